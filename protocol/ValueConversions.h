@@ -1,0 +1,42 @@
+#pragma once
+// Pure helpers shared by the model, the windows and every file format.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tvx {
+
+// Masks of the file-word seal; the selector is chosen by each file format.
+inline constexpr std::uint16_t kSealMask1 = 0x5E27;
+inline constexpr std::uint16_t kSealMask2 = 0x91C6;
+
+std::uint16_t SealFileWord(std::uint16_t value, std::uint16_t selector);
+std::uint16_t UnsealFileWord(std::uint16_t sealed, std::uint16_t selector);
+
+// The system's decimal separator. It starts as the C++ user locale's separator;
+// the desktop program sets it from the desktop's locale, tests set it explicitly.
+const std::string& DecimalSeparator();
+void SetDecimalSeparator(std::string separator);
+
+// Formats 16-20 and 24-28 carry signed words; every other format is unsigned.
+bool IsSignedFormat(unsigned format);
+
+// Text of a raw parameter word by its value format; padded aligns the units digit
+// of every format in the same column of an 8-character field.
+std::string ValueText(std::uint16_t raw, unsigned format, bool padded);
+
+enum class TAlign { Left = 0, Right = 1, Centre = 2 };
+
+// Pads with spaces to `width` characters, then cuts to the first `width` characters.
+std::string Pad(std::string_view text, TAlign alignment, std::size_t width);
+
+// 0 main menu, 1 submenu, 2 group, 3 item.
+int MenuDepth(std::uint16_t code);
+
+// Every '.' and then every ',' becomes the system's decimal separator.
+std::string NormaliseDecimalSeparator(std::string_view text);
+
+// A fixed-point number `scaled` / 10^decimals written with the system's separator.
+std::string FixedPointText(std::int64_t scaled, int decimals);
+
+} // namespace tvx
