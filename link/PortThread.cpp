@@ -1,0 +1,171 @@
+#include "link/PortThread.h"
+
+#include <chrono>
+
+namespace tvx {
+
+TPortThread::TPortThread(IMessageDialog& dialog, IMainThreadGate& gate)
+    : dialog_(dialog), gate_(gate), factory_(CreateDefaultLink) {}
+
+TPortThread::~TPortThread() {
+    if (thread_.joinable()) {
+        // Wakes the sleep and any hand-over the thread is waiting on.
+        thread_.request_stop();
+        thread_.join();
+    }
+    Close();
+}
+
+void TPortThread::SetLinkFactory(TLinkFactory factory) {
+    factory_ = factory ? std::move(factory) : TLinkFactory(CreateDefaultLink);
+}
+
+void TPortThread::ApplyLinkPreset(int preset, std::uint32_t baud, const std::string& portName) {
+    Close();
+    portName_ = portName;
+    ApplyLinkPreset(preset, baud);
+}
+
+void TPortThread::ApplyLinkPreset(int preset, std::uint32_t baud) {
+    Close();
+    switch (preset) {
+    case 0:
+        settings_ = TLineSettings{19200, 8, 0, 0};
+        pollIntervalMs_.store(kPresetPollIntervalMs);
+        break;
+    case 1:
+        settings_ = TLineSettings{38400, 8, 0, 0};
+        break;
+    case 2:
+        settings_ = TLineSettings{baud, 7, 2, 0};
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename F> void TPortThread::Reconfigure(F&& change) {
+    const bool wasOpen = IsOpen();
+    if (wasOpen)
+        Close();
+    change();
+    if (wasOpen)
+        Open();
+}
+
+void TPortThread::SetPortName(const std::string& portName) {
+    Reconfigure([&] { portName_ = portName; });
+}
+void TPortThread::SetBaud(std::uint32_t baud) {
+    Reconfigure([&] { settings_.baud = baud; });
+}
+void TPortThread::SetDataBits(std::uint8_t dataBits) {
+    Reconfigure([&] { settings_.dataBits = dataBits; });
+}
+void TPortThread::SetParity(std::uint8_t parity) {
+    Reconfigure([&] { settings_.parity = parity; });
+}
+void TPortThread::SetStopBits(std::uint8_t stopBits) {
+    Reconfigure([&] { settings_.stopBits = stopBits; });
+}
+
+bool TPortThread::Open() {
+    if (IsOpen())
+        return true;
+    isUsb_ = IsUsbPortName(portName_);
+    usbDeviceIndex_ = isUsb_ ? tvx::UsbDeviceIndex(portName_).value_or(-1) : -1;
+
+    std::unique_ptr<ISerialLink> link = factory_(portName_);
+    TLinkOpenResult result;
+    if (link)
+        result = link->Open(settings_, timeouts_, queues_);
+    const TLinkKind kind = link ? link->Kind() : (isUsb_ ? TLinkKind::Usb : TLinkKind::Serial);
+    if (kind == TLinkKind::Usb)
+        lastUsbStatus_ = result.ok ? 0 : result.osError;
+    if (!result.ok) {
+        if (reportOpenErrors_)
+            ReportOpenFailure(kind, result);
+        return false;
+    }
+    {
+        std::lock_guard lock(linkMutex_);
+        link_ = std::move(link);
+        open_.store(true);
+    }
+    if (!thread_.joinable())
+        thread_ = std::jthread([this](std::stop_token stop) { ReadLoop(stop); });
+    return true;
+}
+
+bool TPortThread::Close() {
+    if (!IsOpen())
+        return true;
+    std::lock_guard lock(linkMutex_);
+    if (!link_->Close())
+        return false;
+    link_.reset();
+    open_.store(false);
+    session_.fetch_add(1);
+    return true;
+}
+
+bool TPortThread::Write(const std::uint8_t* bytes, std::size_t count) {
+    // The count is 8-bit: a longer buffer is refused whole rather than cut short,
+    // which would put half a frame on the line.
+    if (count > kMaxWriteCount || !IsOpen())
+        return false;
+    std::lock_guard lock(linkMutex_);
+    return link_ && link_->Write(bytes, count);
+}
+
+std::optional<TLineSettings> TPortThread::AppliedSettings() const {
+    std::lock_guard lock(linkMutex_);
+    if (!link_)
+        return std::nullopt;
+    return link_->AppliedSettings();
+}
+
+void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& result) {
+    if (kind == TLinkKind::Usb) {
+        dialog_.Show(TIconKind::Error, "Hiba!", "USB port hiba!", btn::Ok);
+        return;
+    }
+    if (!result.line.empty())
+        dialog_.QueueLine(result.line);
+    dialog_.Show(TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok);
+}
+
+void TPortThread::ReadLoop(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(sleepMutex_);
+            sleepCv_.wait_for(lock, stop, std::chrono::milliseconds(pollIntervalMs_.load()), [] { return false; });
+        }
+        if (stop.stop_requested())
+            break;
+
+        auto chunk = std::make_shared<TBytes>();
+        std::uint64_t session = 0;
+        {
+            std::lock_guard lock(linkMutex_);
+            if (!open_.load() || !link_)
+                continue;
+            if (!link_->ReadWaiting(*chunk) || chunk->empty())
+                continue;
+            session = session_.load();
+        }
+        // The chunk is shared with the job: if the hand-over is abandoned at
+        // shutdown while the job is somehow still running, it keeps its data.
+        gate_.RunOnMainThread([this, chunk, session] { Deliver(*chunk, session); }, stop);
+    }
+}
+
+void TPortThread::Deliver(const TBytes& chunk, std::uint64_t session) {
+    // Runs on the main thread, where Close runs too: no race on these reads.
+    if (!IsOpen() || session != session_.load())
+        return;
+    if (callback_)
+        callback_(chunk);
+}
+
+} // namespace tvx

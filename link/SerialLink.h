@@ -1,0 +1,79 @@
+#pragma once
+// One serial line as the port thread sees it. The platform backends (a termios
+// device, an FTDI adapter through libftdi, later a simulator) sit behind this
+// interface; which ones are built is decided by the build, not in the code.
+#include "protocol/Bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tvx {
+
+// Line settings in the converter's own terms. Parity: 0 none, 1 odd, 2 even,
+// 3 mark, 4 space. Stop bits: 0 one, 1 one and a half, 2 two.
+struct TLineSettings {
+    std::uint32_t baud = 19200;
+    std::uint8_t dataBits = 8;
+    std::uint8_t parity = 0;
+    std::uint8_t stopBits = 0;
+
+    bool operator==(const TLineSettings&) const = default;
+};
+
+// Milliseconds. A backend that only reads the bytes already waiting has no use
+// for the read values except as a bound on how long a read may block.
+struct TLinkTimeouts {
+    std::uint32_t readInterval = 15;
+    std::uint32_t readTotalMultiplier = 1;
+    std::uint32_t readTotalConstant = 150;
+    std::uint32_t writeTotalMultiplier = 1;
+    std::uint32_t writeTotalConstant = 150;
+
+    bool operator==(const TLinkTimeouts&) const = default;
+};
+
+// Driver queue sizes in KiB; a backend applies them where its platform allows.
+struct TLinkQueueSizes {
+    std::uint32_t inputKiB = 32;
+    std::uint32_t outputKiB = 8;
+};
+
+enum class TLinkKind { Serial, Usb };
+
+struct TLinkOpenResult {
+    bool ok = false;
+    int osError = 0;   // errno for a serial device, the library status for a USB adapter
+    std::string line;  // explanatory line for the message dialog; empty when none fits
+};
+
+class ISerialLink {
+public:
+    virtual ~ISerialLink() = default;
+    virtual TLinkKind Kind() const = 0;
+    virtual TLinkOpenResult Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
+                                 const TLinkQueueSizes& queues) = 0;
+    // True when the link is closed afterwards.
+    virtual bool Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Replaces `out` with the bytes waiting now (possibly none) without waiting
+    // for more; false when the read failed.
+    virtual bool ReadWaiting(TBytes& out) = 0;
+    // Writes all bytes within the write timeout; false on failure or timeout.
+    virtual bool Write(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The settings the device reports as applied; nothing when closed or unknown.
+    virtual std::optional<TLineSettings> AppliedSettings() const = 0;
+};
+
+// "USB" followed by a decimal n >= 1 names FTDI device index n - 1; a name that
+// starts with "USB" but has no valid number gives nothing (the open then fails).
+bool IsUsbPortName(const std::string& portName);
+std::optional<int> UsbDeviceIndex(const std::string& portName);
+
+// The platform's choice: an FTDI adapter for names starting with "USB", else the
+// platform's serial device.
+std::unique_ptr<ISerialLink> CreateDefaultLink(const std::string& portName);
+
+} // namespace tvx

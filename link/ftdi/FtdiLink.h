@@ -1,0 +1,50 @@
+#pragma once
+// An FTDI USB-serial adapter through libftdi, chosen by its index among the FTDI
+// devices the library finds.
+#include "link/SerialLink.h"
+
+#include <mutex>
+
+struct ftdi_context;
+
+namespace tvx {
+
+// Status of an open that found no adapter at the requested index, or was given
+// no valid index; library statuses are negative, so this cannot collide.
+inline constexpr int kFtdiNoSuchDevice = -1000;
+inline constexpr int kFtdiNoContext = -1001;
+inline constexpr int kFtdiBadLineSettings = -1002;
+inline constexpr std::uint8_t kFtdiLatencyMs = 2;
+
+class TFtdiLink final : public ISerialLink {
+public:
+    // A negative index never opens.
+    explicit TFtdiLink(int deviceIndex);
+    ~TFtdiLink() override;
+    TFtdiLink(const TFtdiLink&) = delete;
+    TFtdiLink& operator=(const TFtdiLink&) = delete;
+
+    TLinkKind Kind() const override { return TLinkKind::Usb; }
+    TLinkOpenResult Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
+                         const TLinkQueueSizes& queues) override;
+    bool Close() override;
+    bool IsOpen() const override;
+    bool ReadWaiting(TBytes& out) override;
+    bool Write(const std::uint8_t* bytes, std::size_t count) override;
+    std::optional<TLineSettings> AppliedSettings() const override;
+
+    int DeviceIndex() const { return index_; }
+
+private:
+    void ReleaseLocked();
+
+    const int index_;
+    // A libftdi context is not thread-safe: the read of the port thread must not
+    // run into a write or close of the main thread, so every call holds this.
+    mutable std::mutex mutex_;
+    ftdi_context* ctx_ = nullptr;
+    bool open_ = false;
+    TLineSettings applied_;
+};
+
+} // namespace tvx

@@ -1,0 +1,45 @@
+#pragma once
+// A serial device through termios. "ttyS0" or "ttyUSB0" opens /dev/ plus the
+// name; a name with a '/' is taken as a path (so a pseudo-terminal works too).
+#include "link/SerialLink.h"
+
+#include <string>
+#include <termios.h>
+
+namespace tvx {
+
+// The explanatory line for an errno of a failed open; empty when none fits.
+std::string SerialOpenErrorLine(int err);
+std::string SerialDevicePath(const std::string& portName);
+// Baud rate as a termios speed; false for a rate the platform has no speed for.
+bool BaudToSpeed(std::uint32_t baud, speed_t& speed);
+std::optional<std::uint32_t> SpeedToBaud(speed_t speed);
+
+class TPosixSerialLink final : public ISerialLink {
+public:
+    explicit TPosixSerialLink(std::string portName);
+    ~TPosixSerialLink() override;
+    TPosixSerialLink(const TPosixSerialLink&) = delete;
+    TPosixSerialLink& operator=(const TPosixSerialLink&) = delete;
+
+    TLinkKind Kind() const override { return TLinkKind::Serial; }
+    TLinkOpenResult Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
+                         const TLinkQueueSizes& queues) override;
+    bool Close() override;
+    bool IsOpen() const override { return fd_ >= 0; }
+    bool ReadWaiting(TBytes& out) override;
+    bool Write(const std::uint8_t* bytes, std::size_t count) override;
+    std::optional<TLineSettings> AppliedSettings() const override;
+
+    const std::string& DevicePath() const { return path_; }
+
+private:
+    TLinkOpenResult Fail(int err);
+
+    std::string path_;
+    int fd_ = -1;
+    termios saved_{};  // the device's own settings, restored at close
+    TLinkTimeouts timeouts_;
+};
+
+} // namespace tvx
