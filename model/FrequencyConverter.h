@@ -1,0 +1,269 @@
+#pragma once
+// The program's picture of one converter, built from the converter's own tables.
+//
+// The tables arrive over a serial line and are not trusted. Every operation checks
+// each index against its array before touching it; an index outside its array stops
+// the operation by throwing TRangeError, so nothing is ever read or written outside
+// an array. Callers that walk many rows (grids, exports) catch TRangeError and show
+// the row as unreadable. Where an operation would fill several fields, it checks
+// first or works on a copy, so a refused call leaves the model as it was (the
+// selector option cache excepted: it is scratch space).
+//
+// Texts are returned as UTF-8; the converter's characters are Windows-1250 bytes
+// and are converted where bytes become text.
+#include "protocol/Bytes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvx {
+
+class TRangeError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// Bits of TMenuEntry::Flags.
+struct TMenuFlag {
+    static constexpr std::uint8_t Expanded = 0x01;           // a heading shows its children
+    static constexpr std::uint8_t Heading = 0x02;            // the line has no parameter
+    static constexpr std::uint8_t Depth = 0x0C;              // level of the menu code, 0-3
+    static constexpr std::uint8_t Modified = 0x10;           // changed here, still to be written
+    static constexpr std::uint8_t ChangedInConverter = 0x20; // changed at the converter
+    static constexpr std::uint8_t Transferable = 0x40;       // may be written to / read from the converter
+    static constexpr std::uint8_t LoadAnyType = 0x80;        // may be loaded from another converter type
+    static constexpr int DepthShift = 2;
+};
+
+// Bits of TMenuEntry::Access.
+struct TAccessFlag {
+    static constexpr std::uint8_t LoadSameType = 0x01;        // may be loaded when the type matches
+    static constexpr std::uint8_t Resettable = 0x02;          // may be reset to its default
+    static constexpr std::uint8_t SingleOnly = 0x04;          // never written in a batch download
+    static constexpr std::uint8_t MemoryExpanded = 0x08;      // heading expanded in the memory window
+    static constexpr std::uint8_t RereadAfterTransfer = 0x10; // a transfer makes a readout due
+};
+
+// The six access bits in the order the access rules name them.
+struct TAccessBits {
+    bool Transferable = false;
+    bool LoadAnyType = false;
+    bool LoadSameType = false;
+    bool Resettable = false;
+    bool SingleOnly = false;
+    bool RereadAfterTransfer = false;
+};
+
+inline constexpr std::uint16_t kMenuEndCode = 0xF000;
+inline constexpr std::size_t kRamLength = 1024;
+inline constexpr std::uint32_t kIdentityEnd = 32640; // the identity block runs up to 0x7F80
+inline constexpr std::size_t kRegionCount = 17;
+inline constexpr std::size_t kDirectoryWordCount = 32;
+inline constexpr std::size_t kSelectorOptionCount = 64;
+inline constexpr std::size_t kUserMacroWords = 42; // 672 parameters per user macro
+inline constexpr std::size_t kIdentificationWords = 16;
+
+// Regions of the table area, in converter order.
+enum TRegionIndex : std::size_t {
+    RegMenuTable = 0,
+    RegMenuTexts = 1,
+    RegUnitTexts = 2,
+    RegParamTable = 3,
+    RegUserMacros = 4,
+    RegTextVariables = 5,
+    RegSelectorTable = 6,
+    RegEventTable = 7,
+    RegEventTexts = 8,
+    RegErrorTable = 9,
+    RegErrorTexts = 10,
+};
+
+struct TMenuEntry {
+    std::uint8_t Flags = 0;
+    std::uint8_t Access = 0;
+    std::uint16_t Code = 0;      // 4 bits main menu, 5 submenu, 4 group, 3 item
+    std::uint16_t ParamWord = 0; // bits 0-9 parameter index (0: heading), bits 10-15 built-in macros 1-6
+    std::uint16_t TextIndex = 0; // where the line's text begins in MenuTexts
+    std::uint8_t Shown = 0;      // passes the current macro filter
+
+    std::uint16_t ParamIndex() const { return ParamWord & 0x3FF; }
+    int DepthLevel() const { return (Flags & TMenuFlag::Depth) >> TMenuFlag::DepthShift; }
+    bool Has(std::uint8_t flag) const { return (Flags & flag) != 0; }
+    bool HasAccess(std::uint8_t flag) const { return (Access & flag) != 0; }
+};
+
+struct TParamEntry {
+    std::uint16_t Value = 0;
+    std::uint16_t CompareValue = 0;
+    std::uint16_t DefaultValue = 0;
+    std::uint16_t Min = 0;
+    std::uint16_t Max = 0; // text formats: index of the first text variable
+    std::uint16_t TypeWord = 0;
+    std::uint16_t MenuIndex = 0; // 0 when no line shows the parameter
+    std::uint8_t Refresh = 0;
+
+    unsigned Format() const { return (TypeWord >> 7) & 0x3Fu; }
+    bool IsSelector() const { return (TypeWord & 0x1000) != 0; }
+    bool IsTextFormat() const { return Format() == 13 || Format() == 21; }
+    std::uint16_t UnitIndex() const { return TypeWord & 0x7F; }
+    std::uint16_t SelectorGroup() const { return TypeWord & 0x0FFF; }
+    bool LockedWhileRunning() const { return (TypeWord & 0x8000) != 0; }
+};
+
+struct TTextVariable {
+    std::uint16_t Value = 0;
+    std::uint16_t CompareValue = 0;
+    std::uint16_t DefaultValue = 0;
+};
+
+struct TSelectorOption {
+    std::uint8_t Available = 0;
+    std::string Text;
+};
+
+struct TRegion {
+    std::uint32_t Start = 0; // converter word address
+    std::uint32_t Length = 0;
+};
+
+// The identification block; its last 16 words identify the converter.
+class TKArray {
+public:
+    std::uint8_t Loaded = 0;
+    TWords Words;
+
+    std::size_t Length() const { return Words.size(); }
+    // Identification word k (0-15): word Length-16+k. Throws TRangeError when the
+    // block is shorter than 16 words or k is above 15.
+    std::uint16_t Word(std::size_t k) const;
+    void Store(const TWords& words);
+};
+
+class TFrequencyConverter {
+public:
+    TFrequencyConverter();
+
+    // ---- Table directory, from the 32 data words of the configuration answer ----
+    // Throws TRangeError, leaving the model unchanged, when there are not 32 words,
+    // the identity block would start past its end address, or the regions run past
+    // the 16-bit word address space.
+    void SetDirectory(std::span<const std::uint16_t> dataWords);
+
+    TWords DirectoryWords;
+    std::uint16_t StatusAddress = 0;
+    std::uint16_t RamStart = 0;
+    std::uint16_t TableAreaStart = 0;
+    std::uint16_t IdentityStart = 0;
+    std::uint32_t IdentityLength = 0;
+    std::array<TRegion, kRegionCount> Regions{};
+    std::uint32_t TableAreaLength = 0;
+    // Data word 23: non-zero when display frames carry the reason of a refused write.
+    std::uint16_t RefusalReasonWord = 0;
+
+    // ---- Images and decoded tables ----
+    TWords TableImage; // word i holds converter address TableAreaStart + i
+    TWords RamImage;   // kRamLength words from RamStart
+    std::vector<TMenuEntry> MenuTable;
+    TWords MenuTexts;
+    TWords UnitTexts;
+    std::vector<TParamEntry> ParamTable;
+    TWords UserMacros;
+    std::vector<TTextVariable> TextVariables;
+    TWords SelectorTable;
+    TWords EventTable;
+    TWords EventTexts;
+    TWords ErrorTable;
+    TWords ErrorTexts;
+    TKArray Identity;
+
+    std::size_t MenuCount = 0;
+    std::size_t ParamCount = 0;
+    std::uint16_t TextSetCount = 0;
+
+    // Turns TableImage and RamImage into the records. On TRangeError (a table that
+    // points outside itself, an image too short) the model is left as it was.
+    void Build();
+
+    // ---- Lookups; byMenu: index is a menu line, else a parameter index ----
+    std::uint16_t ParamIndexOf(std::size_t index, bool byMenu) const;
+    std::size_t MenuIndexOfCode(std::uint16_t code) const; // 0 if none
+    static std::string MenuCodeText(std::uint16_t code);
+    std::string MenuNumberText(std::size_t index, bool byMenu) const;
+    std::string MenuText(std::size_t index, bool byMenu) const;
+    // which: 0 Value, 1 CompareValue, 2 DefaultValue.
+    std::string ValueText(std::size_t index, int which, bool byMenu);
+    std::string UnitText(std::size_t index, bool byMenu) const;
+    std::string TextVariableText(std::size_t index, int which, bool byMenu) const;
+    void SetTextVariable(std::size_t paramIndex, std::string_view utf8Text);
+    std::string SelectorText(std::size_t option, std::size_t first, std::size_t last, std::size_t group);
+    std::string EventText(std::size_t offset) const;
+    std::string ErrorText(std::size_t offset) const;
+
+    // ---- Identification texts (throw TRangeError without a 16-word block) ----
+    std::string TypeText() const;
+    std::string ManufacturerNumberText() const;
+    std::string ManufacturingTimeText() const;
+    std::string SoftwareVersionText(bool withBuild) const;
+    std::string OptionText() const;
+    std::string RatedPowerText() const;
+    // Data cache file name; characters that could leave the data folder are replaced.
+    std::string CacheFileName() const;
+
+    // ---- Tree operations ----
+    void ApplyMacroFilter(int macro);
+    static bool SameBranch(std::uint16_t code, std::uint16_t other);
+    static bool TextMatches(std::string_view prefix, std::string_view text, bool exact);
+    void FindNextNonDefault();
+    bool EqualsDefault(std::size_t index, bool byMenu);
+    bool EqualsCompare(std::size_t index, bool byMenu);
+
+    // ---- Edit buffer ----
+    void BeginEdit(std::size_t menuIndex, int which);
+    // 0 stored or unchanged, 4 outside the limits, 8 option not available.
+    int CommitEdit();
+    bool ResetToDefault(std::size_t menuIndex);
+
+    std::uint16_t EditMenuIndex = 0;
+    TMenuEntry EditMenuEntry;
+    TParamEntry EditParam;
+    std::string EditText;
+
+    // ---- Access rules ----
+    void SetParamAccess(std::size_t paramIndex, const TAccessBits& bits);
+    void SetBranchAccess(std::uint16_t code, const TAccessBits& bits);
+    void ApplyAccessRules();
+    void CountTextSets();
+
+    // ---- Selector option cache, refilled by SelectorText ----
+    std::array<TSelectorOption, kSelectorOptionCount> SelectorOptions;
+
+    // ---- Search state of FindNextNonDefault ----
+    std::size_t SearchPos = 0;
+    std::string SearchText;
+
+    // ---- Link state kept in the model ----
+    std::uint8_t ReadoutDue = 1;
+    std::uint8_t IdentificationState = 0;
+    std::uint8_t ConverterPresent = 0;
+    std::uint8_t ProgTerminalCountdown = 0;
+    std::uint8_t OperTerminalCountdown = 0;
+
+    // Menu lines that form the tree: MenuCount, never more than MenuTable holds.
+    std::size_t LineCount() const;
+
+private:
+    const TParamEntry& ParamOf(std::size_t index, bool byMenu) const;
+    std::uint16_t Selected(const TParamEntry& p, int which) const;
+    std::string TextOfParam(const TParamEntry& p, int which) const;
+    void StoreText(const TParamEntry& p, std::string_view utf8Text);
+    void ApplyAccess(TMenuEntry& line, const TAccessBits& bits);
+    void RuleForParam(std::size_t paramIndex, const TAccessBits& bits);
+};
+
+} // namespace tvx
