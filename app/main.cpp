@@ -1,0 +1,18 @@
+// The desktop program.
+#include "app/core/AppPaths.h"
+#include "app/ui/Form_Tarvolinex.h"
+#include "protocol/ValueConversions.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tarvolinex");
+    // Values are shown and typed with the desktop's decimal separator.
+    tvx::SetDecimalSeparator(QLocale().decimalPoint().toStdString());
+
+    tvx::TForm_Tarvolinex mainWindow(tvx::AppPaths().SettingsFile().string());
+    mainWindow.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,124 @@
+#include "app/ui/Form_AboutBox.h"
+#include "app/ui/Form_MessageDialog.h"
+#include "app/ui/Form_Tarvolinex.h"
+
+#include "app/core/IniFile.h"
+#include "tests/app/TempFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+using test::TTempFolder;
+
+std::string Value(const std::filesystem::path& file, const char* section, const char* key) {
+    return TIniDocument::Parse(TTempFolder::Read(file)).Value(section, key).value_or("(missing)");
+}
+
+TEST(FrameWindow, RestoresGeometryAndSavesItAtClose) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=ttyS3\nLeft=30\nTop=40\nWidth=700\nHeight=500\n[Print]\nMarginLeft=80\n");
+    {
+        TForm_Tarvolinex frame(ini.string());
+        EXPECT_EQ(frame.windowTitle(), QString("Tarvolinex"));
+        EXPECT_NE(frame.MdiArea(), nullptr);
+        EXPECT_EQ(frame.Settings().Print.MarginLeft, 50) << "the record is read at creation";
+        EXPECT_EQ(frame.ClientSize(), QSize(700, 500));
+        EXPECT_EQ(frame.pos(), QPoint(30, 40));
+        frame.show();
+        frame.SetClientSize(720, 530);
+        frame.move(60, 70);
+        frame.close();
+    }
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Size"), "0");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Width"), "720");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Height"), "530");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Left"), "60");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Top"), "70");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Port"), "ttyS3") << "no port menu yet: the port read at start is kept";
+    EXPECT_EQ(Value(ini, "Print", "MarginLeft"), "50");
+}
+
+TEST(FrameWindow, MaximizedCloseKeepsTheNormalGeometry) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nSize=1\nFindFreq=1\nPort=ttyS3\nLeft=30\nTop=40\nWidth=700\nHeight=500\n");
+    {
+        TForm_Tarvolinex frame(ini.string());
+        frame.show();
+        EXPECT_TRUE(frame.isMaximized());
+        frame.close();
+    }
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Size"), "1");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Width"), "700");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Height"), "500");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Left"), "30");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Top"), "40");
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Port"), "") << "searching: no port to reopen";
+}
+
+TEST(FrameWindow, FailedSaveAtCloseIsShownInTheMessageWindow) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    const std::string old = "[Tarvolinex]\nWidth=700\n";
+    TTempFolder::Write(ini, old);
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    QString caption, title, line;
+    QTimer::singleShot(0, &frame, [&] {
+        auto& dialog = frame.MessageDialog();
+        caption = dialog.windowTitle();
+        if (dialog.TitleLabel()) title = dialog.TitleLabel()->text();
+        if (!dialog.LineLabels().empty()) line = dialog.LineLabels()[0]->text();
+        if (dialog.Buttons().size() == 1) QTest::mouseClick(dialog.Buttons()[0], Qt::LeftButton);
+        if (dialog.isVisible()) dialog.done(-1);
+    });
+    frame.close();
+    EXPECT_EQ(caption, QString("Hiba!"));
+    EXPECT_EQ(title, QString("tarvolinex.ini"));
+    EXPECT_EQ(line, QString("A fájl nem írható! (Lehet, hogy írásvédett)"));
+    EXPECT_FALSE(frame.isVisible()) << "the program still closes";
+    EXPECT_EQ(TTempFolder::Read(ini), old);
+}
+
+TEST(FrameWindow, AboutBoxFromTheHelpMenu) {
+    TTempFolder dir;
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string());
+    frame.show();
+    QAction* about = frame.findChild<QAction*>("Menu_About");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QString("Névjegy"));
+    bool seen = false;
+    QTimer::singleShot(0, &frame, [&] {
+        auto* box = frame.findChild<TForm_AboutBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowTitle(), QString("Névjegy"));
+        EXPECT_EQ(box->size(), QSize(360, 170));
+        QStringList texts;
+        for (auto* label : box->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains("Tarvolinex ZyM"));
+        EXPECT_TRUE(texts.contains("Verzió: V9.1"));
+        EXPECT_TRUE(texts.contains("8.42-es, vagy újabb szoftver verzióval rendelkező frekvenciaváltókhoz."));
+        seen = true;
+        auto* ok = box->findChild<QPushButton*>("Button_OK");
+        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+        if (box->isVisible()) box->reject();
+    });
+    about->trigger();
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+} // namespace tvx
