@@ -2,9 +2,32 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 
 namespace tvx {
+
+namespace {
+
+// The program's picture: the family's name on a dark badge.
+QPixmap ProgramPicture() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1F, 0x3A, 0x68));
+    painter.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+    QFont f = painter.font();
+    f.setBold(true);
+    f.setPixelSize(22);
+    painter.setFont(f);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, "ZyM");
+    return pixmap;
+}
+
+} // namespace
 
 TForm_AboutBox::TForm_AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -15,7 +38,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget* parent)
     auto* picture = new QLabel(this);
     picture->setObjectName("Image_Program");
     picture->setGeometry(15, 15, 64, 64);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon, nullptr, this).pixmap(64, 64));
+    picture->setPixmap(ProgramPicture());
 
     QFont productFont = font();
     productFont.setBold(true);

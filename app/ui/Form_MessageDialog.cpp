@@ -31,6 +31,16 @@ QStyle::StandardPixmap IconPixmap(TIconKind icon) {
     return QStyle::SP_MessageBoxInformation;
 }
 
+// The buttons keep their fixed width; a caption too long for it at the
+// desktop's font ("Nem, egyet sem") gets a smaller font instead of being cut.
+void FitCaption(QPushButton& button) {
+    QFont f = button.font();
+    while (button.sizeHint().width() > kButtonWidth && f.pointSizeF() > 6.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        button.setFont(f);
+    }
+}
+
 } // namespace
 
 void BeepFor(TIconKind icon) {
@@ -91,6 +101,7 @@ int TForm_MessageDialog::Show(TIconKind icon, const std::string& caption, const 
         auto* button = new QPushButton(Q(ButtonCaption(buttonFlags[k])), this);
         button->setObjectName(QString("Button_%1").arg(flag));
         button->setGeometry(layout.buttonLefts[k], layout.buttonTop, kButtonWidth, kButtonHeight);
+        FitCaption(*button);
         connect(button, &QPushButton::clicked, this, [this, flag] { done(flag); });
         buttons_.push_back(button);
     }

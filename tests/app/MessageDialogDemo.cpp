@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         } else if (which == "long") {
             for (int i = 1; i <= 15; ++i) dialog.QueueLine("Árvíztűrő tükörfúrógép, sor " + std::to_string(i));
             dialog.Show(tvx::TIconKind::Warning, "Figyelem!", "Kiolvasás folyamatban!", tvx::btn::Ok | tvx::btn::SkipAll);
+        } else if (which == "about") {
+            frame.Menu_AboutClick();
         } else if (which == "question") {
             dialog.QueueLine("A paraméter fájl már létezik.");
             dialog.QueueLine("Felülírja?");

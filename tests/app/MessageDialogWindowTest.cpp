@@ -136,6 +136,17 @@ TEST(MessageDialogWindow, WidthFollowsTheWidestMeasuredText) {
     });
 }
 
+TEST(MessageDialogWindow, EveryCaptionFitsItsButton) {
+    TForm_MessageDialog dialog;
+    ShowAnd(dialog, TIconKind::Question, "Megerősítés", "x", 0x3FF0, [&] {
+        ASSERT_EQ(dialog.Buttons().size(), 10u);
+        for (const auto* b : dialog.Buttons()) {
+            EXPECT_EQ(b->size(), QSize(90, 25));
+            EXPECT_LE(b->sizeHint().width(), 90) << b->text().toStdString();
+        }
+    });
+}
+
 TEST(MessageDialogWindow, CentredOnItsOwner) {
     QWidget owner;
     owner.setGeometry(100, 120, 800, 600);
