@@ -346,20 +346,21 @@ std::string TFrequencyConverter::SelectorText(std::size_t option, std::size_t fi
 
 void TFrequencyConverter::CountTextSets() {
     const std::size_t counter = Identity.Word(3) == 1 ? 370 : 581;
-    // A converter without the counting parameter has one text per option.
-    if (counter >= ParamTable.size()) {
-        TextSetCount = 1;
-        return;
-    }
+    // Without a readable counting parameter (a smaller converter, a model read from
+    // a file) there is one text per option; selector lookups still check every index.
+    TextSetCount = 1;
+    if (counter >= ParamTable.size()) return;
     const TParamEntry& p = ParamTable[counter];
     const std::size_t group = p.SelectorGroup();
     const std::size_t last = std::min<std::size_t>(p.Max, kSelectorOptionCount - 1);
-    std::uint16_t count = 0;
-    if (p.Min <= last) {
-        CheckSpan(4 * group + last / 16, 1, SelectorTable.size(), "selector table");
-        for (std::size_t i = p.Min; i <= last; ++i)
-            if ((SelectorTable[4 * group + i / 16] >> (i % 16)) & 1u) ++count;
+    if (p.Min > last) {
+        TextSetCount = 0;
+        return;
     }
+    if (4 * group + last / 16 >= SelectorTable.size()) return;
+    std::uint16_t count = 0;
+    for (std::size_t i = p.Min; i <= last; ++i)
+        if ((SelectorTable[4 * group + i / 16] >> (i % 16)) & 1u) ++count;
     TextSetCount = count;
 }
 
