@@ -55,10 +55,11 @@ constexpr TBaudSpeed kSpeeds[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
-// Raw mode with the requested framing. Flow control and modem lines stay as the
-// device had them; only software flow control goes, since it would eat bytes of
-// the binary frames.
-bool MakeWorkingTermios(const termios& own, const TLineSettings& s, termios& t) {
+} // namespace
+
+// Flow control and modem lines stay as the device had them; only software flow
+// control goes, since it would eat bytes of the binary frames.
+bool MakeRawTermios(const termios& own, const TLineSettings& s, termios& t) {
     speed_t speed{};
     if (!BaudToSpeed(s.baud, speed))
         return false;
@@ -93,8 +94,6 @@ bool MakeWorkingTermios(const termios& own, const TLineSettings& s, termios& t) 
     t.c_cc[VTIME] = 0;
     return cfsetispeed(&t, speed) == 0 && cfsetospeed(&t, speed) == 0;
 }
-
-} // namespace
 
 std::string SerialOpenErrorLine(int err) {
     for (const auto& e : kOpenErrorLines)
@@ -154,7 +153,7 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
     if (::tcgetattr(fd_, &saved_) != 0)
         return Fail(errno);
     termios working{};
-    if (!MakeWorkingTermios(saved_, settings, working))
+    if (!MakeRawTermios(saved_, settings, working))
         return Fail(EINVAL);
     if (::ioctl(fd_, TIOCEXCL) != 0)
         return Fail(errno);

@@ -14,6 +14,10 @@ std::string SerialDevicePath(const std::string& portName);
 // Baud rate as a termios speed; false for a rate the platform has no speed for.
 bool BaudToSpeed(std::uint32_t baud, speed_t& speed);
 std::optional<std::uint32_t> SpeedToBaud(speed_t speed);
+// The device's own settings turned raw with the requested framing; false for a
+// framing or rate the platform cannot express. Some drivers (ptys among them)
+// then keep only part of it: AppliedSettings tells what the device took.
+bool MakeRawTermios(const termios& own, const TLineSettings& settings, termios& out);
 
 class TPosixSerialLink final : public ISerialLink {
 public:
