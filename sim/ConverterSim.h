@@ -1,0 +1,237 @@
+#pragma once
+// The converter's side of the terminal line. Driven by calls, deterministic for a
+// seed: OnBytesFromPc hands it what the PC wrote, Advance moves its clock, and the
+// bytes it puts on the line reach the PC through the sink, paced at 19200 baud 8N1
+// (1920 bytes a second) unless pacing is switched off.
+#include "protocol/Bytes.h"
+#include "sim/SimDescription.h"
+#include "sim/SimImage.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+inline constexpr std::uint32_t kSimLineBytesPerSecond = 1920;
+
+// Write result codes carried in byte 22 of the display frames, reasons in byte 21.
+namespace simresult {
+inline constexpr std::uint8_t Accepted = 0;
+inline constexpr std::uint8_t Refused = 1;
+inline constexpr std::uint8_t OutOfLimits = 3;
+inline constexpr std::uint8_t Busy = 6;
+} // namespace simresult
+namespace simreason {
+inline constexpr std::uint8_t Running = 1;
+inline constexpr std::uint8_t ChangeDisabled = 2;
+inline constexpr std::uint8_t UserPassword = 3;
+inline constexpr std::uint8_t InstallerPassword = 4;
+inline constexpr std::uint8_t ManufacturerPassword = 5;
+} // namespace simreason
+
+// Event codes the emulation writes into its event log as things happen.
+namespace simevent {
+inline constexpr std::uint16_t Start = 1;
+inline constexpr std::uint16_t Stop = 2;
+inline constexpr std::uint16_t FaultReset = 3;
+inline constexpr std::uint16_t ParameterChanged = 4;
+} // namespace simevent
+
+// Keys of the terminal: bit masks in the two key bytes of the PC's frames.
+struct TSimKey {
+    int byte;
+    std::uint8_t mask;
+};
+namespace simkey {
+inline constexpr TSimKey Up{1, 0x04}, Left{0, 0x10}, D{1, 0x20}, Right{1, 0x02}, Down{1, 0x01}, Esc{0, 0x04},
+    Enter{0, 0x08}, K{1, 0x08}, I{1, 0x10}, A{0, 0x01}, S{0, 0x02};
+}
+
+struct TSimOptions {
+    std::uint64_t seed = 1;
+    bool paced = true;
+    std::uint32_t replyWindowMicros = 40000; // how long the converter waits for a terminal's answer
+    std::uint32_t turnaroundMicros = 2000;   // from a PC frame to the next display frame
+    bool terminalMemoryTraffic = true;       // store and read back blocks in the terminal's memory
+};
+
+// Faults and situations that tests and users switch on.
+struct TSimFaults {
+    std::map<std::uint16_t, std::uint8_t> refuse; // parameter -> reason (1-5)
+    std::set<std::uint16_t> outOfLimits;           // parameters whose writes are answered "out of limits"
+    std::set<std::uint16_t> busyOnce;              // parameters whose next write is answered "busy" once
+    bool busyOnceEvery = false;                    // the first write of every parameter is answered "busy"
+    bool neverEcho = false;                        // parameter requests are never echoed
+    double corruptFraction = 0;                    // share of outgoing frames with a broken checksum
+    double dropFraction = 0;                       // share of answers ('C', 'c', 'd', 'e') not sent
+    bool silent = false;                           // the converter sends nothing and ignores the line
+    bool progTerminal = false;                     // a programming terminal answers every display frame
+    bool operTerminal = false;                     // an operator terminal answers every display frame
+    int passwordLevel = 0;                         // access level granted without a password (0-3)
+};
+
+struct TSimMemoryAnswer {
+    std::uint16_t address = 0;
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+};
+
+struct TSimCounters {
+    std::uint64_t bytesSent = 0;
+    std::uint64_t displayFrames = 0;
+    std::uint64_t answerFrames = 0;
+    std::uint64_t pcFrames = 0;
+    std::uint64_t badPcFrames = 0;
+    std::uint64_t corruptedFrames = 0;
+    std::uint64_t droppedAnswers = 0;
+    std::uint64_t memoryAnswerMismatches = 0;
+};
+
+class TConverterSim {
+public:
+    using TSink = std::function<void(std::span<const std::uint8_t>)>;
+
+    // Builds the converter's memory from the description; null with `error` set when it does not fit.
+    static std::unique_ptr<TConverterSim> Create(const TSimDescription& description, const TSimOptions& options,
+                                                 TSink sink, std::string& error);
+    TConverterSim(TSimDescription description, TConverterImage image, const TSimOptions& options, TSink sink);
+
+    void OnBytesFromPc(std::span<const std::uint8_t> bytes);
+    void Advance(std::uint64_t micros);
+    void AdvanceMs(std::uint32_t ms) { Advance(std::uint64_t{ms} * 1000u); }
+    std::uint64_t NowMicros() const { return m_now; }
+    // When something is next due (a byte on the line or a converter step).
+    std::uint64_t NextDueMicros() const;
+
+    TSimFaults& Faults() { return m_faults; }
+    const TSimCounters& Counters() const { return m_counters; }
+    void SetPaced(bool paced) { m_options.paced = paced; }
+    void SetReportReasons(bool on);
+
+    // What happens at the converter itself.
+    void SetRunning(bool running);
+    bool Running() const { return m_running; }
+    void ChangeParameterAtConverter(std::uint16_t param, std::uint16_t value);
+    void TriggerFault(std::uint16_t errorCode);
+    bool Faulted() const { return m_faultCode != 0; }
+    void WriteTerminalMemory(std::uint16_t address, const std::array<std::uint8_t, 16>& bytes);
+    void RequestTerminalMemory(std::uint16_t address);
+    const std::vector<TSimMemoryAnswer>& MemoryAnswers() const { return m_memoryAnswers; }
+
+    // Inspection.
+    const TConverterImage& Image() const { return m_image; }
+    const TSimDescription& Description() const { return m_d; }
+    std::uint16_t RamWord(std::size_t i) const { return i < m_ram.size() ? m_ram[i] : 0; }
+    std::uint16_t StatusWord() const { return m_statusWord; }
+    std::uint16_t ExtendedWord(std::size_t i) const { return i < m_extended.size() ? m_extended[i] : 0; }
+    bool GraphicMode() const { return m_graphic; }
+    // The four rows as the terminal shows them, in UTF-8.
+    std::array<std::string, 4> ScreenRows() const;
+    std::uint16_t ParamOfCode(std::uint16_t code) const;
+    std::uint16_t CodeOfParam(std::uint16_t param) const;
+    // The checks of a write, without changing anything: result code and reason.
+    std::pair<std::uint8_t, std::uint8_t> CheckWrite(std::uint16_t param, std::uint8_t code,
+                                                     std::span<const std::uint16_t> values) const;
+
+private:
+    struct TOutByte {
+        std::uint64_t due;
+        std::uint8_t byte;
+    };
+    enum class TPhase { Idle, WaitReply };
+    enum class TScreen { Home, Menu, Edit };
+
+    void Pump();
+    void HandleInput();
+    void HandlePcFrame(const TBytes& p);
+    void RunDueSteps();
+    void Enqueue(TBytes payload, bool answer);
+    void EmitDisplayCycle();
+    TBytes DisplayPayload();
+    void GiveTurnAfterFrame(bool answered);
+    TBytes WordsAnswer(std::uint8_t type, std::uint16_t address, std::uint16_t count, int space);
+    void ParameterRead(std::uint8_t code, std::uint16_t address);
+    void ParameterWrite(std::uint8_t code, std::uint16_t address, std::span<const std::uint16_t> values);
+    void Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values);
+    void UpdateLive();
+    void AppendLog(bool errorLog, std::uint16_t code);
+    int AccessLevel() const;
+
+    // Terminal user interface.
+    void OnKeys(std::uint8_t key0, std::uint8_t key1);
+    void OnKey(const TSimKey& key);
+    std::string ValueTextOf(std::uint16_t param, std::uint16_t raw) const;
+    std::string LiveText(const char* role) const;
+    std::string StatusText() const;
+    int Depth(std::size_t line) const;
+    std::size_t NextSibling(std::size_t line, int direction) const;
+    void ShowMessage(const std::string& text);
+    std::uint16_t StepEditValue(int steps) const;
+
+    TSimDescription m_d;
+    TConverterImage m_image;
+    TSimOptions m_options;
+    TSink m_sink;
+    TSimFaults m_faults;
+    TSimCounters m_counters;
+    TSimRandom m_random;
+
+    TWords m_ram;
+    TWords m_extended;
+    std::uint16_t m_statusWord = 0;
+    std::map<std::uint16_t, std::uint16_t> m_paramOfCode;
+    std::map<std::uint16_t, std::string> m_liveRole; // parameter -> role
+
+    std::uint64_t m_now = 0;
+    std::deque<TOutByte> m_out;
+    std::uint64_t m_lineFree = 0;
+    std::uint64_t m_burstStart = 0;
+    std::uint64_t m_burstBytes = 0;
+    TBytes m_input;
+    bool m_pumping = false;
+
+    TPhase m_phase = TPhase::Idle;
+    std::uint64_t m_nextDisplay = 0;
+    std::uint64_t m_replyDeadline = 0;
+    std::uint64_t m_nextLive = 0;
+    std::uint64_t m_frameCount = 0;
+
+    // Result bytes of the last parameter request (payload offsets 19-28).
+    std::array<std::uint8_t, 10> m_result{};
+    std::set<std::uint16_t> m_busyDone;
+
+    // Terminal memory traffic.
+    std::deque<std::pair<std::uint16_t, std::array<std::uint8_t, 16>>> m_memoryWrites;
+    std::deque<std::uint16_t> m_memoryReads;
+    std::map<std::uint16_t, std::array<std::uint8_t, 16>> m_memoryWritten;
+    bool m_memoryReadOutstanding = false;
+    std::uint16_t m_memoryReadAddress = 0;
+    std::vector<TSimMemoryAnswer> m_memoryAnswers;
+    std::uint16_t m_memoryCursor = 0;
+
+    // Drive state.
+    bool m_running = false;
+    std::uint16_t m_faultCode = 0;
+    double m_frequency = 0; // Hz
+    std::uint64_t m_runMicros = 0;
+
+    // Keypad.
+    std::uint8_t m_keys0 = 0;
+    std::uint8_t m_keys1 = 0;
+    bool m_graphic = false;
+    TScreen m_screen = TScreen::Home;
+    std::size_t m_line = 0;
+    std::uint16_t m_editValue = 0;
+    std::string m_message;
+    std::uint64_t m_messageUntil = 0;
+};
+
+} // namespace tvx
