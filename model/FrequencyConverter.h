@@ -168,7 +168,8 @@ public:
 
     // ---- Images and decoded tables ----
     TWords TableImage; // word i holds converter address TableAreaStart + i
-    TWords RamImage;   // kRamLength words from RamStart
+    TWords RamImage;   // RamLength words from RamStart
+    static constexpr std::size_t RamLength = kRamLength;
     std::vector<TMenuEntry> MenuTable;
     TWords MenuTexts;
     TWords UnitTexts;
