@@ -6,8 +6,7 @@ bool TGateJob::Run() {
     std::function<void()> job;
     {
         std::lock_guard lock(mutex_);
-        if (state_ != TState::Pending)
-            return false;
+        if (state_ != TState::Pending) return false;
         state_ = TState::Running;
         job = std::move(job_);
     }
@@ -23,13 +22,11 @@ bool TGateJob::Run() {
 
 bool TGateJob::Wait(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (done_.wait(lock, stop, [this] { return state_ == TState::Done; }))
-        return true;
+    if (done_.wait(lock, stop, [this] { return state_ == TState::Done; })) return true;
     // Stopped. A job still pending is cancelled. A running one can only be running
     // because the stop was requested from inside it (on the main thread); waiting
     // for it would deadlock, so leave it to finish on its own.
-    if (state_ == TState::Pending)
-        state_ = TState::Abandoned;
+    if (state_ == TState::Pending) state_ = TState::Abandoned;
     return false;
 }
 
@@ -53,13 +50,11 @@ std::size_t TPumpedMainThreadGate::ProcessPending() {
         std::shared_ptr<TGateJob> job;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty())
-                return ran;
+            if (queue_.empty()) return ran;
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        if (job->Run())
-            ++ran;
+        if (job->Run()) ++ran;
     }
 }
 

@@ -46,11 +46,9 @@ void TPortThread::ApplyLinkPreset(int preset, std::uint32_t baud) {
 
 template <typename F> void TPortThread::Reconfigure(F&& change) {
     const bool wasOpen = IsOpen();
-    if (wasOpen)
-        Close();
+    if (wasOpen) Close();
     change();
-    if (wasOpen)
-        Open();
+    if (wasOpen) Open();
 }
 
 void TPortThread::SetPortName(const std::string& portName) {
@@ -70,21 +68,17 @@ void TPortThread::SetStopBits(std::uint8_t stopBits) {
 }
 
 bool TPortThread::Open() {
-    if (IsOpen())
-        return true;
+    if (IsOpen()) return true;
     isUsb_ = IsUsbPortName(portName_);
     usbDeviceIndex_ = isUsb_ ? tvx::UsbDeviceIndex(portName_).value_or(-1) : -1;
 
     std::unique_ptr<ISerialLink> link = factory_(portName_);
     TLinkOpenResult result;
-    if (link)
-        result = link->Open(settings_, timeouts_, queues_);
+    if (link) result = link->Open(settings_, timeouts_, queues_);
     const TLinkKind kind = link ? link->Kind() : (isUsb_ ? TLinkKind::Usb : TLinkKind::Serial);
-    if (kind == TLinkKind::Usb)
-        lastUsbStatus_ = result.ok ? 0 : result.osError;
+    if (kind == TLinkKind::Usb) lastUsbStatus_ = result.ok ? 0 : result.osError;
     if (!result.ok) {
-        if (reportOpenErrors_)
-            ReportOpenFailure(kind, result);
+        if (reportOpenErrors_) ReportOpenFailure(kind, result);
         return false;
     }
     {
@@ -92,17 +86,14 @@ bool TPortThread::Open() {
         link_ = std::move(link);
         open_.store(true);
     }
-    if (!thread_.joinable())
-        thread_ = std::jthread([this](std::stop_token stop) { ReadLoop(stop); });
+    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { ReadLoop(stop); });
     return true;
 }
 
 bool TPortThread::Close() {
-    if (!IsOpen())
-        return true;
+    if (!IsOpen()) return true;
     std::lock_guard lock(linkMutex_);
-    if (!link_->Close())
-        return false;
+    if (!link_->Close()) return false;
     link_.reset();
     open_.store(false);
     session_.fetch_add(1);
@@ -112,16 +103,14 @@ bool TPortThread::Close() {
 bool TPortThread::Write(const std::uint8_t* bytes, std::size_t count) {
     // The count is 8-bit: a longer buffer is refused whole rather than cut short,
     // which would put half a frame on the line.
-    if (count > kMaxWriteCount || !IsOpen())
-        return false;
+    if (count > kMaxWriteCount || !IsOpen()) return false;
     std::lock_guard lock(linkMutex_);
     return link_ && link_->Write(bytes, count);
 }
 
 std::optional<TLineSettings> TPortThread::AppliedSettings() const {
     std::lock_guard lock(linkMutex_);
-    if (!link_)
-        return std::nullopt;
+    if (!link_) return std::nullopt;
     return link_->AppliedSettings();
 }
 
@@ -130,8 +119,7 @@ void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& resul
         dialog_.Show(TIconKind::Error, "Hiba!", "USB port hiba!", btn::Ok);
         return;
     }
-    if (!result.line.empty())
-        dialog_.QueueLine(result.line);
+    if (!result.line.empty()) dialog_.QueueLine(result.line);
     dialog_.Show(TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok);
 }
 
@@ -139,19 +127,17 @@ void TPortThread::ReadLoop(std::stop_token stop) {
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(sleepMutex_);
-            sleepCv_.wait_for(lock, stop, std::chrono::milliseconds(pollIntervalMs_.load()), [] { return false; });
+            sleepCv_.wait_for(lock, stop, std::chrono::milliseconds(pollIntervalMs_.load()),
+                              [] { return false; });
         }
-        if (stop.stop_requested())
-            break;
+        if (stop.stop_requested()) break;
 
         auto chunk = std::make_shared<TBytes>();
         std::uint64_t session = 0;
         {
             std::lock_guard lock(linkMutex_);
-            if (!open_.load() || !link_)
-                continue;
-            if (!link_->ReadWaiting(*chunk) || chunk->empty())
-                continue;
+            if (!open_.load() || !link_) continue;
+            if (!link_->ReadWaiting(*chunk) || chunk->empty()) continue;
             session = session_.load();
         }
         // The chunk is shared with the job: if the hand-over is abandoned at
@@ -162,10 +148,8 @@ void TPortThread::ReadLoop(std::stop_token stop) {
 
 void TPortThread::Deliver(const TBytes& chunk, std::uint64_t session) {
     // Runs on the main thread, where Close runs too: no race on these reads.
-    if (!IsOpen() || session != session_.load())
-        return;
-    if (callback_)
-        callback_(chunk);
+    if (!IsOpen() || session != session_.load()) return;
+    if (callback_) callback_(chunk);
 }
 
 } // namespace tvx

@@ -9,19 +9,15 @@ bool IsUsbPortName(const std::string& portName) {
 }
 
 std::optional<int> UsbDeviceIndex(const std::string& portName) {
-    if (!IsUsbPortName(portName) || portName.size() == 3)
-        return std::nullopt;
+    if (!IsUsbPortName(portName) || portName.size() == 3) return std::nullopt;
     long long n = 0;
     for (std::size_t i = 3; i < portName.size(); ++i) {
         const char c = portName[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + (c - '0');
-        if (n > std::numeric_limits<int>::max())
-            return std::nullopt;
+        if (n > std::numeric_limits<int>::max()) return std::nullopt;
     }
-    if (n < 1)
-        return std::nullopt;
+    if (n < 1) return std::nullopt;
     return static_cast<int>(n - 1);
 }
 

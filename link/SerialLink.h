@@ -45,8 +45,8 @@ enum class TLinkKind { Serial, Usb };
 
 struct TLinkOpenResult {
     bool ok = false;
-    int osError = 0;   // errno for a serial device, the library status for a USB adapter
-    std::string line;  // explanatory line for the message dialog; empty when none fits
+    int osError = 0;  // errno for a serial device, the library status for a USB adapter
+    std::string line; // explanatory line for the message dialog; empty when none fits
 };
 
 class ISerialLink {

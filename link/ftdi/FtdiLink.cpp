@@ -11,23 +11,46 @@ constexpr int kReadChunk = 4096;
 bool ToLineProperties(const TLineSettings& s, ftdi_bits_type& bits, ftdi_stopbits_type& stop,
                       ftdi_parity_type& parity) {
     switch (s.dataBits) {
-    case 7: bits = BITS_7; break;
-    case 8: bits = BITS_8; break;
-    default: return false;
+    case 7:
+        bits = BITS_7;
+        break;
+    case 8:
+        bits = BITS_8;
+        break;
+    default:
+        return false;
     }
     switch (s.stopBits) {
-    case 0: stop = STOP_BIT_1; break;
-    case 1: stop = STOP_BIT_15; break;
-    case 2: stop = STOP_BIT_2; break;
-    default: return false;
+    case 0:
+        stop = STOP_BIT_1;
+        break;
+    case 1:
+        stop = STOP_BIT_15;
+        break;
+    case 2:
+        stop = STOP_BIT_2;
+        break;
+    default:
+        return false;
     }
     switch (s.parity) {
-    case 0: parity = NONE; break;
-    case 1: parity = ODD; break;
-    case 2: parity = EVEN; break;
-    case 3: parity = MARK; break;
-    case 4: parity = SPACE; break;
-    default: return false;
+    case 0:
+        parity = NONE;
+        break;
+    case 1:
+        parity = ODD;
+        break;
+    case 2:
+        parity = EVEN;
+        break;
+    case 3:
+        parity = MARK;
+        break;
+    case 4:
+        parity = SPACE;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -46,10 +69,8 @@ TFtdiLink::~TFtdiLink() {
 }
 
 void TFtdiLink::ReleaseLocked() {
-    if (!ctx_)
-        return;
-    if (open_)
-        ftdi_usb_close(ctx_);
+    if (!ctx_) return;
+    if (open_) ftdi_usb_close(ctx_);
     ftdi_free(ctx_);
     ctx_ = nullptr;
     open_ = false;
@@ -59,48 +80,38 @@ void TFtdiLink::ReleaseLocked() {
 TLinkOpenResult TFtdiLink::Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
                                 const TLinkQueueSizes&) {
     std::lock_guard lock(mutex_);
-    if (open_)
-        return TLinkOpenResult{true, 0, {}};
+    if (open_) return TLinkOpenResult{true, 0, {}};
     auto fail = [this](int status) {
         ReleaseLocked();
         return TLinkOpenResult{false, status, {}};
     };
-    if (index_ < 0)
-        return fail(kFtdiNoSuchDevice);
+    if (index_ < 0) return fail(kFtdiNoSuchDevice);
     ftdi_bits_type bits{};
     ftdi_stopbits_type stop{};
     ftdi_parity_type parity{};
-    if (!ToLineProperties(settings, bits, stop, parity))
-        return fail(kFtdiBadLineSettings);
+    if (!ToLineProperties(settings, bits, stop, parity)) return fail(kFtdiBadLineSettings);
 
     ctx_ = ftdi_new();
-    if (!ctx_)
-        return fail(kFtdiNoContext);
+    if (!ctx_) return fail(kFtdiNoContext);
 
     // Vendor and product 0: the FTDI chips libftdi knows by default.
     ftdi_device_list* devices = nullptr;
     const int found = ftdi_usb_find_all(ctx_, &devices, 0, 0);
-    if (found < 0)
-        return fail(found);
+    if (found < 0) return fail(found);
     ftdi_device_list* d = devices;
     for (int i = 0; d && i < index_; ++i)
         d = d->next;
     int status = d ? ftdi_usb_open_dev(ctx_, d->dev) : kFtdiNoSuchDevice;
     ftdi_list_free(&devices);
-    if (status < 0)
-        return fail(status);
+    if (status < 0) return fail(status);
     open_ = true;
 
-    if (settings.baud > static_cast<std::uint32_t>(INT32_MAX))
-        return fail(kFtdiBadLineSettings);
-    if ((status = ftdi_set_baudrate(ctx_, static_cast<int>(settings.baud))) < 0)
-        return fail(status);
-    if ((status = ftdi_set_line_property(ctx_, bits, stop, parity)) < 0)
-        return fail(status);
+    if (settings.baud > static_cast<std::uint32_t>(INT32_MAX)) return fail(kFtdiBadLineSettings);
+    if ((status = ftdi_set_baudrate(ctx_, static_cast<int>(settings.baud))) < 0) return fail(status);
+    if ((status = ftdi_set_line_property(ctx_, bits, stop, parity)) < 0) return fail(status);
     ctx_->usb_read_timeout = ClampTimeout(timeouts.readTotalConstant);
     ctx_->usb_write_timeout = ClampTimeout(timeouts.writeTotalConstant);
-    if ((status = ftdi_set_latency_timer(ctx_, kFtdiLatencyMs)) < 0)
-        return fail(status);
+    if ((status = ftdi_set_latency_timer(ctx_, kFtdiLatencyMs)) < 0) return fail(status);
     applied_ = settings;
     return TLinkOpenResult{true, 0, {}};
 }
@@ -121,8 +132,7 @@ bool TFtdiLink::IsOpen() const {
 bool TFtdiLink::ReadWaiting(TBytes& out) {
     out.clear();
     std::lock_guard lock(mutex_);
-    if (!open_)
-        return false;
+    if (!open_) return false;
     // Returns what the adapter holds; an empty packet (sent every latency period)
     // ends the read, so this does not wait for more.
     out.resize(kReadChunk);
@@ -137,15 +147,13 @@ bool TFtdiLink::ReadWaiting(TBytes& out) {
 
 bool TFtdiLink::Write(const std::uint8_t* bytes, std::size_t count) {
     std::lock_guard lock(mutex_);
-    if (!open_ || count > static_cast<std::size_t>(INT32_MAX))
-        return false;
+    if (!open_ || count > static_cast<std::size_t>(INT32_MAX)) return false;
     return ftdi_write_data(ctx_, bytes, static_cast<int>(count)) == static_cast<int>(count);
 }
 
 std::optional<TLineSettings> TFtdiLink::AppliedSettings() const {
     std::lock_guard lock(mutex_);
-    if (!open_)
-        return std::nullopt;
+    if (!open_) return std::nullopt;
     return applied_;
 }
 

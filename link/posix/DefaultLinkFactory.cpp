@@ -7,8 +7,7 @@
 namespace tvx {
 
 std::unique_ptr<ISerialLink> CreateDefaultLink(const std::string& portName) {
-    if (IsUsbPortName(portName))
-        return std::make_unique<TFtdiLink>(UsbDeviceIndex(portName).value_or(-1));
+    if (IsUsbPortName(portName)) return std::make_unique<TFtdiLink>(UsbDeviceIndex(portName).value_or(-1));
     return std::make_unique<TPosixSerialLink>(portName);
 }
 

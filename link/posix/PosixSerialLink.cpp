@@ -47,11 +47,11 @@ struct TBaudSpeed {
 };
 
 constexpr TBaudSpeed kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},         {134, B134},         {150, B150},
-    {200, B200},       {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
@@ -61,34 +61,56 @@ constexpr TBaudSpeed kSpeeds[] = {
 // control goes, since it would eat bytes of the binary frames.
 bool MakeRawTermios(const termios& own, const TLineSettings& s, termios& t) {
     speed_t speed{};
-    if (!BaudToSpeed(s.baud, speed))
-        return false;
+    if (!BaudToSpeed(s.baud, speed)) return false;
     t = own;
     cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     switch (s.dataBits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    case 8: t.c_cflag |= CS8; break;
-    default: return false;
+    case 5:
+        t.c_cflag |= CS5;
+        break;
+    case 6:
+        t.c_cflag |= CS6;
+        break;
+    case 7:
+        t.c_cflag |= CS7;
+        break;
+    case 8:
+        t.c_cflag |= CS8;
+        break;
+    default:
+        return false;
     }
     switch (s.parity) {
-    case 0: break;
-    case 1: t.c_cflag |= PARENB | PARODD; break;
-    case 2: t.c_cflag |= PARENB; break;
-    case 3: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 4: t.c_cflag |= PARENB | CMSPAR; break;
-    default: return false;
+    case 0:
+        break;
+    case 1:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case 2:
+        t.c_cflag |= PARENB;
+        break;
+    case 3:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case 4:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        return false;
     }
     switch (s.stopBits) {
-    case 0: break;
+    case 0:
+        break;
     // termios has no one and a half; with 5 data bits a UART sends 1.5 for CSTOPB.
     case 1:
-    case 2: t.c_cflag |= CSTOPB; break;
-    default: return false;
+    case 2:
+        t.c_cflag |= CSTOPB;
+        break;
+    default:
+        return false;
     }
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
@@ -97,14 +119,12 @@ bool MakeRawTermios(const termios& own, const TLineSettings& s, termios& t) {
 
 std::string SerialOpenErrorLine(int err) {
     for (const auto& e : kOpenErrorLines)
-        if (e.err == err)
-            return e.line;
+        if (e.err == err) return e.line;
     return {};
 }
 
 std::string SerialDevicePath(const std::string& portName) {
-    if (portName.find('/') != std::string::npos)
-        return portName;
+    if (portName.find('/') != std::string::npos) return portName;
     return "/dev/" + portName;
 }
 
@@ -119,8 +139,7 @@ bool BaudToSpeed(std::uint32_t baud, speed_t& speed) {
 
 std::optional<std::uint32_t> SpeedToBaud(speed_t speed) {
     for (const auto& e : kSpeeds)
-        if (e.speed == speed)
-            return e.baud;
+        if (e.speed == speed) return e.baud;
     return std::nullopt;
 }
 
@@ -141,22 +160,16 @@ TLinkOpenResult TPosixSerialLink::Fail(int err) {
 // The platform sizes the tty buffers itself; the queue sizes have nothing to set.
 TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
                                        const TLinkQueueSizes&) {
-    if (fd_ >= 0)
-        return TLinkOpenResult{true, 0, {}};
+    if (fd_ >= 0) return TLinkOpenResult{true, 0, {}};
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
-        return Fail(errno);
+    if (fd_ < 0) return Fail(errno);
     // TIOCEXCL alone does not stop root; the lock makes a second open fail clearly
     // for everybody who plays by it, before we touch the device's settings.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-        return Fail(errno);
-    if (::tcgetattr(fd_, &saved_) != 0)
-        return Fail(errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return Fail(errno);
+    if (::tcgetattr(fd_, &saved_) != 0) return Fail(errno);
     termios working{};
-    if (!MakeRawTermios(saved_, settings, working))
-        return Fail(EINVAL);
-    if (::ioctl(fd_, TIOCEXCL) != 0)
-        return Fail(errno);
+    if (!MakeRawTermios(saved_, settings, working)) return Fail(EINVAL);
+    if (::ioctl(fd_, TIOCEXCL) != 0) return Fail(errno);
     if (::tcsetattr(fd_, TCSANOW, &working) != 0) {
         const int err = errno;
         ::ioctl(fd_, TIOCNXCL);
@@ -169,8 +182,7 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
 // The descriptor is released even when close() reports an error (that is how
 // the platform behaves), so the link is always closed afterwards.
 bool TPosixSerialLink::Close() {
-    if (fd_ < 0)
-        return true;
+    if (fd_ < 0) return true;
     ::tcsetattr(fd_, TCSANOW, &saved_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
@@ -180,13 +192,10 @@ bool TPosixSerialLink::Close() {
 
 bool TPosixSerialLink::ReadWaiting(TBytes& out) {
     out.clear();
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0)
-        return false;
-    if (waiting <= 0)
-        return true;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) return false;
+    if (waiting <= 0) return true;
     out.resize(static_cast<std::size_t>(waiting));
     const ssize_t n = ::read(fd_, out.data(), out.size());
     if (n < 0) {
@@ -198,8 +207,7 @@ bool TPosixSerialLink::ReadWaiting(TBytes& out) {
 }
 
 bool TPosixSerialLink::Write(const std::uint8_t* bytes, std::size_t count) {
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     using Clock = std::chrono::steady_clock;
     const auto budget = std::chrono::milliseconds(std::uint64_t{timeouts_.writeTotalMultiplier} * count +
                                                   timeouts_.writeTotalConstant);
@@ -211,39 +219,40 @@ bool TPosixSerialLink::Write(const std::uint8_t* bytes, std::size_t count) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
         pollfd p{fd_, POLLOUT, 0};
         const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1'000'000)));
-        if (r < 0 && errno != EINTR)
-            return false;
-        if (r == 0)
-            return false;
+        if (r < 0 && errno != EINTR) return false;
+        if (r == 0) return false;
     }
     return true;
 }
 
 std::optional<TLineSettings> TPosixSerialLink::AppliedSettings() const {
-    if (fd_ < 0)
-        return std::nullopt;
+    if (fd_ < 0) return std::nullopt;
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0)
-        return std::nullopt;
+    if (::tcgetattr(fd_, &t) != 0) return std::nullopt;
     const auto baud = SpeedToBaud(cfgetospeed(&t));
-    if (!baud)
-        return std::nullopt;
+    if (!baud) return std::nullopt;
     TLineSettings s;
     s.baud = *baud;
     switch (t.c_cflag & CSIZE) {
-    case CS5: s.dataBits = 5; break;
-    case CS6: s.dataBits = 6; break;
-    case CS7: s.dataBits = 7; break;
-    default: s.dataBits = 8; break;
+    case CS5:
+        s.dataBits = 5;
+        break;
+    case CS6:
+        s.dataBits = 6;
+        break;
+    case CS7:
+        s.dataBits = 7;
+        break;
+    default:
+        s.dataBits = 8;
+        break;
     }
     if (!(t.c_cflag & PARENB))
         s.parity = 0;

@@ -42,7 +42,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    termios saved_{};  // the device's own settings, restored at close
+    termios saved_{}; // the device's own settings, restored at close
     TLinkTimeouts timeouts_;
 };
 

@@ -11,7 +11,8 @@ bool TQtMainThreadGate::RunOnMainThread(std::function<void()> job, std::stop_tok
         return true;
     }
     auto handOver = std::make_shared<TGateJob>(std::move(job));
-    QMetaObject::invokeMethod(&context_, [handOver] { handOver->Run(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [handOver] { handOver->Run(); }, Qt::QueuedConnection);
     return handOver->Wait(stop);
 }
 

@@ -10,8 +10,7 @@ namespace tvx::test {
 
 TPtyPair::TPtyPair() {
     char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
     slavePath_ = name;
 }
 
@@ -22,24 +21,20 @@ TPtyPair::~TPtyPair() {
 
 termios TPtyPair::SlaveTermios() const {
     termios t{};
-    if (::tcgetattr(slave_, &t) != 0)
-        throw std::runtime_error("tcgetattr failed");
+    if (::tcgetattr(slave_, &t) != 0) throw std::runtime_error("tcgetattr failed");
     return t;
 }
 
 void TPtyPair::SetSlaveTermios(const termios& t) const {
-    if (::tcsetattr(slave_, TCSANOW, &t) != 0)
-        throw std::runtime_error("tcsetattr failed");
+    if (::tcsetattr(slave_, TCSANOW, &t) != 0) throw std::runtime_error("tcsetattr failed");
 }
 
 void TPtyPair::WriteToMaster(const TBytes& bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw std::runtime_error("write to pty master failed");
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("write to pty master failed");
         done += static_cast<std::size_t>(n);
     }
 }
@@ -49,12 +44,10 @@ TBytes TPtyPair::ReadFromMaster(std::size_t count) const {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
         pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0)
-            continue;
+        if (::poll(&p, 1, 50) <= 0) continue;
         std::uint8_t buf[512];
         const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0)
-            got.insert(got.end(), buf, buf + n);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
     }
     return got;
 }

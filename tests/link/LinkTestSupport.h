@@ -43,8 +43,7 @@ private:
 template <typename Pred> bool PumpUntil(TPumpedMainThreadGate& gate, Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         gate.WaitAndProcess(std::chrono::milliseconds(20));
     }
     return true;
@@ -61,7 +60,7 @@ struct TFakeLinkScript {
     std::vector<TLineSettings> settingsOpened;
     int closes = 0;
     std::vector<TBytes> written;
-    std::deque<TBytes> incoming;  // one entry per read
+    std::deque<TBytes> incoming; // one entry per read
     int reads = 0;
 
     void Feed(TBytes chunk) {
@@ -86,8 +85,7 @@ public:
     bool Close() override {
         std::lock_guard lock(script_->mutex);
         ++script_->closes;
-        if (script_->refuseClose)
-            return false;
+        if (script_->refuseClose) return false;
         open_ = false;
         return true;
     }
@@ -104,14 +102,12 @@ public:
     }
     bool Write(const std::uint8_t* bytes, std::size_t count) override {
         std::lock_guard lock(script_->mutex);
-        if (script_->failWrite)
-            return false;
+        if (script_->failWrite) return false;
         script_->written.emplace_back(bytes, bytes + count);
         return true;
     }
     std::optional<TLineSettings> AppliedSettings() const override {
-        if (!open_)
-            return std::nullopt;
+        if (!open_) return std::nullopt;
         return settings_;
     }
 

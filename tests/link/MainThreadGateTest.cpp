@@ -13,8 +13,8 @@ namespace {
 TEST(PumpedGate, JobsRunOnTheMainThreadInOrderAndTheCallerWaits) {
     TPumpedMainThreadGate gate;
     const auto mainId = std::this_thread::get_id();
-    std::vector<int> order;          // touched only by jobs, i.e. the main thread
-    std::atomic<int> returned{0};    // hand-overs that came back to the worker
+    std::vector<int> order;       // touched only by jobs, i.e. the main thread
+    std::atomic<int> returned{0}; // hand-overs that came back to the worker
     std::atomic<int> ranBeforeReturn{0};
     std::atomic<int> wrongThread{0};
     std::atomic<int> ranSoFar{0};
@@ -23,15 +23,13 @@ TEST(PumpedGate, JobsRunOnTheMainThreadInOrderAndTheCallerWaits) {
         for (int i = 0; i < 20; ++i) {
             const bool ran = gate.RunOnMainThread(
                 [&, i] {
-                    if (std::this_thread::get_id() != mainId)
-                        ++wrongThread;
+                    if (std::this_thread::get_id() != mainId) ++wrongThread;
                     order.push_back(i);
                     ++ranSoFar;
                 },
                 stop);
             // Synchronous: by the time the call returns the job has finished.
-            if (ran && ranSoFar.load() == i + 1)
-                ++ranBeforeReturn;
+            if (ran && ranSoFar.load() == i + 1) ++ranBeforeReturn;
             ++returned;
         }
     });
@@ -61,12 +59,11 @@ TEST(PumpedGate, StopReleasesTheWaiterAndTheJobNeverRuns) {
     TPumpedMainThreadGate gate;
     std::atomic<bool> ran{false};
     std::atomic<int> result{-1};
-    std::jthread worker([&](std::stop_token stop) {
-        result = gate.RunOnMainThread([&] { ran = true; }, stop) ? 1 : 0;
-    });
+    std::jthread worker(
+        [&](std::stop_token stop) { result = gate.RunOnMainThread([&] { ran = true; }, stop) ? 1 : 0; });
     ASSERT_TRUE(gate.WaitForPending(std::chrono::seconds(10)));
     worker.request_stop();
-    worker.join();  // would hang if the stop did not release the waiter
+    worker.join(); // would hang if the stop did not release the waiter
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(gate.ProcessPending(), 0u);
     EXPECT_FALSE(ran.load());

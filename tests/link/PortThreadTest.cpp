@@ -43,8 +43,7 @@ protected:
     void CollectChunks() {
         const auto mainId = std::this_thread::get_id();
         port_->SetReceiveCallback([this, mainId](const TBytes& chunk) {
-            if (std::this_thread::get_id() != mainId)
-                ++offThread_;
+            if (std::this_thread::get_id() != mainId) ++offThread_;
             chunks_.push_back(chunk);
         });
     }
@@ -57,7 +56,8 @@ protected:
 
     std::shared_ptr<TFakeLinkScript> UseFakeLink() {
         auto script = std::make_shared<TFakeLinkScript>();
-        port_->SetLinkFactory([script](const std::string& name) { return std::make_unique<TFakeLink>(script, name); });
+        port_->SetLinkFactory(
+            [script](const std::string& name) { return std::make_unique<TFakeLink>(script, name); });
         return script;
     }
 };
@@ -85,7 +85,7 @@ TEST_F(PortThreadTest, OpensWritesReceivesOnTheMainThreadAndCloses) {
     EXPECT_TRUE(port_->IsOpen());
     EXPECT_TRUE(port_->IsRunning());
     EXPECT_FALSE(port_->IsUsb());
-    EXPECT_TRUE(port_->Open());  // already open: nothing changes
+    EXPECT_TRUE(port_->Open()); // already open: nothing changes
     ExpectRawLine(pty.SlaveTermios(), B19200, false);
 
     const TBytes frame{0x02, 0x31, 0x30, 0x0d, 0x0a, 0x03};
@@ -118,7 +118,7 @@ TEST_F(PortThreadTest, OpensWritesReceivesOnTheMainThreadAndCloses) {
 
     EXPECT_TRUE(port_->Close());
     EXPECT_FALSE(port_->IsOpen());
-    EXPECT_TRUE(port_->IsRunning());  // closing never stops the thread
+    EXPECT_TRUE(port_->IsRunning()); // closing never stops the thread
     EXPECT_FALSE(port_->Write(frame));
     EXPECT_TRUE(port_->Close());
 }
@@ -179,7 +179,7 @@ TEST_F(PortThreadTest, LineSettersReopenWhileOpenAndOnlyStoreWhileClosed) {
     // While closed they only store.
     ASSERT_TRUE(port_->Close());
     const auto opensBefore = script->namesOpened.size();
-    port_->ApplyLinkPreset(0, 0);  // back to 19200 8N1, closed
+    port_->ApplyLinkPreset(0, 0); // back to 19200 8N1, closed
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         s.set(*port_);
@@ -239,7 +239,7 @@ TEST_F(PortThreadTest, FailedOpensAreReportedOnlyWhenAsked) {
     const struct {
         const char* name;
         bool report;
-        const char* title;  // nullptr: nothing shown
+        const char* title; // nullptr: nothing shown
         std::vector<std::string> lines;
         bool usb;
         int usbIndex;
@@ -361,11 +361,8 @@ TEST_F(PortThreadTest, PresetsSetLineAndPollIntervalAndLeaveThePortClosed) {
         TLineSettings expected;
         std::uint32_t poll;
     } cases[] = {
-        {0, 1200, {19200, 8, 0, 0}, 10},
-        {1, 1200, {38400, 8, 0, 0}, 1},
-        {2, 4800, {4800, 7, 2, 0}, 1},
-        {3, 4800, {9600, 8, 1, 2}, 1},
-        {-1, 4800, {9600, 8, 1, 2}, 1},
+        {0, 1200, {19200, 8, 0, 0}, 10}, {1, 1200, {38400, 8, 0, 0}, 1}, {2, 4800, {4800, 7, 2, 0}, 1},
+        {3, 4800, {9600, 8, 1, 2}, 1},   {-1, 4800, {9600, 8, 1, 2}, 1},
     };
     auto script = UseFakeLink();
     for (const auto& c : cases) {
@@ -411,7 +408,7 @@ TEST_F(PortThreadTest, AChunkReadBeforeACloseIsNotDeliveredAfterIt) {
     CollectChunks();
     ASSERT_TRUE(port_->Open());
     script->Feed(TBytes{1, 2, 3});
-    ASSERT_TRUE(gate_.WaitForPending(test::kDeadline));  // read, waiting on the hand-over
+    ASSERT_TRUE(gate_.WaitForPending(test::kDeadline)); // read, waiting on the hand-over
     ASSERT_TRUE(port_->Close());
     EXPECT_EQ(gate_.ProcessPending(), 1u);
     EXPECT_TRUE(chunks_.empty());
@@ -437,10 +434,10 @@ TEST_F(PortThreadTest, DestroyingWhileAHandOverWaitsDoesNotDeadlock) {
     ASSERT_TRUE(port_->Open());
     script->Feed(TBytes{9});
     ASSERT_TRUE(gate_.WaitForPending(test::kDeadline));
-    port_.reset();  // joins the port thread, which is blocked in the hand-over
+    port_.reset(); // joins the port thread, which is blocked in the hand-over
     EXPECT_EQ(gate_.ProcessPending(), 0u);
     EXPECT_TRUE(chunks_.empty());
-    EXPECT_GE(script->closes, 1);  // the port was closed on the way out
+    EXPECT_GE(script->closes, 1); // the port was closed on the way out
 }
 
 TEST_F(PortThreadTest, CallbackMayWriteAndCloseWithoutDeadlock) {
@@ -449,7 +446,7 @@ TEST_F(PortThreadTest, CallbackMayWriteAndCloseWithoutDeadlock) {
     std::vector<TBytes> echoed;
     port_->SetReceiveCallback([&](const TBytes& chunk) {
         echoed.push_back(chunk);
-        port_->Write(chunk);  // echo back from inside the hand-over
+        port_->Write(chunk); // echo back from inside the hand-over
         port_->Close();
     });
     ASSERT_TRUE(port_->Open());

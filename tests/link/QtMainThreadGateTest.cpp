@@ -1,8 +1,8 @@
 // The desktop hand-over: chunks reach the receive callback through the Qt event
 // loop of the main thread, and shutdown never waits on an event loop that does
 // not run.
-#include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
+#include "link/PortThread.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <QCoreApplication>
@@ -16,8 +16,7 @@ namespace {
 template <typename Pred> bool ProcessEventsUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + test::kDeadline;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::yield();
     }
@@ -33,8 +32,7 @@ TEST(QtGate, ChunksArriveThroughTheEventLoopInOrder) {
     TBytes received;
     int offThread = 0;
     port.SetReceiveCallback([&](const TBytes& chunk) {
-        if (std::this_thread::get_id() != mainId)
-            ++offThread;
+        if (std::this_thread::get_id() != mainId) ++offThread;
         received.insert(received.end(), chunk.begin(), chunk.end());
     });
     port.SetPortName(pty.SlavePath());
@@ -56,7 +54,8 @@ TEST(QtGate, DestroyingWithAQueuedHandOverDoesNotDeadlock) {
     int delivered = 0;
     {
         TPortThread port(dialog, gate);
-        port.SetLinkFactory([script](const std::string& name) { return std::make_unique<test::TFakeLink>(script, name); });
+        port.SetLinkFactory(
+            [script](const std::string& name) { return std::make_unique<test::TFakeLink>(script, name); });
         port.SetReceiveCallback([&](const TBytes&) { ++delivered; });
         ASSERT_TRUE(port.Open());
         script->Feed(TBytes{1});
@@ -66,8 +65,7 @@ TEST(QtGate, DestroyingWithAQueuedHandOverDoesNotDeadlock) {
         for (;;) {
             {
                 std::lock_guard lock(script->mutex);
-                if (script->incoming.empty() && script->reads > 0)
-                    break;
+                if (script->incoming.empty() && script->reads > 0) break;
             }
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);
             std::this_thread::yield();

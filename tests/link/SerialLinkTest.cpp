@@ -129,15 +129,12 @@ TEST(SerialDeviceOpen, UnsupportedLineSettingsFailAndLeaveDeviceAlone) {
     TPtyPair pty;
     const termios before = pty.SlaveTermios();
     const TLineSettings cases[] = {
-        {12345, 8, 0, 0},  // no such speed
-        {19200, 9, 0, 0},
-        {19200, 4, 0, 0},
-        {19200, 8, 5, 0},
-        {19200, 8, 0, 3},
+        {12345, 8, 0, 0}, // no such speed
+        {19200, 9, 0, 0}, {19200, 4, 0, 0}, {19200, 8, 5, 0}, {19200, 8, 0, 3},
     };
     for (const auto& s : cases) {
-        SCOPED_TRACE(testing::Message() << s.baud << " " << int(s.dataBits) << " " << int(s.parity) << " "
-                                        << int(s.stopBits));
+        SCOPED_TRACE(testing::Message()
+                     << s.baud << " " << int(s.dataBits) << " " << int(s.parity) << " " << int(s.stopBits));
         TPosixSerialLink link(pty.SlavePath());
         const auto r = link.Open(s, TLinkTimeouts{}, TLinkQueueSizes{});
         EXPECT_FALSE(r.ok);
@@ -155,7 +152,7 @@ TEST(RawTermios, FramingFlagsFromLineSettings) {
         TLineSettings s;
         speed_t speed;
         tcflag_t size;
-        tcflag_t parity;  // PARENB, PARODD and CMSPAR as set
+        tcflag_t parity; // PARENB, PARODD and CMSPAR as set
         bool twoStops;
     } cases[] = {
         {{19200, 8, 0, 0}, B19200, CS8, 0, false},
@@ -174,8 +171,8 @@ TEST(RawTermios, FramingFlagsFromLineSettings) {
     own.c_cc[VMIN] = 1;
     own.c_cc[VTIME] = 5;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.s.baud << " " << int(c.s.dataBits) << " " << int(c.s.parity) << " "
-                                        << int(c.s.stopBits));
+        SCOPED_TRACE(testing::Message() << c.s.baud << " " << int(c.s.dataBits) << " " << int(c.s.parity)
+                                        << " " << int(c.s.stopBits));
         termios t{};
         ASSERT_TRUE(MakeRawTermios(own, c.s, t));
         EXPECT_EQ(cfgetospeed(&t), c.speed);
@@ -184,15 +181,15 @@ TEST(RawTermios, FramingFlagsFromLineSettings) {
         EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parity);
         EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
         EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-        EXPECT_EQ(t.c_cflag & (CRTSCTS | HUPCL), static_cast<tcflag_t>(CRTSCTS | HUPCL));  // kept as found
+        EXPECT_EQ(t.c_cflag & (CRTSCTS | HUPCL), static_cast<tcflag_t>(CRTSCTS | HUPCL)); // kept as found
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
         EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u);
         EXPECT_EQ(t.c_oflag & OPOST, 0u);
         EXPECT_EQ(t.c_cc[VMIN], 0);
         EXPECT_EQ(t.c_cc[VTIME], 0);
     }
-    const TLineSettings refused[] = {{12345, 8, 0, 0}, {19200, 9, 0, 0}, {19200, 4, 0, 0}, {19200, 8, 5, 0},
-                                     {19200, 8, 0, 3}};
+    const TLineSettings refused[] = {
+        {12345, 8, 0, 0}, {19200, 9, 0, 0}, {19200, 4, 0, 0}, {19200, 8, 5, 0}, {19200, 8, 0, 3}};
     for (const auto& s : refused) {
         termios t{};
         EXPECT_FALSE(MakeRawTermios(own, s, t)) << s.baud << " " << int(s.dataBits);
@@ -271,7 +268,7 @@ TEST(SerialDeviceIo, ReadTakesOnlyWhatIsWaiting) {
     TPosixSerialLink link(pty.SlavePath());
     ASSERT_TRUE(link.Open(TLineSettings{}, TLinkTimeouts{}, TLinkQueueSizes{}).ok);
     TBytes got{9, 9, 9};
-    ASSERT_TRUE(link.ReadWaiting(got));  // nothing waiting: returns at once, empty
+    ASSERT_TRUE(link.ReadWaiting(got)); // nothing waiting: returns at once, empty
     EXPECT_TRUE(got.empty());
 
     const TBytes sent{0x02, 0x00, 0x03, 0x0d, 0x0a, 0xff, 0x11, 0x13};
@@ -323,11 +320,8 @@ TEST(DefaultLink, UsbNamesGoToTheAdapter) {
         TLinkKind kind;
         int index;
     } cases[] = {
-        {"USB1", TLinkKind::Usb, 0},
-        {"USB3", TLinkKind::Usb, 2},
-        {"USBz", TLinkKind::Usb, -1},
-        {"ttyS0", TLinkKind::Serial, 0},
-        {"/dev/pts/7", TLinkKind::Serial, 0},
+        {"USB1", TLinkKind::Usb, 0},     {"USB3", TLinkKind::Usb, 2},          {"USBz", TLinkKind::Usb, -1},
+        {"ttyS0", TLinkKind::Serial, 0}, {"/dev/pts/7", TLinkKind::Serial, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
