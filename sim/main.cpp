@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
             const auto eq = v.find('=');
             const auto at = v.find('@');
             if (eq == std::string::npos || at == std::string::npos || at < eq || !ToULong(v.substr(0, eq), p) ||
-                !ToULong(v.substr(eq + 1, at - eq - 1), val) || !ToULong(v.substr(at + 1), ms) || p > 1023 || val > 0xFFFF)
+                !ToULong(v.substr(eq + 1, at - eq - 1), val) || !ToULong(v.substr(at + 1), ms) || p == 0 || p > 1023 ||
+                val > 0xFFFF)
                 return fail("--change needs P=V@MS");
             timed.push_back({ms * 1000, static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(val), false});
         } else if (a == "--fault") {
