@@ -2,12 +2,15 @@
 
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_MessageDialog.h"
+#include "link/PortThread.h"
+#include "link/qt/QtMainThreadGate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -25,7 +28,7 @@ std::int16_t ToField(int value) {
 TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
     : QMainWindow(parent), settingsPath_(std::move(settingsPath)) {
     setObjectName("Form_Tarvolinex");
-    setWindowTitle("Tarvolinex");
+    setWindowTitle("Tarvolinex V9.1");
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName("MdiArea");
     setCentralWidget(mdiArea_);
@@ -59,13 +62,28 @@ void TForm_Tarvolinex::FormCreate() {
 }
 
 void TForm_Tarvolinex::WirePortThread() {
-    // To be wired: link preset 0 (19200 baud, 8N1, 10 ms poll) and the receive
-    // dispatcher as the port thread's callback; then the port menu is rebuilt and
-    // the port named in the settings reopened.
+    gate_ = std::make_unique<TQtMainThreadGate>();
+    portThread_ = std::make_unique<TPortThread>(*messageDialog_, *gate_);
+    portThread_->ApplyLinkPreset(0, 19200, currentPort_);
+    portThread_->SetReceiveCallback([this](const TBytes& chunk) { OnChunk(chunk); });
+    // The port is reopened once the event loop runs, so that an open error is
+    // shown over the visible main window.
+    if (!currentPort_.empty()) QTimer::singleShot(0, this, &TForm_Tarvolinex::ReopenRememberedPort);
+}
+
+void TForm_Tarvolinex::ReopenRememberedPort() {
+    if (closing_) return;
+    portThread_->SetReportOpenErrors(true);
+    portThread_->Open();
+}
+
+void TForm_Tarvolinex::OnChunk(const TBytes& chunk) {
+    // Until the receive dispatcher takes this place, the frame window only counts.
+    receivedBytes_ += chunk.size();
 }
 
 void TForm_Tarvolinex::ClosePort() {
-    // To be wired: close the port thread's port when it is open.
+    if (portThread_ && portThread_->IsOpen()) portThread_->Close();
 }
 
 QSize TForm_Tarvolinex::ClientSize() const { return {width(), height() - menuBar()->sizeHint().height()}; }

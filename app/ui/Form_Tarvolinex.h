@@ -4,6 +4,8 @@
 #include "app/core/Settings.h"
 
 #include <QMainWindow>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QMdiArea;
@@ -12,6 +14,8 @@ namespace tvx {
 
 class TForm_MessageDialog;
 class TForm_AboutBox;
+class TPortThread;
+class TQtMainThreadGate;
 
 class TForm_Tarvolinex : public QMainWindow {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
     const std::string& SettingsPath() const { return settingsPath_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
     TForm_MessageDialog& MessageDialog() { return *messageDialog_; }
+    TPortThread& PortThread() { return *portThread_; }
+    // Bytes received from the line since start.
+    std::uint64_t ReceivedBytes() const { return receivedBytes_; }
 
     // The main window's client area: the frame without its menu bar.
     QSize ClientSize() const;
@@ -43,10 +50,12 @@ private:
     void ApplySettings();
     void RefreshSettings();
 
-    // The serial line: the port thread's preset and receive callback are wired in
-    // WirePortThread (at creation) and the port is closed in ClosePort (at close).
+    // The serial line: link preset 0 and the receive callback at creation, the
+    // remembered port reopened once the window is up, the port closed at close.
     void WirePortThread();
+    void ReopenRememberedPort();
     void ClosePort();
+    void OnChunk(const std::vector<std::uint8_t>& chunk);
     // The port to write as "Port": until the port menu exists, the one read at start.
     std::string CurrentPortName() const { return currentPort_; }
 
@@ -57,6 +66,10 @@ private:
     TForm_MessageDialog* messageDialog_ = nullptr;
     TForm_AboutBox* aboutBox_ = nullptr;
     bool closing_ = false;
+    // The gate outlives the port thread that waits on it.
+    std::unique_ptr<TQtMainThreadGate> gate_;
+    std::unique_ptr<TPortThread> portThread_;
+    std::uint64_t receivedBytes_ = 0;
 };
 
 } // namespace tvx

@@ -3,6 +3,7 @@
 #include "app/ui/Form_Tarvolinex.h"
 
 #include "app/core/IniFile.h"
+#include "link/PortThread.h"
 #include "tests/app/TempFolder.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@ TEST(FrameWindow, RestoresGeometryAndSavesItAtClose) {
     TTempFolder::Write(ini, "[Tarvolinex]\nPort=ttyS3\nLeft=30\nTop=40\nWidth=700\nHeight=500\n[Print]\nMarginLeft=80\n");
     {
         TForm_Tarvolinex frame(ini.string());
-        EXPECT_EQ(frame.windowTitle(), QString("Tarvolinex"));
+        EXPECT_EQ(frame.windowTitle(), QString("Tarvolinex V9.1"));
         EXPECT_NE(frame.MdiArea(), nullptr);
         EXPECT_EQ(frame.Settings().Print.MarginLeft, 50) << "the record is read at creation";
         EXPECT_EQ(frame.ClientSize(), QSize(700, 500));
@@ -90,6 +91,31 @@ TEST(FrameWindow, FailedSaveAtCloseIsShownInTheMessageWindow) {
     EXPECT_EQ(line, QString("A fájl nem írható! (Lehet, hogy írásvédett)"));
     EXPECT_FALSE(frame.isVisible()) << "the program still closes";
     EXPECT_EQ(TTempFolder::Read(ini), old);
+}
+
+TEST(FrameWindow, RememberedPortThatCannotBeOpenedIsReported) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    const auto missing = dir / "no-such-tty";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=" + missing.string() + "\n");
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    QString caption, title, line;
+    // The reopen is queued at creation; this runs inside the dialog it shows.
+    QTimer::singleShot(0, &frame, [&] {
+        auto& dialog = frame.MessageDialog();
+        caption = dialog.windowTitle();
+        if (dialog.TitleLabel()) title = dialog.TitleLabel()->text();
+        if (!dialog.LineLabels().empty()) line = dialog.LineLabels()[0]->text();
+        if (dialog.isVisible()) dialog.done(-1);
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(caption, QString("Hiba!"));
+    EXPECT_EQ(title, QString("Soros port hiba!"));
+    EXPECT_EQ(line, QString("Nincs ilyen soros port"));
+    EXPECT_FALSE(frame.PortThread().IsOpen());
+    EXPECT_EQ(frame.PortThread().PortName(), missing.string());
+    frame.close();
 }
 
 TEST(FrameWindow, AboutBoxFromTheHelpMenu) {
