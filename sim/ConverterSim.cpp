@@ -15,7 +15,9 @@ constexpr std::size_t kDisplayPayload = 29; // result bytes up to offset 28
 constexpr std::uint16_t kMaxWordsPerAnswer = 125; // 5 + 2 * 125 bytes fill the 8-bit length
 constexpr std::uint16_t kPasswordParam = 16;
 constexpr std::uint16_t kChangeEnableParam = 17;
-constexpr int kMemoryPeriod = 64; // display frames between terminal memory writes
+constexpr std::uint16_t kMemoryIdentityAddress = 0x1000; // where the converter leaves its identity in the terminal
+constexpr std::uint16_t kMemoryCopyBase = 0x1100;
+constexpr std::uint64_t kMemoryReadPatience = 8; // display frames to wait for a memory answer
 
 enum { kConfigSpace = 0, kDataSpace = 1, kExtendedSpace = 2 };
 
@@ -107,6 +109,19 @@ TConverterSim::TConverterSim(TSimDescription description, TConverterImage image,
     m_nextDisplay = 10000 + m_random.Below(20000);
     m_nextLive = kLiveStepMicros;
     UpdateLive();
+    if (m_options.terminalMemoryCheck) {
+        // Power-up: type name, serial number and software version go to the terminal,
+        // then one word is read back to see that the terminal keeps what it is given.
+        std::array<std::uint8_t, 16> block{};
+        const std::string type = Utf8ToCp1250(m_d.identity.typeName);
+        std::copy_n(type.begin(), std::min<std::size_t>(type.size(), 8), block.begin());
+        block[8] = static_cast<std::uint8_t>(m_d.identity.serial >> 8);
+        block[9] = static_cast<std::uint8_t>(m_d.identity.serial);
+        block[10] = static_cast<std::uint8_t>(m_d.identity.version >> 8);
+        block[11] = static_cast<std::uint8_t>(m_d.identity.version);
+        WriteTerminalMemory(kMemoryIdentityAddress, block);
+        RequestTerminalMemory(kMemoryIdentityAddress + 8);
+    }
 }
 
 std::uint16_t TConverterSim::ParamOfCode(std::uint16_t code) const {
@@ -242,29 +257,36 @@ TBytes TConverterSim::DisplayPayload() {
     const auto rows = ScreenRows();
     const std::uint64_t n = m_frameCount;
 
-    if (m_options.terminalMemoryTraffic && n % kMemoryPeriod == 5 && m_memoryWrites.empty()) {
-        // Keep a copy of the working values in the terminal, 16 bytes at a time.
+    const std::uint32_t period = m_options.terminalMemoryPeriod;
+    if (period > 0 && n % period == period / 8 && m_memoryWrites.empty()) {
+        // A running copy of the working values, 16 bytes at a time, above the identity block.
         std::array<std::uint8_t, 16> block{};
         for (std::size_t i = 0; i < 8; ++i) {
             const std::uint16_t w = RamWord(m_memoryCursor / 2u + i);
             block[2 * i] = static_cast<std::uint8_t>(w >> 8);
             block[2 * i + 1] = static_cast<std::uint8_t>(w);
         }
-        m_memoryWrites.push_back({m_memoryCursor, block});
+        m_memoryWrites.push_back({static_cast<std::uint16_t>(kMemoryCopyBase + m_memoryCursor), block});
         m_memoryCursor = static_cast<std::uint16_t>((m_memoryCursor + 16u) % (2u * m_image.paramCount + 16u));
     }
-    if (m_options.terminalMemoryTraffic && n % kMemoryPeriod == 37 && m_memoryReads.empty() && !m_memoryWritten.empty())
-        m_memoryReads.push_back(m_memoryWritten.rbegin()->first + static_cast<std::uint16_t>(2 * m_random.Below(8)));
+    if (period > 0 && n % period == period / 2 && m_memoryReads.empty() && !m_memoryWritten.empty())
+        m_memoryReads.push_back(static_cast<std::uint16_t>(m_memoryLastWritten + 2 * m_random.Below(8)));
 
     if (!m_memoryWrites.empty()) {
         const auto [address, block] = m_memoryWrites.front();
         m_memoryWrites.pop_front();
         m_memoryWritten[address] = block;
+        m_memoryLastWritten = address;
         p[2] = 0xE0;
         p[3] = static_cast<std::uint8_t>(address >> 8);
         p[4] = static_cast<std::uint8_t>(address);
         std::copy(block.begin(), block.end(), p.begin() + 5);
         return p;
+    }
+    if (m_memoryReadOutstanding && n - m_memoryReadFrame > kMemoryReadPatience) {
+        // No terminal answered: give up on that read.
+        m_memoryReadOutstanding = false;
+        ++m_counters.memoryReadsUnanswered;
     }
     const int row = static_cast<int>(n % 4);
     const auto text = DisplayRow(rows[static_cast<std::size_t>(row)]);
@@ -272,6 +294,7 @@ TBytes TConverterSim::DisplayPayload() {
         m_memoryReadAddress = m_memoryReads.front();
         m_memoryReads.pop_front();
         m_memoryReadOutstanding = true;
+        m_memoryReadFrame = n;
         p[2] = static_cast<std::uint8_t>(0xF0 | lamps | row);
         std::copy(text.begin(), text.end(), p.begin() + 3);
         p[19] = static_cast<std::uint8_t>(m_memoryReadAddress >> 8);

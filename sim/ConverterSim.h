@@ -60,7 +60,10 @@ struct TSimOptions {
     bool paced = true;
     std::uint32_t replyWindowMicros = 40000; // how long the converter waits for a terminal's answer
     std::uint32_t turnaroundMicros = 2000;   // from a PC frame to the next display frame
-    bool terminalMemoryTraffic = true;       // store and read back blocks in the terminal's memory
+    // The converter stores its identity in the terminal's memory at power-up and reads it
+    // back; with a period (display frames) it also keeps a running copy of its values there.
+    bool terminalMemoryCheck = true;
+    std::uint32_t terminalMemoryPeriod = 0;
 };
 
 // Faults and situations that tests and users switch on.
@@ -93,6 +96,7 @@ struct TSimCounters {
     std::uint64_t corruptedFrames = 0;
     std::uint64_t droppedAnswers = 0;
     std::uint64_t memoryAnswerMismatches = 0;
+    std::uint64_t memoryReadsUnanswered = 0;
 };
 
 class TConverterSim {
@@ -214,8 +218,10 @@ private:
     std::map<std::uint16_t, std::array<std::uint8_t, 16>> m_memoryWritten;
     bool m_memoryReadOutstanding = false;
     std::uint16_t m_memoryReadAddress = 0;
+    std::uint64_t m_memoryReadFrame = 0;
     std::vector<TSimMemoryAnswer> m_memoryAnswers;
     std::uint16_t m_memoryCursor = 0;
+    std::uint16_t m_memoryLastWritten = 0;
 
     // Drive state.
     bool m_running = false;

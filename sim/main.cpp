@@ -28,7 +28,9 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
   --link PATH            also make a symbolic link PATH to the terminal
   --no-pacing            send as fast as possible instead of 1920 bytes a second
   --reply-window MS      how long the converter waits for an answer (default 40)
-  --no-terminal-memory   no terminal-memory write and read frames
+  --no-terminal-memory   no terminal-memory check at power-up
+  --terminal-memory-every N
+                         also copy values to the terminal's memory every N display frames
   --running              the motor runs from the start
   --password-level N     access level granted without a password (0-3)
   --no-reasons           the converter does not tell why it refuses a write
@@ -110,7 +112,10 @@ int main(int argc, char** argv) {
             if (!value(v) || !ToULong(v, n) || n == 0 || n > 10000) return fail("--reply-window needs 1..10000");
             options.replyWindowMicros = static_cast<std::uint32_t>(n * 1000);
         } else if (a == "--no-terminal-memory") {
-            options.terminalMemoryTraffic = false;
+            options.terminalMemoryCheck = false;
+        } else if (a == "--terminal-memory-every") {
+            if (!value(v) || !ToULong(v, n) || n < 8 || n > 100000) return fail("--terminal-memory-every needs 8..100000");
+            options.terminalMemoryPeriod = static_cast<std::uint32_t>(n);
         } else if (a == "--running") {
             running = true;
         } else if (a == "--password-level") {

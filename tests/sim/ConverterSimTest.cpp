@@ -364,33 +364,79 @@ TEST(ConverterSim, GraphicModeSendsGlyphRowsAndGraphicModeFrames) {
     EXPECT_FALSE(line.sim->GraphicMode());
 }
 
-TEST(ConverterSim, TerminalMemoryIsWrittenAndReadBack) {
-    TLine line;
-    std::array<std::uint8_t, 16> block{};
-    for (std::size_t i = 0; i < 16; ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
-    line.sim->WriteTerminalMemory(0x0120, block);
-    const int write = line.WaitFor([](const TReceived& r) { return r.type == msg::Display && r.payload[2] >> 4 == 14; },
-                                   1000, 0);
-    ASSERT_GE(write, 0);
-    const auto& w = line.frames[static_cast<std::size_t>(write)].payload;
-    EXPECT_EQ(HighFirstWord(w[3], w[4]), 0x0120);
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), w.begin() + 5));
+bool IsMemoryWrite(const TReceived& r) { return r.type == msg::Display && r.payload[2] >> 4 == 14; }
+bool IsMemoryRead(const TReceived& r) { return r.type == msg::Display && r.payload[2] >> 4 == 15; }
 
-    // An idle frame is not taken for a memory answer.
-    line.SendIdle();
-    EXPECT_TRUE(line.sim->MemoryAnswers().empty());
+TEST(ConverterSim, PowerUpLeavesTheIdentityInTheTerminalAndReadsItBack) {
+    struct Case {
+        std::uint16_t answer;
+        std::uint64_t mismatches;
+    } cases[] = {{10542, 0}, {10543, 1}};
+    for (const auto& c : cases) {
+        TLine line;
+        const int write = line.WaitFor(IsMemoryWrite, 1000, 0);
+        ASSERT_GE(write, 0);
+        const auto& w = line.frames[static_cast<std::size_t>(write)].payload;
+        EXPECT_EQ(HighFirstWord(w[3], w[4]), 0x1000);
+        EXPECT_EQ(std::string(w.begin() + 5, w.begin() + 13), "ZYM-T075");
+        EXPECT_EQ(HighFirstWord(w[13], w[14]), 10542);
+        const int read = line.WaitFor(IsMemoryRead, 1000, static_cast<std::size_t>(write));
+        ASSERT_GE(read, 0);
+        const auto& r = line.frames[static_cast<std::size_t>(read)].payload;
+        ASSERT_EQ(HighFirstWord(r[19], r[20]), 0x1008);
+        // An idle frame, or an answer for another address, is not taken for the answer.
+        line.SendIdle();
+        line.Send(req::MemoryAnswer, 0x1010, {c.answer});
+        EXPECT_TRUE(line.sim->MemoryAnswers().empty());
+        line.Send(req::MemoryAnswer, 0x1008, {c.answer});
+        ASSERT_EQ(line.sim->MemoryAnswers().size(), 1u);
+        EXPECT_EQ(line.sim->MemoryAnswers()[0].first, c.answer >> 8);
+        EXPECT_EQ(line.sim->MemoryAnswers()[0].second, c.answer & 0xFF);
+        EXPECT_EQ(line.sim->Counters().memoryAnswerMismatches, c.mismatches);
+    }
+}
 
-    line.sim->RequestTerminalMemory(0x0124);
-    const int read = line.WaitFor([](const TReceived& r) { return r.type == msg::Display && r.payload[2] >> 4 == 15; },
-                                  1000, static_cast<std::size_t>(write));
-    ASSERT_GE(read, 0);
-    const auto& r = line.frames[static_cast<std::size_t>(read)].payload;
-    ASSERT_EQ(HighFirstWord(r[19], r[20]), 0x0124);
-    line.Send(req::MemoryAnswer, 0x0124, {0xA4A5});
-    ASSERT_EQ(line.sim->MemoryAnswers().size(), 1u);
-    EXPECT_EQ(line.sim->MemoryAnswers()[0].first, 0xA4);
-    EXPECT_EQ(line.sim->MemoryAnswers()[0].second, 0xA5);
-    EXPECT_EQ(line.sim->Counters().memoryAnswerMismatches, 0u);
+TEST(ConverterSim, TerminalMemoryTrafficOnRequestAndPeriodically) {
+    {
+        TSimOptions o = TLine::Unpaced();
+        o.terminalMemoryCheck = false;
+        TLine line(Sample(), o);
+        line.sim->AdvanceMs(3000);
+        EXPECT_LT(line.WaitFor([](const TReceived& r) { return IsMemoryWrite(r) || IsMemoryRead(r); }, 0, 0), 0);
+        std::array<std::uint8_t, 16> block{};
+        for (std::size_t i = 0; i < 16; ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
+        const std::size_t from = line.frames.size();
+        line.sim->WriteTerminalMemory(0x0120, block);
+        line.sim->RequestTerminalMemory(0x0124);
+        const int write = line.WaitFor(IsMemoryWrite, 1000, from);
+        ASSERT_GE(write, 0);
+        const auto& w = line.frames[static_cast<std::size_t>(write)].payload;
+        EXPECT_EQ(HighFirstWord(w[3], w[4]), 0x0120);
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), w.begin() + 5));
+        const int read = line.WaitFor(IsMemoryRead, 1000, static_cast<std::size_t>(write));
+        ASSERT_GE(read, 0);
+        const auto& r = line.frames[static_cast<std::size_t>(read)].payload;
+        EXPECT_EQ(HighFirstWord(r[19], r[20]), 0x0124);
+    }
+    {
+        TSimOptions o = TLine::Unpaced();
+        o.terminalMemoryCheck = false;
+        o.terminalMemoryPeriod = 16;
+        TLine line(Sample(), o);
+        line.sim->AdvanceMs(5000);
+        std::size_t writes = 0, reads = 0;
+        for (const auto& f : line.frames) {
+            if (IsMemoryWrite(f)) {
+                ++writes;
+                EXPECT_GE(HighFirstWord(f.payload[3], f.payload[4]), 0x1100);
+            }
+            reads += IsMemoryRead(f);
+        }
+        EXPECT_GT(writes, 2u);
+        EXPECT_GT(reads, 2u);
+        // Nobody answered them; each was given up after a few frames.
+        EXPECT_GE(line.sim->Counters().memoryReadsUnanswered, reads - 1);
+    }
 }
 
 TEST(ConverterSim, OwnTerminalsAnswerEachDisplayFrame) {
