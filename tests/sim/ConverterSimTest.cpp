@@ -337,6 +337,36 @@ TEST(ConverterSim, KeypadBrowsesMenusAndChangesAValue) {
     EXPECT_EQ(Row(line, 0).substr(0, 1), "f");
 }
 
+TEST(ConverterSim, KeypadSelectorEditSkipsUnavailableOptions) {
+    TLine line;
+    Press(line, simkey::Enter);
+    for (int i = 0; i < 4; ++i) Press(line, simkey::Down);
+    EXPECT_EQ(Row(line, 1), "Digitális I/O   ");
+    Press(line, simkey::Enter);
+    Press(line, simkey::Enter);
+    Press(line, simkey::Enter);
+    ASSERT_EQ(Row(line, 0), "5-1-1-1     P120");
+    EXPECT_EQ(Row(line, 2), "           Start");
+    Press(line, simkey::Enter);
+    struct Step {
+        TSimKey key;
+        const char* shown;
+    } steps[] = {
+        {simkey::Right, "*            Fel"}, // 1 + 10
+        {simkey::Up, "*             Le"},     // 12
+        {simkey::Up, "*         PID ki"},     // 13 and 14 are not available
+        {simkey::Up, "*         PID ki"},     // the last option
+        {simkey::Down, "*             Le"},
+    };
+    for (const auto& s : steps) {
+        Press(line, s.key);
+        EXPECT_EQ(Row(line, 2), s.shown);
+    }
+    Press(line, simkey::Enter);
+    EXPECT_EQ(line.sim->RamWord(120), 12);
+    EXPECT_EQ(line.sim->StatusWord(), 120);
+}
+
 TEST(ConverterSim, GraphicModeSendsGlyphRowsAndGraphicModeFrames) {
     TLine line;
     line.sim->SetRunning(true);
