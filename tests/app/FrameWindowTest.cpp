@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,56 @@ TEST(FrameWindow, RememberedPortThatCannotBeOpenedIsReported) {
     EXPECT_FALSE(frame.PortThread().IsOpen());
     EXPECT_EQ(frame.PortThread().PortName(), missing.string());
     frame.close();
+}
+
+TEST(FrameWindow, MenusAndStatusBarAtStart) {
+    TTempFolder dir;
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string());
+    struct Item {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    };
+    const Item items[] = {
+        {"Menu_OpenParameter", "Paraméter fájl", false},
+        {"Menu_Exit", "Kilépés", true},
+        {"Menu_ShowTerminal", "Terminál mutatása", true},
+        {"Menu_TerminalSizeSmall", "Kis méret", true},
+        {"Menu_MemorySave", "Mentés fájlba", false},
+        {"Menu_MemoryClear", "Törlés", true},
+        {"Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false},
+        {"Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false},
+        {"Menu_ShowEventLog", "Eseménynapló mutatása", false},
+        {"Menu_HideErrorLog", "Hibanapló elrejtése", false},
+        {"Menu_ShowEntries", "Üzenetek ablak mutatása", true},
+        {"Menu_FindAvailablePorts", "Elérhető portok keresése", true},
+        {"Menu_FindFrequencyConverter", "Frekvenciaváltó keresése", true},
+        {"Menu_ProgramSettings", "Program beállítások...", false},
+        {"Menu_OpenHelp", "Témakörök", true},
+        {"Menu_About", "Névjegy", true},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        auto* action = frame.findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(action->isEnabled(), item.enabled);
+    }
+    EXPECT_TRUE(frame.findChild<QAction*>("Menu_TerminalSizeSmall")->isChecked());
+    EXPECT_FALSE(frame.findChild<QAction*>("Menu_TerminalSizeBig")->isChecked());
+    EXPECT_EQ(frame.findChild<QAction*>("Menu_OpenHelp")->shortcut(), QKeySequence(Qt::Key_F1));
+    const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-", ""};
+    for (int i = 0; i < TForm_Tarvolinex::kStatusPanels; ++i) EXPECT_EQ(frame.PanelText(i), panels[i]) << i;
+}
+
+TEST(FrameWindow, HelpTopicsShowOurOwnPage) {
+    TTempFolder dir;
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string());
+    frame.findChild<QAction*>("Menu_OpenHelp")->trigger();
+    auto* browser = frame.findChild<QTextBrowser*>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(browser->toPlainText().contains("Port kezelés")) << browser->toPlainText().toStdString();
 }
 
 TEST(FrameWindow, AboutBoxFromTheHelpMenu) {
