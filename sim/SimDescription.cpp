@@ -211,7 +211,9 @@ bool Expand(const std::vector<TLine>& in, std::size_t& pos, std::map<std::string
             const std::size_t bodyStart = pos + 1;
             std::size_t bodyEnd = bodyStart;
             const std::string var = tokens[1].text;
-            const auto saved = vars.find(var) != vars.end() ? std::optional<long>(vars[var]) : std::nullopt;
+            // A plain flag and value: GCC's optimiser misreads an optional here.
+            const bool hadSaved = vars.find(var) != vars.end();
+            const long saved = hadSaved ? vars[var] : 0;
             if (from > to) {
                 // Still walk the body once to find its end; its lines are dropped.
                 std::vector<TLine> scratch;
@@ -230,7 +232,7 @@ bool Expand(const std::vector<TLine>& in, std::size_t& pos, std::map<std::string
                     return false;
                 }
             }
-            if (saved) vars[var] = *saved; else vars.erase(var);
+            if (hadSaved) vars[var] = saved; else vars.erase(var);
             pos = bodyEnd;
             continue;
         }
