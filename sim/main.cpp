@@ -1,5 +1,6 @@
 // tarvolinex-sim: an emulated converter on a pseudo-terminal.
 #include "sim/ConverterSim.h"
+#include "sim/SampleConverter.h"
 #include "sim/SimPtyServer.h"
 
 #include <atomic>
@@ -72,7 +73,7 @@ struct TTimed {
 
 int main(int argc, char** argv) {
     using namespace tvx;
-    std::string descPath = TVX_SIM_DEFAULT_DESCRIPTION;
+    std::string descPath; // empty: the built-in sample converter
     std::string link;
     TSimOptions options;
     TSimFaults faults;
@@ -177,7 +178,9 @@ int main(int argc, char** argv) {
 
     TSimDescription description;
     std::string error;
-    if (!LoadSimDescription(descPath, description, error)) {
+    const bool loaded = descPath.empty() ? ParseSimDescription(SampleConverterDescription(), description, error)
+                                         : LoadSimDescription(descPath, description, error);
+    if (!loaded) {
         std::cerr << "tarvolinex-sim: " << error << "\n";
         return 1;
     }

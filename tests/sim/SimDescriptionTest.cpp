@@ -1,6 +1,10 @@
+#include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace tvx {
 namespace {
@@ -145,6 +149,14 @@ TEST(SimDescriptionParse, SampleFileParses) {
     std::string missing;
     EXPECT_FALSE(LoadSimDescription("/nonexistent/file.tvs", d, missing));
     EXPECT_NE(missing.find("cannot open"), std::string::npos);
+
+    // The programs carry the same converter built in.
+    TSimDescription builtIn;
+    ASSERT_TRUE(ParseSimDescription(SampleConverterDescription(), builtIn, error)) << error;
+    EXPECT_EQ(builtIn.params.size(), d.params.size());
+    std::ifstream file(TVX_SIM_SAMPLE, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(SampleConverterDescription(), text);
 }
 
 } // namespace
