@@ -1,0 +1,113 @@
+#include "link/PortMenu.h"
+
+#include "link/PortList.h"
+#include "link/PortThread.h"
+#include "model/Journal.h"
+
+namespace tvx {
+
+TPortMenu::TPortMenu(TPortThread& thread, IStatusBar& statusBar, IJournal* journal, TListPorts listPorts,
+                     std::function<void()> processMessages)
+    : thread_(thread), statusBar_(statusBar), journal_(journal), listPorts_(std::move(listPorts)),
+      processMessages_(std::move(processMessages)) {}
+
+void TPortMenu::ProcessMessages() {
+    if (processMessages_) processMessages_();
+}
+
+void TPortMenu::Notify(TPortMenuChange change) {
+    if (onChange_) onChange_(change);
+}
+
+void TPortMenu::SetChecked(std::optional<std::size_t> index) {
+    if (checked_ == index) return;
+    checked_ = index;
+    Notify(TPortMenuChange::Check);
+}
+
+void TPortMenu::Rebuild() {
+    items_.clear();
+    checked_.reset();
+    for (auto& name : listPorts_ ? listPorts_() : std::vector<std::string>{})
+        items_.push_back(TPortItem{name == kPortSeparator ? std::string{} : std::move(name)});
+    scanIndex_ = 0;
+    Notify(TPortMenuChange::Items);
+    if (thread_.IsOpen() && !currentPort_.empty()) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].name == currentPort_) {
+                ChoosePort(i);
+                break;
+            }
+        }
+    }
+}
+
+void TPortMenu::ChoosePort(std::size_t item) {
+    if (item >= items_.size() || items_[item].IsSeparator()) return;
+    if (thread_.IsOpen()) thread_.Close();
+    currentPort_ = items_[item].name;
+    SetChecked(item);
+    statusBar_.SetPanel(0, currentPort_);
+    thread_.SetPortName(currentPort_);
+    thread_.SetReportOpenErrors(true);
+    thread_.Open();
+    ProcessMessages();
+    const bool opened = thread_.IsOpen();
+    if (!opened) {
+        SetChecked(std::nullopt);
+        statusBar_.SetPanel(0, kPortSeparator);
+    }
+    // A failed open has been reported by the open itself; the journal records
+    // only ports that really opened.
+    if (opened && startupFinished_ && journal_) {
+        journal_->AddEntry(TEntryKind::Message, PortOpenedText(thread_.PortName()), colour::Blue);
+        journal_->AddEntry(TEntryKind::Separator, {}, colour::Grey);
+    }
+}
+
+bool TPortMenu::ChoosePortByName(const std::string& name) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i].IsSeparator() && items_[i].name == name) {
+            ChoosePort(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPortMenu::ToggleSearch() { SetSearchEnabled(!search_); }
+
+void TPortMenu::SetSearchEnabled(bool enabled) {
+    if (search_ == enabled) return;
+    search_ = enabled;
+    Notify(TPortMenuChange::Search);
+}
+
+void TPortMenu::ScanStep() {
+    if (thread_.IsOpen()) thread_.Close();
+    if (!thread_.IsOpen()) SetChecked(std::nullopt);
+    scanTries_ = 0;
+    thread_.SetReportOpenErrors(true);
+    const std::size_t count = items_.size();
+    while (!thread_.IsOpen() && scanTries_ < count) {
+        ++scanTries_;
+        scanIndex_ = (scanIndex_ + 1) % count;
+        currentPort_ = items_[scanIndex_].name;
+        // The simulator is never a converter on a real line: only chosen by hand.
+        if (currentPort_.empty() || currentPort_ == kSimPortName) {
+            currentPort_.clear();
+            continue;
+        }
+        thread_.SetPortName(currentPort_);
+        thread_.Open();
+        if (thread_.IsOpen()) {
+            SetChecked(scanIndex_);
+            statusBar_.SetPanel(0, currentPort_);
+        } else {
+            currentPort_.clear();
+        }
+        ProcessMessages();
+    }
+}
+
+} // namespace tvx

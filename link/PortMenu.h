@@ -1,0 +1,90 @@
+#pragma once
+// The port menu's core: the port items, the chosen port, and the automatic
+// search that tries one port after another until one opens. The desktop program
+// builds its Qt menu from Items() and follows the change notifications; the
+// poll timer drives ScanStep through IPortSearch.
+#include "protocol/LinkInterfaces.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+class TPortThread;
+
+struct TPortItem {
+    std::string name; // empty for a separator
+    bool IsSeparator() const { return name.empty(); }
+};
+
+enum class TPortMenuChange {
+    Items,  // the list was rebuilt
+    Check,  // the checked item changed
+    Search, // the search flag changed
+};
+
+class TPortMenu final : public IPortSearch {
+public:
+    // The port list (with separators as "-"), the system's or a test's.
+    using TListPorts = std::function<std::vector<std::string>()>;
+
+    // `journal` may be null while the entries window does not exist; nothing is
+    // written to it before MarkStartupFinished. `processMessages` lets the user
+    // interface catch up between opens (may be empty).
+    TPortMenu(TPortThread& thread, IStatusBar& statusBar, IJournal* journal, TListPorts listPorts,
+              std::function<void()> processMessages = {});
+
+    void SetJournal(IJournal* journal) { journal_ = journal; }
+    void MarkStartupFinished() { startupFinished_ = true; }
+    void SetChangeHandler(std::function<void(TPortMenuChange)> handler) { onChange_ = std::move(handler); }
+
+    // "Elérhető portok keresése": lists the ports again, restarts the search at the
+    // top and opens the current port again when it is open.
+    void Rebuild();
+    // A port item was clicked: closes the open port and opens this one.
+    void ChoosePort(std::size_t item);
+    // Chooses the item with this name (the remembered port at start); false when
+    // the menu has no such port.
+    bool ChoosePortByName(const std::string& name);
+    // "Frekvenciaváltó keresése".
+    void ToggleSearch();
+    void SetSearchEnabled(bool enabled);
+
+    bool SearchEnabled() const override { return search_; }
+    // Closes the open port and tries the ports after the last one tried, each at
+    // most once, until one opens.
+    void ScanStep() override;
+    std::string CurrentPortName() const override { return currentPort_; }
+    void SetCurrentPortName(std::string name) { currentPort_ = std::move(name); }
+
+    const std::vector<TPortItem>& Items() const { return items_; }
+    std::optional<std::size_t> CheckedIndex() const { return checked_; }
+    std::size_t PortCount() const { return items_.size(); }
+    std::size_t ScanIndex() const { return scanIndex_; }
+    std::size_t ScanTries() const { return scanTries_; }
+
+private:
+    void SetChecked(std::optional<std::size_t> index);
+    void ProcessMessages();
+    void Notify(TPortMenuChange change);
+
+    TPortThread& thread_;
+    IStatusBar& statusBar_;
+    IJournal* journal_;
+    TListPorts listPorts_;
+    std::function<void()> processMessages_;
+    std::function<void(TPortMenuChange)> onChange_;
+
+    std::vector<TPortItem> items_;
+    std::optional<std::size_t> checked_;
+    std::string currentPort_;
+    std::size_t scanIndex_ = 0;
+    std::size_t scanTries_ = 0;
+    bool search_ = false;
+    bool startupFinished_ = false;
+};
+
+} // namespace tvx

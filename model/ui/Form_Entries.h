@@ -1,0 +1,50 @@
+#pragma once
+// The entries window ("Üzenetek"): the journal shown as coloured, read-only text
+// in a child window of the main frame. Closing it only hides it.
+#include "app/core/Settings.h"
+#include "model/Journal.h"
+
+#include <QMdiSubWindow>
+
+#include <cstddef>
+
+class QLineEdit;
+class QMdiArea;
+class QTextEdit;
+
+namespace tvx {
+
+class TForm_Entries : public QMdiSubWindow, public IJournalView {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 300;
+    static constexpr int kMinHeight = 200;
+
+    // Added to `area` (when given) as a child window; shown or hidden by ApplySettings.
+    explicit TForm_Entries(QMdiArea* area, QWidget* parent = nullptr);
+
+    void AppendLine(const TJournalLine& line) override;
+
+    // Client size and position from the settings; hidden when they say so.
+    void ApplySettings(const TEntriesSettings& settings);
+    // Client size, position and visibility as they are now, for the settings file.
+    TEntriesSettings CurrentSettings() const;
+
+    QTextEdit* Memo() const { return memo_; }
+    QLineEdit* FocusSink() const { return focusSink_; }
+
+signals:
+    // The user closed the window: it is hidden, the main window disables its hide command.
+    void Hidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTextEdit* memo_ = nullptr;
+    QLineEdit* focusSink_ = nullptr;
+    std::size_t lineCount_ = 0;
+};
+
+} // namespace tvx

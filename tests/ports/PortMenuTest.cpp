@@ -1,0 +1,271 @@
+#include "app/core/MessageDialog.h"
+#include "link/MainThreadGate.h"
+#include "link/PortList.h"
+#include "link/PortMenu.h"
+#include "link/PortThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tvx {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A line that opens when its name is on the bench, and fails like a missing device otherwise.
+class TBenchLink final : public ISerialLink {
+public:
+    explicit TBenchLink(bool present) : present_(present) {}
+    TLinkKind Kind() const override { return TLinkKind::Serial; }
+    TLinkOpenResult Open(const TLineSettings&, const TLinkTimeouts&, const TLinkQueueSizes&) override {
+        if (!present_) return {false, ENOENT, "Nincs ilyen soros port"};
+        open_ = true;
+        return {true, 0, {}};
+    }
+    bool Close() override {
+        open_ = false;
+        return true;
+    }
+    bool IsOpen() const override { return open_; }
+    bool ReadWaiting(TBytes& out) override {
+        out.clear();
+        return open_;
+    }
+    bool Write(const std::uint8_t*, std::size_t) override { return open_; }
+    std::optional<TLineSettings> AppliedSettings() const override { return std::nullopt; }
+
+private:
+    bool present_;
+    bool open_ = false;
+};
+
+struct TPanels final : IStatusBar {
+    std::vector<std::pair<int, std::string>> writes;
+    void SetPanel(int panel, const std::string& text) override { writes.emplace_back(panel, text); }
+    std::string Panel0() const {
+        for (auto it = writes.rbegin(); it != writes.rend(); ++it)
+            if (it->first == 0) return it->second;
+        return "<unset>";
+    }
+};
+
+struct TEntry {
+    TEntryKind kind;
+    std::string text;
+    std::uint32_t colour;
+    bool operator==(const TEntry&) const = default;
+};
+struct TJournalRecorder final : IJournal {
+    std::vector<TEntry> entries;
+    void AddEntry(TEntryKind kind, const std::string& text, std::uint32_t c) override {
+        entries.push_back({kind, kind == TEntryKind::Separator ? std::string{} : text, c});
+    }
+};
+
+struct PortMenu : ::testing::Test {
+    TScriptedMessageDialog dialog;
+    TPumpedMainThreadGate gate;
+    TPortThread thread{dialog, gate};
+    TPanels panels;
+    TJournalRecorder journal;
+    Names list;
+    std::set<std::string> present;
+    Names attempts; // every open, in order
+    int processed = 0;
+    std::vector<TPortMenuChange> changes;
+    TPortMenu menu{thread, panels, &journal, [this] { return list; }, [this] { ++processed; }};
+
+    void SetUp() override {
+        thread.SetLinkFactory([this](const std::string& name) {
+            attempts.push_back(name);
+            return std::make_unique<TBenchLink>(present.count(name) > 0);
+        });
+        menu.SetChangeHandler([this](TPortMenuChange c) { changes.push_back(c); });
+    }
+
+    Names ItemNames() const {
+        Names out;
+        for (const auto& item : menu.Items())
+            out.push_back(item.IsSeparator() ? "-" : item.name);
+        return out;
+    }
+};
+
+TEST_F(PortMenu, RebuildTakesTheListWithSeparatorsAsUnnamedItems) {
+    list = {"ttyS1", "ttyS3", "-", "USB1", "-", "SIM"};
+    menu.Rebuild();
+    EXPECT_EQ(ItemNames(), list);
+    EXPECT_TRUE(menu.Items()[2].name.empty());
+    EXPECT_EQ(menu.PortCount(), 6u);
+    EXPECT_EQ(menu.ScanIndex(), 0u);
+    EXPECT_EQ(menu.CheckedIndex(), std::nullopt);
+    EXPECT_EQ(changes, std::vector<TPortMenuChange>{TPortMenuChange::Items});
+    EXPECT_TRUE(attempts.empty()) << "a closed port is not opened by a rebuild";
+}
+
+TEST_F(PortMenu, ChoosingAPortThatOpens) {
+    list = {"ttyS0", "ttyUSB0"};
+    present = {"ttyUSB0"};
+    menu.Rebuild();
+
+    menu.ChoosePort(1);
+    EXPECT_TRUE(thread.IsOpen());
+    EXPECT_EQ(thread.PortName(), "ttyUSB0");
+    EXPECT_TRUE(thread.ReportOpenErrors());
+    EXPECT_EQ(menu.CurrentPortName(), "ttyUSB0");
+    EXPECT_EQ(menu.CheckedIndex(), 1u);
+    EXPECT_EQ(panels.Panel0(), "ttyUSB0");
+    EXPECT_GE(processed, 1);
+    EXPECT_TRUE(journal.entries.empty()) << "nothing is written before start-up has finished";
+
+    menu.MarkStartupFinished();
+    menu.ChoosePort(1);
+    EXPECT_EQ(attempts, (Names{"ttyUSB0", "ttyUSB0"})) << "the open port is closed and opened again";
+    EXPECT_EQ(journal.entries, (std::vector<TEntry>{{TEntryKind::Message, "ttyUSB0 port megnyitva", colour::Blue},
+                                                    {TEntryKind::Separator, "", colour::Grey}}));
+    EXPECT_TRUE(dialog.Shown().empty());
+}
+
+TEST_F(PortMenu, ChoosingAPortThatFails) {
+    list = {"ttyS0", "ttyUSB0"};
+    present = {"ttyUSB0"};
+    menu.Rebuild();
+    menu.MarkStartupFinished();
+    menu.ChoosePort(1);
+    journal.entries.clear();
+    panels.writes.clear();
+
+    menu.ChoosePort(0);
+    EXPECT_FALSE(thread.IsOpen()) << "the open port was closed for the new one";
+    EXPECT_EQ(menu.CheckedIndex(), std::nullopt);
+    EXPECT_EQ(panels.writes, (std::vector<std::pair<int, std::string>>{{0, "ttyS0"}, {0, "-"}}));
+    ASSERT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_EQ(dialog.Shown()[0].title, "Soros port hiba!");
+    EXPECT_EQ(dialog.Shown()[0].lines, Names{"Nincs ilyen soros port"});
+    // The failure is the dialog's to tell: the journal does not claim the port opened.
+    EXPECT_TRUE(journal.entries.empty());
+}
+
+TEST_F(PortMenu, SeparatorsAndBadIndexesAreNotChoices) {
+    list = {"ttyS0", "-", "SIM"};
+    present = {"ttyS0"};
+    menu.Rebuild();
+    menu.ChoosePort(1);
+    menu.ChoosePort(7);
+    EXPECT_TRUE(attempts.empty());
+    EXPECT_FALSE(menu.ChoosePortByName("-"));
+    EXPECT_FALSE(menu.ChoosePortByName("ttyS9"));
+    EXPECT_TRUE(menu.ChoosePortByName("ttyS0"));
+    EXPECT_TRUE(thread.IsOpen());
+}
+
+TEST_F(PortMenu, RebuildWhileOpenReopensThePortAndKeepsItChecked) {
+    list = {"ttyS0", "ttyUSB0"};
+    present = {"ttyUSB0"};
+    menu.Rebuild();
+    menu.ChoosePort(1);
+    menu.ChoosePort(1); // and a second choice, as a user might
+    attempts.clear();
+
+    list = {"ttyACM0", "ttyS0", "ttyUSB0"}; // an adapter was plugged in
+    menu.Rebuild();
+    EXPECT_EQ(attempts, Names{"ttyUSB0"});
+    EXPECT_TRUE(thread.IsOpen());
+    EXPECT_EQ(menu.CheckedIndex(), 2u);
+    EXPECT_EQ(menu.ScanIndex(), 0u);
+}
+
+TEST_F(PortMenu, ScanTriesEveryOtherPortOnceStartingAtTheSecond) {
+    list = {"ttyS0", "ttyS1", "-", "USB1", "-", "SIM"};
+    menu.Rebuild();
+    menu.ScanStep();
+    EXPECT_EQ(attempts, (Names{"ttyS1", "USB1", "ttyS0"})) << "never a separator, never SIM";
+    EXPECT_EQ(menu.ScanTries(), 6u);
+    EXPECT_EQ(menu.ScanIndex(), 0u);
+    EXPECT_FALSE(thread.IsOpen());
+    EXPECT_EQ(menu.CurrentPortName(), "");
+    EXPECT_EQ(dialog.Shown().size(), 3u) << "each failed open is reported during the search";
+    EXPECT_EQ(processed, 3);
+}
+
+TEST_F(PortMenu, ScanStopsAtTheFirstPortThatOpensAndGoesOnFromThereNextTime) {
+    list = {"A", "B", "C", "D"};
+    present = {"C", "A"};
+    menu.Rebuild();
+    menu.MarkStartupFinished();
+
+    const struct {
+        Names attempts;
+        std::string open;
+        std::size_t index;
+    } steps[] = {
+        {{"B", "C"}, "C", 2},
+        {{"D", "A"}, "A", 0},
+        {{"B", "C"}, "C", 2},
+    };
+    for (const auto& step : steps) {
+        attempts.clear();
+        panels.writes.clear();
+        menu.ScanStep();
+        EXPECT_EQ(attempts, step.attempts);
+        EXPECT_TRUE(thread.IsOpen());
+        EXPECT_EQ(thread.PortName(), step.open);
+        EXPECT_EQ(menu.CurrentPortName(), step.open);
+        EXPECT_EQ(menu.CheckedIndex(), step.index);
+        EXPECT_EQ(menu.ScanIndex(), step.index);
+        EXPECT_EQ(panels.Panel0(), step.open);
+    }
+    EXPECT_TRUE(journal.entries.empty()) << "the search itself writes no journal lines";
+}
+
+TEST_F(PortMenu, ScanClosesTheOpenPortFirstAndMayOpenItAgainLast) {
+    list = {"A", "B", "C"};
+    present = {"A"};
+    menu.Rebuild();
+    menu.ChoosePort(0);
+    attempts.clear();
+    menu.ScanStep();
+    EXPECT_EQ(attempts, (Names{"B", "C", "A"}));
+    EXPECT_TRUE(thread.IsOpen());
+    EXPECT_EQ(menu.CheckedIndex(), 0u);
+}
+
+TEST_F(PortMenu, ScanOverAnEmptyOrSimOnlyMenuDoesNothing) {
+    for (const Names& l : {Names{}, Names{"-", "SIM"}}) {
+        list = l;
+        present = {"SIM"};
+        menu.Rebuild();
+        menu.ScanStep();
+        EXPECT_TRUE(attempts.empty());
+        EXPECT_FALSE(thread.IsOpen());
+    }
+}
+
+TEST_F(PortMenu, ToggleSearchFlipsAndNotifies) {
+    EXPECT_FALSE(menu.SearchEnabled());
+    menu.ToggleSearch();
+    EXPECT_TRUE(menu.SearchEnabled());
+    menu.ToggleSearch();
+    EXPECT_FALSE(menu.SearchEnabled());
+    menu.SetSearchEnabled(false);
+    EXPECT_EQ(changes, (std::vector<TPortMenuChange>{TPortMenuChange::Search, TPortMenuChange::Search}));
+    EXPECT_TRUE(attempts.empty()) << "toggling does not touch the port";
+}
+
+TEST_F(PortMenu, WithoutAJournalChoosingStillWorks) {
+    TPortMenu bare(thread, panels, nullptr, [] { return Names{"X"}; });
+    present = {"X"};
+    bare.Rebuild();
+    bare.MarkStartupFinished();
+    bare.ChoosePort(0);
+    EXPECT_TRUE(thread.IsOpen());
+}
+
+} // namespace
+} // namespace tvx
