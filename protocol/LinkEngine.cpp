@@ -1,0 +1,397 @@
+#include "protocol/LinkEngine.h"
+
+#include "model/FrequencyConverter.h"
+#include "protocol/FrameCodec.h"
+#include "terminal/TerminalState.h"
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+constexpr std::uint16_t kNewVersionWord = 8500; // from here on the status word needs no remembering
+constexpr std::size_t kDisplayPayload = 19;     // type, -, status, 16 characters
+constexpr std::size_t kMemoryRequestPayload = 21;
+
+bool IsGraphicCell(std::uint8_t b) { return b < 0x08 || b == 0x20; }
+bool IsGraphicModeByte(std::uint8_t b) { return b == 0x00 || b == 0x07 || b == 0x1C || b == 0x1F; }
+std::uint8_t Low(std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); }
+
+} // namespace
+
+TLinkEngine::TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer,
+                         IJournal& journal, IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search)
+    : converter_(converter), terminal_(terminal), writer_(writer), journal_(journal), statusBar_(statusBar),
+      events_(events), search_(search) {}
+
+// ---------------------------------------------------------------- reception
+
+void TLinkEngine::OnChunk(const TBytes& chunk) {
+    silence_ = 0;
+    if (busyMode_ == TBusyMode::TableReadout) {
+        if (readoutReceiver_) readoutReceiver_->OnChunk(chunk);
+        return;
+    }
+    if (busyMode_ == TBusyMode::Transfer) {
+        if (transferReceiver_) transferReceiver_->OnChunk(chunk);
+        return;
+    }
+
+    rxBuffer_.insert(rxBuffer_.end(), chunk.begin(), chunk.end());
+    const auto end = std::find(rxBuffer_.begin(), rxBuffer_.end(), kFrameEnd);
+    if (end == rxBuffer_.end()) {
+        // No frame is longer than this: older bytes can only be noise.
+        if (rxBuffer_.size() > kMaxFrameBytes)
+            rxBuffer_.erase(rxBuffer_.begin(), rxBuffer_.end() - static_cast<std::ptrdiff_t>(kMaxFrameBytes));
+        return;
+    }
+    // One frame per chunk; a further frame waits for the next chunk.
+    const TBytes frame(rxBuffer_.begin(), end + 1);
+    rxBuffer_.erase(rxBuffer_.begin(), end + 1);
+    const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), rxPayload_);
+    try {
+        HandleFrame(type);
+    } catch (const TRangeError&) {
+        // A frame naming something the tables do not hold is ignored: line input
+        // must never take the program down.
+    }
+}
+
+void TLinkEngine::HandleFrame(std::uint8_t type) {
+    switch (type) {
+    case kInvalidFrame: sendHoldoff_ = kInvalidFrameHoldoff; break;
+    case msg::Configuration: OnConfiguration(); break;
+    case msg::ConfigWords: OnConfigWords(); break;
+    case msg::ProgTerminal: OnTerminalAnswer(true); break;
+    case msg::OperTerminal: OnTerminalAnswer(false); break;
+    case msg::Display: OnDisplay(); break;
+    case msg::DataWords: OnDataWords(); break;
+    default: break;
+    }
+}
+
+void TLinkEngine::OnConfiguration() {
+    if (PayloadWordCount(rxPayload_) < kDirectoryWordCount) return;
+    TWords words(kDirectoryWordCount);
+    for (std::size_t k = 0; k < kDirectoryWordCount; ++k) words[k] = PayloadWord(rxPayload_, k);
+    converter_.SetDirectory(words); // also sizes the table image
+
+    TRequest& identity = queue_.ReplaceWith(req::ReadConfig);
+    identity.Address = converter_.IdentityStart;
+    identity.Value1 = static_cast<std::uint16_t>(converter_.IdentityLength);
+    SendNextRequest();
+}
+
+void TLinkEngine::OnConfigWords() {
+    const std::size_t length = converter_.IdentityLength;
+    // An answer that does not hold the whole block cannot identify anything; the
+    // identify request is repeated at the next display frame.
+    if (length < kIdentificationWords || PayloadWordCount(rxPayload_) < length) return;
+    TWords received(length);
+    for (std::size_t k = 0; k < length; ++k) received[k] = PayloadWord(rxPayload_, k);
+
+    converter_.IdentificationState = 2;
+    TKArray& identity = converter_.Identity;
+    if (!identity.Loaded || identity.Words != received) {
+        // A new or different converter. The whole block is kept: the words that
+        // identify it are the block's last ones.
+        identity.Store(received);
+        ShowIdentified();
+        converter_.ReadoutDue = 0;
+        // The readout takes over the line from here (it sets busy mode 1).
+        events_.StartTableReadout(0);
+    } else if (converter_.ReadoutDue) {
+        ShowIdentified();
+        events_.StartTableReadout(0);
+    } else {
+        ShowIdentified();
+        busyMode_ = TBusyMode::Dispatcher;
+        events_.FocusTerminal();
+    }
+}
+
+void TLinkEngine::ShowIdentified() {
+    statusBar_.SetPanel(1, linktext::ConnectionOk);
+    statusBar_.SetPanel(2, linktext::ConverterPrefix + converter_.TypeText());
+    statusBar_.SetPanel(3, converter_.ManufacturerNumberText());
+    statusBar_.SetPanel(4, converter_.SoftwareVersionText(true));
+    converter_.IdentificationState = 2;
+}
+
+void TLinkEngine::OnTerminalAnswer(bool programming) {
+    std::uint8_t& mine = programming ? converter_.ProgTerminalCountdown : converter_.OperTerminalCountdown;
+    const std::uint8_t other = programming ? converter_.OperTerminalCountdown : converter_.ProgTerminalCountdown;
+    if (mine == 0) {
+        if (programming && terminal_.DisplayMode() == TDisplayMode::Graphic) sendHoldoff_ = kStartHoldoff;
+        if (!converter_.ConverterPresent) {
+            journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
+            // A terminal answers the converter, so it is there; said once, not again at the display frame.
+            converter_.ConverterPresent = 1;
+        }
+        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
+                          colour::Blue);
+        if (other != 0) journal_.AddEntry(TEntryKind::Warning, linktext::BothTerminals, colour::Red);
+    }
+    mine = kTerminalCountdown;
+    // With an operator terminal the PC speaks right after its answer.
+    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0) SendNextRequest();
+}
+
+void TLinkEngine::OnDisplay() {
+    if (converter_.IdentificationState == 1) {
+        // The identify request went unanswered: ask again.
+        converter_.IdentificationState = 0;
+        queue_.ResetToIdentify();
+    } else if (sendHoldoff_ > 0) {
+        --sendHoldoff_;
+    }
+
+    if (--pollDivider_ == 0) {
+        pollDivider_ = kPollPeriod;
+        if (queue_.Empty()) {
+            TRequest poll;
+            poll.Active = 1;
+            poll.Code = req::ReadData;
+            poll.Address = converter_.StatusAddress;
+            poll.Value1 = 1;
+            queue_.Append(poll);
+        }
+    }
+
+    const TBytes& p = rxPayload_;
+    const std::uint8_t status = p.size() > 2 ? p[2] : 0;
+    switch (p.size() > 2 ? status >> 4 : -1) {
+    case 0:
+    case 1:
+        if (p.size() < kDisplayPayload) break; // too short to show or test
+        if (modeCountdown_ > 0) {
+            --modeCountdown_;
+            if ((status & 3) < 3 && !std::all_of(p.begin() + 3, p.begin() + 16, IsGraphicCell))
+                graphicCandidate_ = false;
+            if (modeCountdown_ == 0 && graphicCandidate_) {
+                sendHoldoff_ = kStartHoldoff;
+                terminal_.SetDisplayMode(TDisplayMode::Graphic);
+            }
+        }
+        terminal_.ShowDisplayLine(p);
+        break;
+    case 2: {
+        if (p.size() < kDisplayPayload) break;
+        const bool graphic = std::all_of(p.begin() + 3, p.begin() + 19, IsGraphicModeByte);
+        if (graphic != (terminal_.DisplayMode() == TDisplayMode::Graphic)) {
+            sendHoldoff_ = kStartHoldoff;
+            terminal_.SetDisplayMode(graphic ? TDisplayMode::Graphic : TDisplayMode::Text);
+        }
+        break;
+    }
+    case 14:
+        pollDivider_ = kPollPeriod;
+        // Requests queued before the converter's memory write are dropped, but a
+        // line not yet identified keeps its identify request: a converter that
+        // writes the terminal memory at power-up would otherwise never be identified.
+        if (converter_.IdentificationState == 2)
+            queue_.Clear();
+        else
+            queue_.ResetToIdentify();
+        terminal_.StoreMemoryBlock(p);
+        break;
+    case 15: {
+        if (p.size() < kMemoryRequestPayload) break;
+        terminal_.ShowDisplayLine(p);
+        const std::uint16_t address = HighFirstWord(p[19], p[20]);
+        TRequest answer;
+        answer.Active = 1;
+        answer.Code = req::MemoryAnswer;
+        answer.Address = address;
+        answer.Value1 = terminal_.MemoryByte(address);
+        answer.Value2 = terminal_.MemoryByte(std::size_t{address} + 1);
+        queue_.Append(answer);
+        break;
+    }
+    default: break;
+    }
+
+    if (!converter_.ConverterPresent)
+        journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
+    if (converter_.ProgTerminalCountdown > 0 && --converter_.ProgTerminalCountdown == 0)
+        journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
+    if (converter_.OperTerminalCountdown > 0 && --converter_.OperTerminalCountdown == 0)
+        journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
+    converter_.ConverterPresent = 1;
+
+    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0) SendNextRequest();
+}
+
+void TLinkEngine::OnDataWords() {
+    if (PayloadWordCount(rxPayload_) < 1) return;
+    const std::uint16_t param = PayloadWord(rxPayload_, 0);
+    if (param > 0 && param != lastSeenChanged_ && param < converter_.ParamTable.size()) {
+        const std::uint16_t line = converter_.ParamTable[param].MenuIndex;
+        // Menu index 0 means no line shows the parameter.
+        if (line != 0 && line < converter_.MenuTable.size()) {
+            converter_.MenuTable[line].Flags |= TMenuFlag::ChangedInConverter;
+            events_.ParameterChangedInConverter(line);
+        }
+    }
+    const TKArray& identity = converter_.Identity;
+    if (identity.Length() >= kIdentificationWords && identity.Word(0) >= kNewVersionWord) lastSeenChanged_ = 0;
+}
+
+// ---------------------------------------------------------------- sending
+
+void TLinkEngine::SendNextRequest() {
+    const std::uint8_t key0 = terminal_.KeyByte0();
+    const std::uint8_t key1 = terminal_.KeyByte1();
+    if (queue_.Empty()) {
+        sendPayload_ = BuildIdlePayload(key0, key1);
+    } else {
+        const TRequest head = queue_.Front();
+        queue_.PopFront();
+        TWords values;
+        switch (head.Code) {
+        case req::MemoryAnswer:
+            values = {static_cast<std::uint16_t>((Low(head.Value1) << 8) | Low(head.Value2))};
+            break;
+        case req::Identify:
+            values = {head.Value1};
+            converter_.IdentificationState = 1;
+            break;
+        case req::ReadConfig:
+        case req::ReadExtended:
+        case req::ReadData: values = {head.Value1}; break;
+        case req::ReadParamP:
+        case req::ReadParamQ:
+        case req::ReadParamS: pendingRead_ = head; break;
+        case req::WriteParam1:
+            values = {head.Value1};
+            pendingWrite_ = head;
+            break;
+        case req::WriteParam2:
+            values = {head.Value1, head.Value2};
+            pendingWrite_ = head;
+            break;
+        case req::WriteParam4:
+            values = {head.Value1, head.Value2, head.Value3, head.Value4};
+            pendingWrite_ = head;
+            break;
+        default: break;
+        }
+        sendPayload_ =
+            BuildRequestPayload(key0, key1, head.Code, static_cast<std::uint16_t>(head.Address & 0xFFFF), values);
+    }
+    const TBytes frame = EncodeFrame(sendPayload_);
+    // With the port closed the request is lost; it has left the queue all the same.
+    if (writer_.IsOpen()) writer_.Write(frame);
+    terminal_.ApplyKeyRelease();
+}
+
+bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified) {
+    const auto& menu = converter_.MenuTable;
+    if (menuIndex >= menu.size()) return false;
+    const TMenuEntry& e = menu[menuIndex];
+    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return false;
+    if (onlyModified && !e.Has(TMenuFlag::Modified)) return false;
+    const std::size_t paramIndex = e.ParamIndex();
+    if (paramIndex >= converter_.ParamTable.size()) return false;
+    const TParamEntry& p = converter_.ParamTable[paramIndex];
+
+    TRequest r;
+    r.Active = 1;
+    r.MenuIndex = menuIndex;
+    r.Address = e.Code;
+    r.Retries = 4;
+    const auto& vars = converter_.TextVariables;
+    const std::size_t first = p.Max;
+    switch (p.Format()) {
+    case 13:
+        if (first + 2 > vars.size()) return false;
+        r.Code = req::WriteParam2;
+        r.Value1 = vars[first].Value;
+        r.Value2 = vars[first + 1].Value;
+        break;
+    case 21:
+        if (first + 4 > vars.size()) return false;
+        r.Code = req::WriteParam4;
+        r.Value1 = vars[first].Value;
+        r.Value2 = vars[first + 1].Value;
+        r.Value3 = vars[first + 2].Value;
+        r.Value4 = vars[first + 3].Value;
+        break;
+    default:
+        r.Code = req::WriteParam1;
+        r.Value1 = p.Value;
+        break;
+    }
+    queue_.Append(r);
+    return true;
+}
+
+bool TLinkEngine::QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged) {
+    const auto& menu = converter_.MenuTable;
+    if (menuIndex >= menu.size()) return false;
+    const TMenuEntry& e = menu[menuIndex];
+    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return false;
+    if (onlyChanged && !e.Has(TMenuFlag::ChangedInConverter)) return false;
+    const std::size_t paramIndex = e.ParamIndex();
+    if (paramIndex >= converter_.ParamTable.size()) return false;
+
+    TRequest r;
+    r.Active = 1;
+    r.MenuIndex = menuIndex; // lets the result be matched to its line
+    r.Address = e.Code;
+    r.Retries = 4;
+    switch (converter_.ParamTable[paramIndex].Format()) {
+    case 13: r.Code = req::ReadParamQ; break;
+    case 21: r.Code = req::ReadParamS; break;
+    default: r.Code = req::ReadParamP; break;
+    }
+    queue_.Append(r);
+    return true;
+}
+
+// ---------------------------------------------------------------- poll timer
+
+void TLinkEngine::OnTimerTick() {
+    ++silence_;
+    if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::TableReadout)
+        events_.ShowConnectionLostPanel(1);
+    else if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::Transfer)
+        events_.ShowConnectionLostPanel(2);
+    else if (silence_ > kLostSilenceTicks && converter_.ConverterPresent)
+        LoseConnection();
+
+    if (silence_ > kReadoutDueSilenceTicks) converter_.ReadoutDue = 1;
+
+    if (silence_ % kStatusScreenPeriod == 0 && !converter_.ConverterPresent) {
+        if (search_ && search_->SearchEnabled()) {
+            search_->ScanStep();
+            ShowLinkStatus(3);
+        } else {
+            ShowLinkStatus(writer_.IsOpen() ? 1 : 2);
+        }
+    }
+}
+
+void TLinkEngine::LoseConnection() {
+    journal_.AddEntry(TEntryKind::Message, linktext::ConnectionLost, colour::Blue);
+    journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
+    converter_.ConverterPresent = 0;
+    converter_.ProgTerminalCountdown = 0;
+    converter_.OperTerminalCountdown = 0;
+    statusBar_.SetPanel(1, linktext::NoConnection);
+    statusBar_.SetPanel(2, std::string(linktext::ConverterPrefix) + "-");
+    statusBar_.SetPanel(3, "-");
+    statusBar_.SetPanel(4, "-");
+    queue_.ResetToIdentify();
+    sendHoldoff_ = kStartHoldoff;
+    converter_.IdentificationState = 0;
+}
+
+void TLinkEngine::ShowLinkStatus(int kind) {
+    modeCountdown_ = kModeDetectionFrames;
+    graphicCandidate_ = true;
+    terminal_.ShowStatusScreen(kind, kind == 3 && search_ ? search_->CurrentPortName() : std::string{});
+}
+
+} // namespace tvx

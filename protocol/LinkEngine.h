@@ -1,0 +1,166 @@
+#pragma once
+// The line's core on the PC side: follows the frames the converter and its
+// terminals put on the line, identifies the converter, feeds the on-screen
+// terminal, decides when it is the PC's turn and sends one request per turn from
+// the request queue. The 100 ms poll timer counts silence, declares the
+// connection lost and drives the automatic port search.
+//
+// Everything here runs on the main thread: the port thread hands over one chunk
+// at a time and waits, so no lock is needed.
+#include "protocol/Bytes.h"
+#include "protocol/LinkInterfaces.h"
+#include "protocol/RequestQueue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tvx {
+
+class TFrequencyConverter;
+class TTerminalState;
+
+// Where request frames go. The port thread satisfies it through TPortWriter.
+class ILineWriter {
+public:
+    virtual ~ILineWriter() = default;
+    virtual bool IsOpen() const = 0;
+    virtual bool Write(const TBytes& frame) = 0;
+};
+
+// Adapts anything with IsOpen() and Write(const TBytes&) (the port thread) to ILineWriter.
+template <typename TPort>
+class TPortWriter final : public ILineWriter {
+public:
+    explicit TPortWriter(TPort& port) : port_(port) {}
+    bool IsOpen() const override { return port_.IsOpen(); }
+    bool Write(const TBytes& frame) override { return port_.Write(frame); }
+
+private:
+    TPort& port_;
+};
+
+// Who handles received chunks.
+enum class TBusyMode : std::uint8_t { Dispatcher = 0, TableReadout = 1, Transfer = 2 };
+
+// The journal and status bar texts of the line.
+namespace linktext {
+inline constexpr const char* ConverterConnected = "Frekvenciaváltó csatlakoztatva";
+inline constexpr const char* ProgConnected = "Programozó terminál csatlakoztatva";
+inline constexpr const char* ProgDisconnected = "Programozó terminál lecsatlakoztatva";
+inline constexpr const char* OperConnected = "Kezelői terminál csatlakoztatva";
+inline constexpr const char* OperDisconnected = "Kezelői terminál lecsatlakoztatva";
+inline constexpr const char* BothTerminals =
+    "Programozó terminál és Kezelői terminál együttes használata mellett a Tarvolinex program nem tud "
+    "kommunikálni a frekvenciaváltóval!";
+inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval";
+inline constexpr const char* NoConnection = "Nincs kapcsolat";
+inline constexpr const char* ConnectionOk = "Kapcsolat rendben";
+inline constexpr const char* ConverterPrefix = "Frekvenciaváltó: ";
+} // namespace linktext
+
+class TLinkEngine {
+public:
+    // Silence, in 100 ms ticks, after which things happen.
+    static constexpr std::uint16_t kBusySilenceTicks = 8;
+    static constexpr std::uint16_t kLostSilenceTicks = 15;
+    static constexpr std::uint16_t kReadoutDueSilenceTicks = 50;
+    static constexpr std::uint16_t kStatusScreenPeriod = 5;
+    static constexpr std::uint8_t kPollPeriod = 10;          // display frames between status polls
+    static constexpr std::uint8_t kTerminalCountdown = 3;    // display frames a terminal stays "present"
+    static constexpr std::uint16_t kStartHoldoff = 5;
+    static constexpr std::uint16_t kInvalidFrameHoldoff = 2;
+    static constexpr std::uint8_t kModeDetectionFrames = 4;
+    // The longest frame on the line (255-byte payload); bytes beyond it without an
+    // end byte are line noise and are not kept.
+    static constexpr std::size_t kMaxFrameBytes = 5 + 2 * 255;
+
+    TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer, IJournal& journal,
+                IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search = nullptr);
+
+    // ---- Reception ----
+    // The port thread's receive callback.
+    void OnChunk(const TBytes& chunk);
+    void SetReadoutReceiver(IChunkReceiver* receiver) { readoutReceiver_ = receiver; }
+    void SetTransferReceiver(IChunkReceiver* receiver) { transferReceiver_ = receiver; }
+
+    // ---- Sending ----
+    TRequestQueue& Queue() { return queue_; }
+    const TRequestQueue& Queue() const { return queue_; }
+    void ResetQueueToIdentify() { queue_.ResetToIdentify(); }
+    TRequest& ReplaceQueueWith(std::uint8_t code) { return queue_.ReplaceWith(code); }
+    void Append(const TRequest& request) { queue_.Append(request); }
+    void ClearQueue() { queue_.Clear(); }
+    // Puts the head of the queue (or the idle frame) on the line and removes it.
+    void SendNextRequest();
+    // False, queueing nothing, for a line that may not be transferred (or is not
+    // marked when `only...` is set) or that the tables do not resolve.
+    bool QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified);
+    bool QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged);
+    const std::optional<TRequest>& PendingWrite() const { return pendingWrite_; }
+    const std::optional<TRequest>& PendingRead() const { return pendingRead_; }
+    void ClearPendingWrite() { pendingWrite_.reset(); }
+    void ClearPendingRead() { pendingRead_.reset(); }
+    // The payload of the last frame sent.
+    const TBytes& LastSentPayload() const { return sendPayload_; }
+
+    // ---- Poll timer ----
+    void OnTimerTick();
+    // The terminal's status screens (1 converter silent, 2 no port, 3 search);
+    // restarts the display-mode detection.
+    void ShowLinkStatus(int kind);
+
+    // ---- Link state ----
+    TBusyMode BusyMode() const { return busyMode_; }
+    void SetBusyMode(TBusyMode mode) { busyMode_ = mode; }
+    std::uint16_t SendHoldoff() const { return sendHoldoff_; }
+    void SetSendHoldoff(std::uint16_t holdoff) { sendHoldoff_ = holdoff; }
+    std::uint16_t SilenceCounter() const { return silence_; }
+    std::uint8_t PollDivider() const { return pollDivider_; }
+    std::uint16_t LastSeenChangedParameter() const { return lastSeenChanged_; }
+    void SetLastSeenChangedParameter(std::uint16_t param) { lastSeenChanged_ = param; }
+    std::uint8_t ModeDetectionCountdown() const { return modeCountdown_; }
+    bool GraphicCandidate() const { return graphicCandidate_; }
+    // Bytes received and not yet cut into frames; the readout and transfer
+    // receivers work on the same buffer.
+    TBytes& ReceiveBuffer() { return rxBuffer_; }
+    // The payload of the last frame decoded here.
+    const TBytes& ReceivedPayload() const { return rxPayload_; }
+
+private:
+    void HandleFrame(std::uint8_t type);
+    void OnConfiguration();
+    void OnConfigWords();
+    void OnTerminalAnswer(bool programming);
+    void OnDisplay();
+    void OnDataWords();
+    void ShowIdentified();
+    void LoseConnection();
+
+    TFrequencyConverter& converter_;
+    TTerminalState& terminal_;
+    ILineWriter& writer_;
+    IJournal& journal_;
+    IStatusBar& statusBar_;
+    ILinkEvents& events_;
+    IPortSearch* search_;
+    IChunkReceiver* readoutReceiver_ = nullptr;
+    IChunkReceiver* transferReceiver_ = nullptr;
+
+    TRequestQueue queue_;
+    std::optional<TRequest> pendingWrite_;
+    std::optional<TRequest> pendingRead_;
+    TBytes sendPayload_;
+
+    TBytes rxBuffer_;
+    TBytes rxPayload_;
+    std::uint16_t silence_ = 0;
+    TBusyMode busyMode_ = TBusyMode::Dispatcher;
+    std::uint16_t sendHoldoff_ = kStartHoldoff;
+    std::uint8_t pollDivider_ = kPollPeriod;
+    std::uint16_t lastSeenChanged_ = 0;
+    std::uint8_t modeCountdown_ = 0;
+    bool graphicCandidate_ = false;
+};
+
+} // namespace tvx
