@@ -75,12 +75,14 @@ TForm_Terminal::TForm_Terminal(TTerminalState& state, const TTerminalSettings& s
 
     client_ = new TTerminalClient(*this);
     setWidget(client_);
-    for (int size = 0; size < 2; ++size) BuildPanel(size);
+    for (int size = 0; size < 2; ++size)
+        BuildPanel(size);
 
     state_.SetView(this);
     state_.ShowStatusScreen(0);
     // Whatever the state held before this window existed is shown as it is now.
-    for (int r = 0; r < kTerminalRows; ++r) RowChanged(r);
+    for (int r = 0; r < kTerminalRows; ++r)
+        RowChanged(r);
     DisplayModeChanged();
     LampsChanged();
 
@@ -157,8 +159,9 @@ void TForm_Terminal::BuildPanel(int size) {
         // Transparent: the rows stand closer than the font is high.
         row->setAutoFillBackground(false);
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->setGeometry(QRect(layout.RowPos(r, false),
-                               QSize(metrics.horizontalAdvance(QString(kTerminalColumns, 'W')) + 1, metrics.height())));
+        row->setGeometry(
+            QRect(layout.RowPos(r, false),
+                  QSize(metrics.horizontalAdvance(QString(kTerminalColumns, 'W')) + 1, metrics.height())));
         rows_[size][static_cast<std::size_t>(r)] = row;
     }
 
@@ -218,19 +221,31 @@ void TForm_Terminal::hideEvent(QHideEvent* event) {
 
 int TForm_Terminal::KeyOfShortcut(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Up: return 0;
-    case Qt::Key_Left: return 1;
-    case Qt::Key_D: return 2;
-    case Qt::Key_Right: return 3;
-    case Qt::Key_Down: return 4;
-    case Qt::Key_Escape: return 5;
+    case Qt::Key_Up:
+        return 0;
+    case Qt::Key_Left:
+        return 1;
+    case Qt::Key_D:
+        return 2;
+    case Qt::Key_Right:
+        return 3;
+    case Qt::Key_Down:
+        return 4;
+    case Qt::Key_Escape:
+        return 5;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 6;
-    case Qt::Key_K: return 7;
-    case Qt::Key_I: return 8;
-    case Qt::Key_A: return 9;
-    case Qt::Key_S: return 10;
-    default: return -1;
+    case Qt::Key_Enter:
+        return 6;
+    case Qt::Key_K:
+        return 7;
+    case Qt::Key_I:
+        return 8;
+    case Qt::Key_A:
+        return 9;
+    case Qt::Key_S:
+        return 10;
+    default:
+        return -1;
     }
 }
 
@@ -251,12 +266,14 @@ void TForm_Terminal::ReleaseHeldKeys() {
 void TForm_Terminal::RowChanged(int row) {
     if (row < 0 || row >= kTerminalRows) return;
     const QString text = QString::fromStdString(state_.Row(row));
-    for (auto& rows : rows_) rows[static_cast<std::size_t>(row)]->setText(text);
+    for (auto& rows : rows_)
+        rows[static_cast<std::size_t>(row)]->setText(text);
 }
 
 void TForm_Terminal::CellChanged(int row, int column) {
     if (row < 0 || row >= kGraphicRows || column < 0 || column >= kGraphicColumns) return;
-    for (auto& cells : cells_) cells[static_cast<std::size_t>(row * kGraphicColumns + column)]->update();
+    for (auto& cells : cells_)
+        cells[static_cast<std::size_t>(row * kGraphicColumns + column)]->update();
 }
 
 void TForm_Terminal::LampsChanged() {
@@ -270,7 +287,8 @@ void TForm_Terminal::DisplayModeChanged() {
     const bool graphic = state_.DisplayMode() == TDisplayMode::Graphic;
     for (int size = 0; size < 2; ++size) {
         const TTerminalLayout& layout = LayoutOf(size == 1);
-        for (int r = 0; r < kGraphicRows; ++r) rows_[size][static_cast<std::size_t>(r)]->move(layout.RowPos(r, graphic));
+        for (int r = 0; r < kGraphicRows; ++r)
+            rows_[size][static_cast<std::size_t>(r)]->move(layout.RowPos(r, graphic));
         for (TGraphicCell* cell : cells_[size]) {
             cell->setVisible(graphic);
             cell->update();
@@ -280,7 +298,8 @@ void TForm_Terminal::DisplayModeChanged() {
 
 void TForm_Terminal::KeyChanged(int key) {
     if (key < 0 || key >= kTerminalKeyCount) return;
-    for (auto& keys : keys_) keys[static_cast<std::size_t>(key)]->update();
+    for (auto& keys : keys_)
+        keys[static_cast<std::size_t>(key)]->update();
 }
 
 void TForm_Terminal::MemorySaveEnabled(bool enabled) {

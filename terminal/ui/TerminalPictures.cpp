@@ -58,7 +58,8 @@ void TBackgroundPicture::paintEvent(QPaintEvent*) {
     caption.setBold(true);
     p.setFont(caption);
     p.setPen(QColor(0xd0, 0xd4, 0xd8));
-    for (const auto& [lamp, text] : {std::pair{layout_.ledError, "HIBA"}, std::pair{layout_.ledRun, "ÜZEM"}}) {
+    for (const auto& [lamp, text] :
+         {std::pair{layout_.ledError, "HIBA"}, std::pair{layout_.ledRun, "ÜZEM"}}) {
         const QRect r = lamp.translated(-pos());
         const QRect captionRect(r.center().x() - 30, r.bottom() + 3, 61, caption.pixelSize() + 4);
         p.drawText(captionRect, Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(text));
@@ -122,26 +123,36 @@ struct TKeyFace {
 
 // Keys 0-10: Up, Left, D, Right, Down, Escape, Enter, K, I, A, S.
 constexpr TKeyFace kKeyFaces[kTerminalKeyCount] = {
-    {TKeyGlyph::Up, ""},     {TKeyGlyph::Left, ""}, {TKeyGlyph::Text, "D"},     {TKeyGlyph::Right, ""},
-    {TKeyGlyph::Down, ""},   {TKeyGlyph::Text, "Esc"}, {TKeyGlyph::Text, "Enter"}, {TKeyGlyph::Text, "K"},
-    {TKeyGlyph::Text, "I"},  {TKeyGlyph::Text, "A"},   {TKeyGlyph::Text, "S"},
+    {TKeyGlyph::Up, ""},    {TKeyGlyph::Left, ""},    {TKeyGlyph::Text, "D"},     {TKeyGlyph::Right, ""},
+    {TKeyGlyph::Down, ""},  {TKeyGlyph::Text, "Esc"}, {TKeyGlyph::Text, "Enter"}, {TKeyGlyph::Text, "K"},
+    {TKeyGlyph::Text, "I"}, {TKeyGlyph::Text, "A"},   {TKeyGlyph::Text, "S"},
 };
 
 QPolygonF Arrow(TKeyGlyph glyph, QPointF centre, double size) {
     const double h = size / 2;
     switch (glyph) {
-    case TKeyGlyph::Up: return QPolygonF({centre + QPointF(0, -h), centre + QPointF(h, h * 0.7), centre + QPointF(-h, h * 0.7)});
-    case TKeyGlyph::Down: return QPolygonF({centre + QPointF(0, h), centre + QPointF(h, -h * 0.7), centre + QPointF(-h, -h * 0.7)});
-    case TKeyGlyph::Left: return QPolygonF({centre + QPointF(-h, 0), centre + QPointF(h * 0.7, -h), centre + QPointF(h * 0.7, h)});
-    case TKeyGlyph::Right: return QPolygonF({centre + QPointF(h, 0), centre + QPointF(-h * 0.7, -h), centre + QPointF(-h * 0.7, h)});
-    case TKeyGlyph::Text: break;
+    case TKeyGlyph::Up:
+        return QPolygonF(
+            {centre + QPointF(0, -h), centre + QPointF(h, h * 0.7), centre + QPointF(-h, h * 0.7)});
+    case TKeyGlyph::Down:
+        return QPolygonF(
+            {centre + QPointF(0, h), centre + QPointF(h, -h * 0.7), centre + QPointF(-h, -h * 0.7)});
+    case TKeyGlyph::Left:
+        return QPolygonF(
+            {centre + QPointF(-h, 0), centre + QPointF(h * 0.7, -h), centre + QPointF(h * 0.7, h)});
+    case TKeyGlyph::Right:
+        return QPolygonF(
+            {centre + QPointF(h, 0), centre + QPointF(-h * 0.7, -h), centre + QPointF(-h * 0.7, h)});
+    case TKeyGlyph::Text:
+        break;
     }
     return {};
 }
 
 } // namespace
 
-TKeyPicture::TKeyPicture(const TTerminalState& state, int key, std::function<void(bool)> onPress, QWidget* parent)
+TKeyPicture::TKeyPicture(const TTerminalState& state, int key, std::function<void(bool)> onPress,
+                         QWidget* parent)
     : QWidget(parent), state_(state), key_(key), onPress_(std::move(onPress)) {}
 
 void TKeyPicture::paintEvent(QPaintEvent*) {
@@ -150,7 +161,8 @@ void TKeyPicture::paintEvent(QPaintEvent*) {
     const bool pressed = state_.KeyDown(key_);
     const double s = width() / 60.0;
     const double travel = pressed ? 2 * s : 0;
-    const QRectF face = QRectF(rect()).adjusted(4 * s + travel, 4 * s + travel, -6 * s + travel, -6 * s + travel);
+    const QRectF face =
+        QRectF(rect()).adjusted(4 * s + travel, 4 * s + travel, -6 * s + travel, -6 * s + travel);
     const double radius = 8 * s;
 
     if (!pressed) {

@@ -43,7 +43,8 @@ private:
 
 class TGraphicCell : public QWidget {
 public:
-    TGraphicCell(const TTerminalState& state, const TTerminalLayout& layout, int row, int column, QWidget* parent);
+    TGraphicCell(const TTerminalState& state, const TTerminalLayout& layout, int row, int column,
+                 QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -31,7 +31,8 @@ struct TRecordingView : ITerminalView {
 // A display line payload: 'M', a byte we do not read, the status byte, 16 characters.
 TBytes DisplayLine(std::uint8_t status, const std::string& text) {
     TBytes payload{'M', 0, status};
-    for (std::size_t i = 0; i < 16; ++i) payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
+    for (std::size_t i = 0; i < 16; ++i)
+        payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
     return payload;
 }
 
@@ -54,9 +55,8 @@ TEST(TerminalKeys, EachKeyHasItsOwnBit) {
         std::uint8_t byte0, byte1;
     };
     const TCase cases[] = {
-        {0, 0x00, 0x04}, {1, 0x10, 0x00}, {2, 0x00, 0x20}, {3, 0x00, 0x02},
-        {4, 0x00, 0x01}, {5, 0x04, 0x00}, {6, 0x08, 0x00}, {7, 0x00, 0x08},
-        {8, 0x00, 0x10}, {9, 0x01, 0x00}, {10, 0x02, 0x00},
+        {0, 0x00, 0x04}, {1, 0x10, 0x00}, {2, 0x00, 0x20}, {3, 0x00, 0x02}, {4, 0x00, 0x01},  {5, 0x04, 0x00},
+        {6, 0x08, 0x00}, {7, 0x00, 0x08}, {8, 0x00, 0x10}, {9, 0x01, 0x00}, {10, 0x02, 0x00},
     };
     for (const auto& c : cases) {
         TTerminalState state;
@@ -87,7 +87,8 @@ TEST(TerminalKeys, PressAndReleaseBetweenFramesIsSentInExactlyOneFrame) {
 TEST(TerminalKeys, HeldKeyIsSentUntilTheFrameAfterItsRelease) {
     TTerminalState state;
     state.PressKey(3);
-    for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(KeySent(SendFrame(state), 3)) << "frame " << frame;
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_TRUE(KeySent(SendFrame(state), 3)) << "frame " << frame;
     EXPECT_TRUE(state.KeyDown(3));
     state.ReleaseKey(3);
     EXPECT_TRUE(KeySent(SendFrame(state), 3));
@@ -153,14 +154,15 @@ TEST(TerminalDisplay, StatusByteSelectsRowAndLamps) {
         bool error, run;
     };
     const TCase cases[] = {
-        {0x0D, 1, true, true}, {0x00, 0, false, false}, {0x06, 2, true, false},
+        {0x0D, 1, true, true},  {0x00, 0, false, false}, {0x06, 2, true, false},
         {0x0B, 3, false, true}, {0xF3, 3, false, false}, {0xFC, 0, true, true},
     };
     for (const auto& c : cases) {
         TTerminalState state;
         state.ShowDisplayLine(DisplayLine(c.status, "Kimeneti frekv."));
         for (int r = 0; r < kTerminalRows; ++r)
-            EXPECT_EQ(state.Row(r), r == c.row ? "Kimeneti frekv. " : "") << "status " << int(c.status) << " row " << r;
+            EXPECT_EQ(state.Row(r), r == c.row ? "Kimeneti frekv. " : "")
+                << "status " << int(c.status) << " row " << r;
         EXPECT_EQ(state.ErrorLamp(), c.error) << "status " << int(c.status);
         EXPECT_EQ(state.RunLamp(), c.run) << "status " << int(c.status);
     }
@@ -175,7 +177,7 @@ TEST(TerminalDisplay, ClearedBitPutsTheLampOut) {
     EXPECT_FALSE(state.ErrorLamp());
     EXPECT_TRUE(state.RunLamp());
     state.ShowDisplayLine(DisplayLine(0x09, "a"));
-    EXPECT_EQ(view.lamps, 2);  // the repeated frame changed nothing
+    EXPECT_EQ(view.lamps, 2); // the repeated frame changed nothing
     EXPECT_EQ(view.rows, (std::vector<int>{1}));
 }
 
@@ -204,19 +206,41 @@ TEST(TerminalDisplay, ConvertsTheDisplayCodes) {
         const char* shown;
     };
     const TCase cases[] = {
-        {0, "@"},    {129, "ü"}, {130, "é"}, {141, "Í"}, {143, "Á"}, {144, "É"},
-        {147, "ő"},  {148, "ö"}, {150, "ű"}, {153, "Ö"}, {154, "Ü"}, {160, "á"},
-        {161, "í"},  {162, "ó"}, {163, "ú"}, {244, "R"}, {248, "°"}, {255, "#"},
+        {0, "@"},
+        {129, "ü"},
+        {130, "é"},
+        {141, "Í"},
+        {143, "Á"},
+        {144, "É"},
+        {147, "ő"},
+        {148, "ö"},
+        {150, "ű"},
+        {153, "Ö"},
+        {154, "Ü"},
+        {160, "á"},
+        {161, "í"},
+        {162, "ó"},
+        {163, "ú"},
+        {244, "R"},
+        {248, "°"},
+        {255, "#"},
         // Codes outside the table are the 8-bit Central European set.
-        {'A', "A"},  {' ', " "}, {0xF5, "ő"}, {0xE9, "é"}, {0xB0, "°"},
+        {'A', "A"},
+        {' ', " "},
+        {0xF5, "ő"},
+        {0xE9, "é"},
+        {0xB0, "°"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TTerminalState::DisplayChar(c.code), c.shown) << int(c.code);
+    for (const auto& c : cases)
+        EXPECT_EQ(TTerminalState::DisplayChar(c.code), c.shown) << int(c.code);
 
     // The same conversion applies to a whole text row.
     TTerminalState state;
     TBytes payload = DisplayLine(0x00, "");
-    const std::uint8_t codes[16] = {'5', '0', 248, 'C', ' ', 0, ' ', 'T', 'e', 'l', 'j', 'e', 's', 0xED, 't', 147};
-    for (std::size_t i = 0; i < 16; ++i) payload[3 + i] = codes[i];
+    const std::uint8_t codes[16] = {'5', '0', 248, 'C', ' ', 0,    ' ', 'T',
+                                    'e', 'l', 'j', 'e', 's', 0xED, 't', 147};
+    for (std::size_t i = 0; i < 16; ++i)
+        payload[3 + i] = codes[i];
     state.ShowDisplayLine(payload);
     EXPECT_EQ(state.Row(0), "50°C @ Teljesítő");
 }
@@ -228,18 +252,21 @@ TEST(TerminalDisplay, GraphicRowsTakeThirteenCellsAndThreeCharacters) {
     state.SetDisplayMode(TDisplayMode::Graphic);
     EXPECT_EQ(view.modes, 1);
     TBytes payload = DisplayLine(0x02, "");
-    for (std::size_t c = 0; c < 13; ++c) payload[3 + c] = static_cast<std::uint8_t>(c < 8 ? c : 32);
+    for (std::size_t c = 0; c < 13; ++c)
+        payload[3 + c] = static_cast<std::uint8_t>(c < 8 ? c : 32);
     payload[16] = '4';
     payload[17] = '2';
     payload[18] = 248;
     view.cells.clear();
     view.rows.clear();
     state.ShowDisplayLine(payload);
-    for (int c = 0; c < kGraphicColumns; ++c) EXPECT_EQ(state.CellCode(2, c), c < 8 ? c : 32) << c;
+    for (int c = 0; c < kGraphicColumns; ++c)
+        EXPECT_EQ(state.CellCode(2, c), c < 8 ? c : 32) << c;
     EXPECT_EQ(state.Row(2), "42°");
     // Cells 8-12 already held blanks: only the eight that changed were reported.
     ASSERT_EQ(view.cells.size(), 8u);
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(view.cells[static_cast<std::size_t>(c)], std::make_pair(2, c));
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(view.cells[static_cast<std::size_t>(c)], std::make_pair(2, c));
     EXPECT_EQ(view.rows, (std::vector<int>{2}));
     // Other rows' cells stay blank.
     for (int c = 0; c < kGraphicColumns; ++c) {
@@ -258,20 +285,23 @@ TEST(TerminalDisplay, RowThreeIsTextInGraphicMode) {
     state.SetDisplayMode(TDisplayMode::Graphic);
     state.ShowDisplayLine(DisplayLine(0x03, "Fordulatszam  50"));
     EXPECT_EQ(state.Row(3), "Fordulatszam  50");
-    for (int c = 0; c < kGraphicColumns; ++c) EXPECT_EQ(state.CellCode(0, c), 32);
+    for (int c = 0; c < kGraphicColumns; ++c)
+        EXPECT_EQ(state.CellCode(0, c), 32);
 }
 
 TEST(TerminalDisplay, TextModeLeavesTheCellsAlone) {
     TTerminalState state;
     state.ShowDisplayLine(DisplayLine(0x00, std::string(16, '\x02')));
-    for (int c = 0; c < kGraphicColumns; ++c) EXPECT_EQ(state.CellCode(0, c), 32);
+    for (int c = 0; c < kGraphicColumns; ++c)
+        EXPECT_EQ(state.CellCode(0, c), 32);
     EXPECT_EQ(state.Row(0), std::string(16, '\x02'));
 }
 
 TEST(TerminalDisplay, ModeSwitchEmptiesRowsZeroToTwo) {
     for (TDisplayMode mode : {TDisplayMode::Graphic, TDisplayMode::Text}) {
         TTerminalState state;
-        for (std::uint8_t r = 0; r < 4; ++r) state.ShowDisplayLine(DisplayLine(r, "row"));
+        for (std::uint8_t r = 0; r < 4; ++r)
+            state.ShowDisplayLine(DisplayLine(r, "row"));
         TRecordingView view;
         state.SetView(&view);
         state.SetDisplayMode(mode);
@@ -293,8 +323,10 @@ TEST(TerminalDisplay, CellCodeOutsideTheGridIsBlank) {
 }
 
 TBytes MemoryFrame(std::uint16_t address, std::uint8_t first) {
-    TBytes payload{'M', 0, 0x10, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)};
-    for (std::uint8_t i = 0; i < 16; ++i) payload.push_back(static_cast<std::uint8_t>(first + i));
+    TBytes payload{'M', 0, 0x10, static_cast<std::uint8_t>(address >> 8),
+                   static_cast<std::uint8_t>(address & 0xFF)};
+    for (std::uint8_t i = 0; i < 16; ++i)
+        payload.push_back(static_cast<std::uint8_t>(first + i));
     return payload;
 }
 
@@ -303,7 +335,8 @@ TEST(TerminalMemory, BlockLandsAtItsAddress) {
     TRecordingView view;
     state.SetView(&view);
     state.StoreMemoryBlock(MemoryFrame(0x0123, 0x40));
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(state.MemoryByte(0x0123 + i), 0x40 + i);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(state.MemoryByte(0x0123 + i), 0x40 + i);
     EXPECT_EQ(state.MemoryByte(0x0122), 0);
     EXPECT_EQ(state.MemoryByte(0x0133), 0);
     EXPECT_EQ(view.memorySave, (std::vector<bool>{true}));
@@ -319,9 +352,11 @@ TEST(TerminalMemory, BytesPastTheEndAreDropped) {
         TTerminalState state;
         state.StoreMemoryBlock(MemoryFrame(c.address, 1));
         std::size_t nonZero = 0;
-        for (std::uint8_t b : state.Memory()) nonZero += b != 0;
+        for (std::uint8_t b : state.Memory())
+            nonZero += b != 0;
         EXPECT_EQ(nonZero, c.kept) << c.address;
-        for (std::size_t i = 0; i < c.kept; ++i) EXPECT_EQ(state.MemoryByte(c.address + i), 1 + i) << c.address;
+        for (std::size_t i = 0; i < c.kept; ++i)
+            EXPECT_EQ(state.MemoryByte(c.address + i), 1 + i) << c.address;
     }
     TTerminalState state;
     EXPECT_EQ(state.MemoryByte(kTerminalMemorySize), 0);
@@ -334,7 +369,8 @@ TEST(TerminalMemory, ShortFrameStoresNothing) {
     TBytes payload = MemoryFrame(0, 0x55);
     payload.pop_back();
     state.StoreMemoryBlock(payload);
-    for (std::uint8_t b : state.Memory()) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : state.Memory())
+        ASSERT_EQ(b, 0);
     EXPECT_TRUE(view.memorySave.empty());
 }
 
@@ -344,7 +380,8 @@ TEST(TerminalMemory, ClearEmptiesTheImageAndDisablesSaving) {
     state.SetView(&view);
     state.StoreMemoryBlock(MemoryFrame(100, 7));
     state.ClearMemory();
-    for (std::uint8_t b : state.Memory()) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : state.Memory())
+        ASSERT_EQ(b, 0);
     EXPECT_EQ(view.memorySave, (std::vector<bool>{true, false}));
 }
 
@@ -367,7 +404,8 @@ TEST(TerminalStatusScreens, FourScreens) {
         state.SetView(&view);
         state.ShowStatusScreen(c.kind, "COM7");
         EXPECT_EQ(state.DisplayMode(), TDisplayMode::Text) << c.kind;
-        for (int r = 0; r < 4; ++r) EXPECT_EQ(state.Row(r), c.rows[r]) << "kind " << c.kind << " row " << r;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(state.Row(r), c.rows[r]) << "kind " << c.kind << " row " << r;
         EXPECT_FALSE(state.ErrorLamp()) << c.kind;
         EXPECT_FALSE(state.RunLamp()) << c.kind;
         EXPECT_EQ(view.modes, 1) << c.kind;

@@ -14,7 +14,8 @@ namespace {
 
 tvx::TBytes Line(std::uint8_t status, const std::string& text) {
     tvx::TBytes payload{'M', 0, status};
-    for (std::size_t i = 0; i < 16; ++i) payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
+    for (std::size_t i = 0; i < 16; ++i)
+        payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
     return payload;
 }
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
         state.ShowDisplayLine(Line(0x0C, "1.1 Kimen\x82s    "));
         state.ShowDisplayLine(Line(0x0D, "    Frekvencia  "));
         state.ShowDisplayLine(Line(0x0E, "  49.87 Hz      "));
-        state.ShowDisplayLine(Line(0x0F, "H\x93m\x82rs.  41\xF8" "C"));
+        state.ShowDisplayLine(Line(0x0F, "H\x93m\x82rs.  41\xF8"
+                                         "C"));
         state.PressKey(6);
     } else if (which == "graphic") {
         state.SetDisplayMode(tvx::TDisplayMode::Graphic);
@@ -54,14 +56,16 @@ int main(int argc, char** argv) {
             tvx::TBytes payload = Line(static_cast<std::uint8_t>(0x08 | r), "");
             // A bar graph rising to the right, the three characters after it.
             for (std::size_t c = 0; c < 13; ++c) {
-                const std::size_t height = c / 4 + 1;  // 1-4
+                const std::size_t height = c / 4 + 1; // 1-4
                 const int fromBottom = 2 - r;
-                payload[3 + c] = height > static_cast<std::size_t>(fromBottom + 1) ? 5
-                                 : height == static_cast<std::size_t>(fromBottom + 1) ? 4 : 32;
-                if (c == 12) payload[3 + c] = static_cast<std::uint8_t>(r * 3);  // a few other glyphs
+                payload[3 + c] = height > static_cast<std::size_t>(fromBottom + 1)    ? 5
+                                 : height == static_cast<std::size_t>(fromBottom + 1) ? 4
+                                                                                      : 32;
+                if (c == 12) payload[3 + c] = static_cast<std::uint8_t>(r * 3); // a few other glyphs
             }
             const char* tail[] = {"100", " 50", "  0"};
-            for (std::size_t i = 0; i < 3; ++i) payload[16 + i] = static_cast<std::uint8_t>(tail[r][i]);
+            for (std::size_t i = 0; i < 3; ++i)
+                payload[16 + i] = static_cast<std::uint8_t>(tail[r][i]);
             state.ShowDisplayLine(payload);
         }
         state.ShowDisplayLine(Line(0x0B, "Terhel\x82s    72%"));

@@ -17,7 +17,8 @@ namespace {
 
 TBytes DisplayLine(std::uint8_t status, const std::string& text) {
     TBytes payload{'M', 0, status};
-    for (std::size_t i = 0; i < 16; ++i) payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
+    for (std::size_t i = 0; i < 16; ++i)
+        payload.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
     return payload;
 }
 
@@ -42,7 +43,9 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QLabel* Row(bool big, int r) const { return qobject_cast<QLabel*>(Item(big, ("Row" + std::to_string(r)).c_str())); }
+    QLabel* Row(bool big, int r) const {
+        return qobject_cast<QLabel*>(Item(big, ("Row" + std::to_string(r)).c_str()));
+    }
 
     TTerminalState state;
     std::unique_ptr<QMdiArea> area;
@@ -112,7 +115,8 @@ TEST_F(TerminalWindow, DisplayFrameFillsRowAndLightsBothLamps) {
     for (bool big : {false, true}) {
         for (const char* lamp : {"LED_Error", "LED_Run"}) {
             const QImage image = Item(big, lamp)->grab().toImage();
-            EXPECT_EQ(image.pixelColor(image.rect().center()), form->palette().color(QPalette::Window)) << lamp;
+            EXPECT_EQ(image.pixelColor(image.rect().center()), form->palette().color(QPalette::Window))
+                << lamp;
         }
     }
 }
@@ -135,9 +139,9 @@ TEST_F(TerminalWindow, KeyboardShortcutsPressAndReleaseKeys) {
         int key;
     };
     const TCase cases[] = {
-        {Qt::Key_Up, 0},     {Qt::Key_Left, 1}, {Qt::Key_D, 2},  {Qt::Key_Right, 3},
-        {Qt::Key_Down, 4},   {Qt::Key_Escape, 5}, {Qt::Key_Return, 6}, {Qt::Key_Enter, 6},
-        {Qt::Key_K, 7},      {Qt::Key_I, 8},    {Qt::Key_A, 9},  {Qt::Key_S, 10},
+        {Qt::Key_Up, 0},   {Qt::Key_Left, 1},   {Qt::Key_D, 2},      {Qt::Key_Right, 3},
+        {Qt::Key_Down, 4}, {Qt::Key_Escape, 5}, {Qt::Key_Return, 6}, {Qt::Key_Enter, 6},
+        {Qt::Key_K, 7},    {Qt::Key_I, 8},      {Qt::Key_A, 9},      {Qt::Key_S, 10},
     };
     for (const auto& c : cases) {
         const auto& k = kTerminalKeys[static_cast<std::size_t>(c.key)];
@@ -154,7 +158,8 @@ TEST_F(TerminalWindow, KeyboardShortcutsPressAndReleaseKeys) {
 }
 
 TEST_F(TerminalWindow, OtherKeysAndAutoRepeatAreIgnored) {
-    for (Qt::Key qtKey : {Qt::Key_X, Qt::Key_B, Qt::Key_1, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F1, Qt::Key_PageUp}) {
+    for (Qt::Key qtKey :
+         {Qt::Key_X, Qt::Key_B, Qt::Key_1, Qt::Key_Space, Qt::Key_Tab, Qt::Key_F1, Qt::Key_PageUp}) {
         QTest::keyPress(form->Client(), qtKey);
         QTest::keyRelease(form->Client(), qtKey);
     }
@@ -185,8 +190,8 @@ TEST_F(TerminalWindow, MouseOnAKeyPicturePressesThatKey) {
         QPoint big, small;
     };
     const TKeyPlace places[kTerminalKeyCount] = {
-        {{130, 175}, {90, 125}}, {{60, 245}, {45, 170}},  {{130, 245}, {90, 170}}, {{200, 245}, {135, 170}},
-        {{130, 315}, {90, 215}}, {{25, 345}, {20, 240}},  {{235, 345}, {160, 240}}, {{25, 415}, {20, 285}},
+        {{130, 175}, {90, 125}}, {{60, 245}, {45, 170}},   {{130, 245}, {90, 170}},  {{200, 245}, {135, 170}},
+        {{130, 315}, {90, 215}}, {{25, 345}, {20, 240}},   {{235, 345}, {160, 240}}, {{25, 415}, {20, 285}},
         {{95, 415}, {67, 285}},  {{165, 415}, {113, 285}}, {{235, 415}, {160, 285}},
     };
     for (bool big : {false, true}) {
@@ -211,7 +216,8 @@ TEST_F(TerminalWindow, MouseOnAKeyPicturePressesThatKey) {
                 EXPECT_FALSE(state.KeyDown(key));
                 state.ApplyKeyRelease();
             }
-            EXPECT_EQ(Item(big, ("Key" + std::to_string(key)).c_str())->geometry(), QRect(topLeft, QSize(side, side)));
+            EXPECT_EQ(Item(big, ("Key" + std::to_string(key)).c_str())->geometry(),
+                      QRect(topLeft, QSize(side, side)));
         }
     }
 }
@@ -235,10 +241,30 @@ TEST_F(TerminalWindow, LayoutOfBothSizes) {
         int rowLeft, rowTop0, rowStep, graphicLeft;
     };
     const TLayoutCase cases[] = {
-        {true, {320, 500}, {5, 15, 310, 480}, {45, 175, 15, 16}, {260, 175, 15, 16}, {285, 1, 24, 13},
-         {56, 37, 12, 18}, {56 + 13 * 12, 37 + 40, 12, 18}, 56, 36, 20, 225},
-        {false, {220, 345}, {5, 15, 210, 325}, {32, 123, 10, 10}, {178, 123, 10, 10}, {186, 1, 24, 13},
-         {38, 27, 8, 13}, {38 + 9 * 12, 27 + 30, 8, 13}, 38, 26, 15, 155},
+        {true,
+         {320, 500},
+         {5, 15, 310, 480},
+         {45, 175, 15, 16},
+         {260, 175, 15, 16},
+         {285, 1, 24, 13},
+         {56, 37, 12, 18},
+         {56 + 13 * 12, 37 + 40, 12, 18},
+         56,
+         36,
+         20,
+         225},
+        {false,
+         {220, 345},
+         {5, 15, 210, 325},
+         {32, 123, 10, 10},
+         {178, 123, 10, 10},
+         {186, 1, 24, 13},
+         {38, 27, 8, 13},
+         {38 + 9 * 12, 27 + 30, 8, 13},
+         38,
+         26,
+         15,
+         155},
     };
     for (const auto& c : cases) {
         c.big ? form->BigSizeClick() : form->SmallSizeClick();
@@ -258,7 +284,9 @@ TEST_F(TerminalWindow, LayoutOfBothSizes) {
             EXPECT_EQ(Row(c.big, r)->pos(), QPoint(c.rowLeft, c.rowTop0 + c.rowStep * r)) << r;
         state.SetDisplayMode(TDisplayMode::Graphic);
         for (int r = 0; r < 4; ++r)
-            EXPECT_EQ(Row(c.big, r)->pos(), QPoint(r < 3 ? c.graphicLeft : c.rowLeft, c.rowTop0 + c.rowStep * r)) << r;
+            EXPECT_EQ(Row(c.big, r)->pos(),
+                      QPoint(r < 3 ? c.graphicLeft : c.rowLeft, c.rowTop0 + c.rowStep * r))
+                << r;
         state.SetDisplayMode(TDisplayMode::Text);
     }
 }
@@ -284,15 +312,17 @@ TEST_F(TerminalWindow, GraphicModeShowsCellsAndMovesRows) {
         EXPECT_EQ(Row(big, 0)->text(), QString());
     }
     TBytes payload = DisplayLine(0x01, "");
-    payload[3 + 5] = 6;  // upper part
+    payload[3 + 5] = 6; // upper part
     payload[16] = 'O';
     payload[17] = 'K';
     payload[18] = '!';
     state.ShowDisplayLine(payload);
-    for (bool big : {false, true}) EXPECT_EQ(Row(big, 1)->text(), QString("OK!"));
+    for (bool big : {false, true})
+        EXPECT_EQ(Row(big, 1)->text(), QString("OK!"));
 
     state.ShowDisplayLine(DisplayLine(0x03, "bottom row text"));
-    for (bool big : {false, true}) EXPECT_EQ(Row(big, 3)->text(), QString("bottom row text "));
+    for (bool big : {false, true})
+        EXPECT_EQ(Row(big, 3)->text(), QString("bottom row text "));
 
     state.ShowStatusScreen(1);
     for (bool big : {false, true}) {
@@ -349,7 +379,8 @@ TEST_F(TerminalWindow, GlyphsFillTheirRectangles) {
             const TGlyphShape shape = Shape(Item(big, "Cell_2_7"));
             const QRect expected = big ? g.big : g.small;
             EXPECT_EQ(shape.box, expected) << "code " << g.code << " big " << big;
-            EXPECT_EQ(shape.silver, expected.width() * expected.height()) << "code " << g.code << " big " << big;
+            EXPECT_EQ(shape.silver, expected.width() * expected.height())
+                << "code " << g.code << " big " << big;
         }
     }
     // Codes past 7 leave the cell green.
@@ -357,19 +388,22 @@ TEST_F(TerminalWindow, GlyphsFillTheirRectangles) {
         TBytes payload = DisplayLine(0x02, "");
         payload[3 + 7] = static_cast<std::uint8_t>(code);
         state.ShowDisplayLine(payload);
-        for (bool big : {false, true}) EXPECT_EQ(Shape(Item(big, "Cell_2_7")).silver, 0) << code;
+        for (bool big : {false, true})
+            EXPECT_EQ(Shape(Item(big, "Cell_2_7")).silver, 0) << code;
     }
 }
 
 TEST_F(TerminalWindow, MemoryClearDisablesSaving) {
     QSignalSpy saving(form.get(), &TForm_Terminal::MemorySaveEnabledChanged);
     TBytes block{'M', 0, 0x10, 0x00, 0x20};
-    for (std::uint8_t i = 0; i < 16; ++i) block.push_back(static_cast<std::uint8_t>(0xA0 + i));
+    for (std::uint8_t i = 0; i < 16; ++i)
+        block.push_back(static_cast<std::uint8_t>(0xA0 + i));
     state.StoreMemoryBlock(block);
     EXPECT_TRUE(form->MemorySaveEnabled());
     form->MemoryClearClick();
     EXPECT_FALSE(form->MemorySaveEnabled());
-    for (std::uint8_t b : state.Memory()) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : state.Memory())
+        ASSERT_EQ(b, 0);
     ASSERT_EQ(saving.count(), 2);
     EXPECT_EQ(saving.at(1).at(0).toBool(), false);
 }
