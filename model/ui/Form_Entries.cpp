@@ -1,6 +1,7 @@
 #include "model/ui/Form_Entries.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -80,8 +81,14 @@ void TForm_Entries::AppendLine(const TJournalLine& line) {
 }
 
 void TForm_Entries::ApplySettings(const TEntriesSettings& settings) {
-    resize(std::max<int>(settings.Width, kMinWidth) + (width() - widget()->width()),
-           std::max<int>(settings.Height, kMinHeight) + (height() - widget()->height()));
+    // The settings hold the client size: add the frame and title bar, measured
+    // from the laid-out window (also before it has ever been shown).
+    ensurePolished();
+    if (layout()) layout()->activate();
+    const QSize frame = size() - widget()->size();
+    resize(std::max<int>(settings.Width, kMinWidth) + frame.width(),
+           std::max<int>(settings.Height, kMinHeight) + frame.height());
+    if (layout()) layout()->activate();
     move(settings.Left, settings.Top);
     setVisible(settings.Visible);
 }

@@ -122,5 +122,21 @@ TEST_F(EntriesWindow, SettingsRoundTripAndMinimumSize) {
     }
 }
 
+TEST(EntriesWindowStart, SettingsAppliedBeforeTheFirstShow) {
+    // The program applies the settings to a window that has not been shown yet.
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(900, 700);
+    auto* form = new TForm_Entries(area);
+    const TEntriesSettings wanted{15, 25, 420, 230, true};
+    form->ApplySettings(wanted);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->CurrentSettings(), wanted);
+    EXPECT_EQ(form->Memo()->geometry(), form->widget()->rect());
+}
+
 } // namespace
 } // namespace tvx
