@@ -1,4 +1,5 @@
 #include "link/sim/SimLink.h"
+#include "sim/SampleConverter.h"
 
 #include "link/PortList.h"
 #include "link/posix/PosixSerialLink.h"
@@ -42,7 +43,7 @@ std::shared_ptr<TSimBench> TSimBench::Create(std::string_view descriptionText, s
 
 std::shared_ptr<TSimBench> TSimBench::Shared(std::string& error) {
     static std::string buildError;
-    static const std::shared_ptr<TSimBench> bench = Create(SampleSimDescriptionText(), buildError);
+    static const std::shared_ptr<TSimBench> bench = Create(SampleConverterDescription(), buildError);
     if (!bench) error = buildError;
     return bench;
 }

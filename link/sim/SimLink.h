@@ -18,9 +18,6 @@
 
 namespace tvx {
 
-// The text of the sample converter's description, built into the program.
-std::string_view SampleSimDescriptionText();
-
 class TSimBench {
 public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;

@@ -3,6 +3,7 @@
 #include "link/PortList.h"
 #include "link/PortThread.h"
 #include "link/sim/SimLink.h"
+#include "sim/SampleConverter.h"
 #include "protocol/FrameCodec.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ struct ManualBench : ::testing::Test {
 
     void SetUp() override {
         std::string error;
-        bench = TSimBench::Create(SampleSimDescriptionText(), error, [this] { return now; });
+        bench = TSimBench::Create(SampleConverterDescription(), error, [this] { return now; });
         ASSERT_TRUE(bench) << error;
     }
 };
