@@ -1,0 +1,66 @@
+#include "cli/CliCommand.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace tvx::cli {
+
+bool TArgs::Parse(const std::vector<std::string>& words, const std::vector<std::string>& valueOptions,
+                  std::string& error) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.rfind("--", 0) == 0 && w.size() > 2) {
+            const std::string name = w.substr(2);
+            if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {
+                error = "ismeretlen kapcsoló: " + w;
+                return false;
+            }
+            if (i + 1 >= words.size()) {
+                error = "hiányzik az érték: " + w;
+                return false;
+            }
+            options_.emplace_back(name, words[++i]);
+        } else {
+            positional_.push_back(w);
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> TArgs::Option(const std::string& name) const {
+    for (auto it = options_.rbegin(); it != options_.rend(); ++it)
+        if (it->first == name) return it->second;
+    return std::nullopt;
+}
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+    out << "Használat: tarvolinex-cli PARANCS [KAPCSOLÓK]\n\nParancsok:\n";
+    for (const auto& c : Commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& words, TIo& io) {
+    if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        PrintUsage(words.empty() ? io.err : io.out);
+        return words.empty() ? kExitUsage : kExitOk;
+    }
+    const auto& commands = Commands();
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const TCommand& c) { return words[0] == c.name; });
+    if (it == commands.end()) {
+        io.err << "Ismeretlen parancs: " << words[0] << "\n";
+        PrintUsage(io.err);
+        return kExitUsage;
+    }
+    TArgs args;
+    std::string error;
+    if (!args.Parse({words.begin() + 1, words.end()}, it->valueOptions, error)) {
+        io.err << error << "\nHasználat: tarvolinex-cli " << it->usage << "\n";
+        return kExitUsage;
+    }
+    return it->run(args, io);
+}
+
+} // namespace tvx::cli

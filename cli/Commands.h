@@ -1,0 +1,9 @@
+#pragma once
+// The handlers of the companion's commands, each in a file of its own.
+#include "cli/CliCommand.h"
+
+namespace tvx::cli {
+
+int RunPorts(const TArgs& args, TIo& io);
+
+} // namespace tvx::cli

@@ -1,0 +1,72 @@
+#include "cli/CliCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tvx::cli {
+namespace {
+
+struct TRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+TRun Companion(std::vector<std::string> words) {
+    std::ostringstream out, err;
+    TIo io{out, err};
+    const int code = RunCli(words, io);
+    return {code, out.str(), err.str()};
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* errPart;
+    };
+    const Case cases[] = {
+        {{}, "Használat"},
+        {{"nosuch"}, "Ismeretlen parancs: nosuch"},
+        {{"ports", "extra"}, "Használat: tarvolinex-cli ports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "(nothing)" : c.words[0]);
+        const TRun r = Companion(c.words);
+        EXPECT_EQ(r.code, kExitUsage);
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, HelpListsEveryCommand) {
+    const TRun r = Companion({"--help"});
+    EXPECT_EQ(r.code, kExitOk);
+    for (const auto& c : Commands()) EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.name;
+}
+
+TEST(Cli, OptionsTakeValuesAndUnknownOnesAreRefused) {
+    TArgs args;
+    std::string error;
+    ASSERT_TRUE(args.Parse({"--port", "SIM", "file.par", "--port", "ttyS1"}, {"port"}, error));
+    EXPECT_EQ(args.Option("port"), "ttyS1");
+    EXPECT_EQ(args.Positional(), std::vector<std::string>{"file.par"});
+    EXPECT_FALSE(args.Option("other"));
+
+    TArgs missing;
+    EXPECT_FALSE(missing.Parse({"--port"}, {"port"}, error));
+    EXPECT_NE(error.find("--port"), std::string::npos);
+    TArgs unknown;
+    EXPECT_FALSE(unknown.Parse({"--speed", "9600"}, {"port"}, error));
+    EXPECT_NE(error.find("--speed"), std::string::npos);
+}
+
+TEST(Cli, PortsEndWithTheSimulator) {
+    const TRun r = Companion({"ports"});
+    EXPECT_EQ(r.code, kExitOk);
+    ASSERT_GE(r.out.size(), 4u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 4), "SIM\n");
+    EXPECT_NE(r.out.find("\n-\nSIM\n"), std::string::npos) << r.out;
+}
+
+} // namespace
+} // namespace tvx::cli
