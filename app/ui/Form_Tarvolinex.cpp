@@ -1,21 +1,25 @@
-#include "Form_Tarvolinex.h"
+#include "app/ui/Form_Tarvolinex.h"
 
+#include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_Help.h"
 #include "app/ui/Form_MessageDialog.h"
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
+#include "model/ui/Form_Entries.h"
+#include "terminal/ui/Form_Terminal.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QLabel>
-#include <QStatusBar>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace tvx {
@@ -40,10 +44,20 @@ TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
     CreateStatusBar();
     messageDialog_ = new TForm_MessageDialog(this);
     aboutBox_ = new TForm_AboutBox(this);
+    timer_ = new QTimer(this);
+    timer_->setInterval(kTimerIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &TForm_Tarvolinex::TimerOnTimer);
     FormCreate();
+    CreateWindows();
 }
 
-TForm_Tarvolinex::~TForm_Tarvolinex() = default;
+TForm_Tarvolinex::~TForm_Tarvolinex() {
+    timer_->stop();
+    // The port thread stops before the windows it reports to go away.
+    session_.reset();
+}
+
+TPortThread& TForm_Tarvolinex::PortThread() { return session_->Port(); }
 
 QAction* TForm_Tarvolinex::AddItem(QMenu* menu, const char* name, const char* caption, bool enabled) {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
@@ -69,6 +83,8 @@ void TForm_Tarvolinex::CreateMenus() {
     terminal->setObjectName("Menu_Terminal");
     menuShowTerminal_ = AddItem(terminal, "Menu_ShowTerminal", "Terminál mutatása");
     menuHideTerminal_ = AddItem(terminal, "Menu_HideTerminal", "Terminál elrejtése");
+    connect(menuShowTerminal_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowTerminalClick);
+    connect(menuHideTerminal_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideTerminalClick);
     terminal->addSeparator();
     auto* sizeGroup = new QActionGroup(this);
     menuTerminalSizeBig_ = AddItem(terminal, "Menu_TerminalSizeBig", "Nagy méret");
@@ -113,6 +129,8 @@ void TForm_Tarvolinex::CreateMenus() {
     entries->setObjectName("Menu_Entries");
     menuShowEntries_ = AddItem(entries, "Menu_ShowEntries", "Üzenetek ablak mutatása");
     menuHideEntries_ = AddItem(entries, "Menu_HideEntries", "Üzenetek ablak elrejtése");
+    connect(menuShowEntries_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowEntriesClick);
+    connect(menuHideEntries_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideEntriesClick);
 
     QMenu* settings = menuBar()->addMenu("Beállítások");
     settings->setObjectName("Menu_Settings");
@@ -121,7 +139,11 @@ void TForm_Tarvolinex::CreateMenus() {
     menuFindAvailablePorts_ = AddItem(portMenu_, "Menu_FindAvailablePorts", "Elérhető portok keresése");
     menuFindFrequencyConverter_ = AddItem(portMenu_, "Menu_FindFrequencyConverter", "Frekvenciaváltó keresése");
     menuFindFrequencyConverter_->setCheckable(true);
+    connect(menuFindAvailablePorts_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_FindAvailablePortsClick);
+    connect(menuFindFrequencyConverter_, &QAction::triggered, this,
+            &TForm_Tarvolinex::Menu_FindFrequencyConverterClick);
     portMenu_->addSeparator();
+    portGroup_ = new QActionGroup(this);
     settings->addSeparator();
     AddItem(settings, "Menu_ProgramSettings", "Program beállítások...", false);
 
@@ -140,7 +162,9 @@ void TForm_Tarvolinex::CreateStatusBar() {
     for (int i = 0; i < kStatusPanels; ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setFixedWidth(kWidths[i]);
+        // The panel widths are minimums: the desktop's font is wider than the one
+        // they were measured in, and a cut converter type helps nobody.
+        panel->setMinimumWidth(kWidths[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (i < 5) panel->setAlignment(Qt::AlignCenter);
@@ -166,42 +190,112 @@ void TForm_Tarvolinex::Menu_OpenHelpClick() {
 }
 
 void TForm_Tarvolinex::FormCreate() {
+    firstStart_ = !std::filesystem::exists(settingsPath_);
     settings_ = LoadSettings(settingsPath_);
-    currentPort_ = settings_.Tarvolinex.Port;
-    WirePortThread();
+    gate_ = std::make_unique<TQtMainThreadGate>();
+    // Link preset 0, the receive callback, the identify request and the start
+    // holdoff are set up by the session.
+    session_ = std::make_unique<TSession>(*messageDialog_, *gate_, *this, TPortMenu::TListPorts{},
+                                          [] { QApplication::processEvents(); });
+    session_->SetEventSink(this);
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
     for (int i = 0; i < 5; ++i) SetPanel(i, panels[i]);
+    auto& ports = session_->Ports();
+    ports.SetChangeHandler([this](TPortMenuChange change) {
+        switch (change) {
+        case TPortMenuChange::Items: RebuildPortItems(); break;
+        case TPortMenuChange::Check: CheckPortItem(); break;
+        case TPortMenuChange::Search:
+            menuFindFrequencyConverter_->setChecked(session_->Ports().SearchEnabled());
+            settings_.Tarvolinex.FindFreq = session_->Ports().SearchEnabled();
+            break;
+        }
+    });
+    ports.Rebuild();
+    RebuildPortItems();
     ApplySettings();
+    ports.SetSearchEnabled(settings_.Tarvolinex.FindFreq);
+    menuFindFrequencyConverter_->setChecked(settings_.Tarvolinex.FindFreq);
+    // A newcomer sees a live (emulated) converter at once.
+    rememberedPort_ = firstStart_ ? std::string("SIM") : settings_.Tarvolinex.Port;
+    if (!rememberedPort_.empty()) {
+        // Chosen now, opened in a moment: a close before the open keeps it for next time.
+        ports.SetCurrentPortName(rememberedPort_);
+        QTimer::singleShot(0, this, &TForm_Tarvolinex::ReopenRememberedPort);
+    }
+    timer_->start();
 }
 
-void TForm_Tarvolinex::WirePortThread() {
-    gate_ = std::make_unique<TQtMainThreadGate>();
-    portThread_ = std::make_unique<TPortThread>(*messageDialog_, *gate_);
-    portThread_->ApplyLinkPreset(0, 19200, currentPort_);
-    portThread_->SetReceiveCallback([this](const TBytes& chunk) { OnChunk(chunk); });
-    // The port is reopened once the event loop runs, so that an open error is
-    // shown over the visible main window.
-    if (!currentPort_.empty()) QTimer::singleShot(0, this, &TForm_Tarvolinex::ReopenRememberedPort);
+void TForm_Tarvolinex::CreateWindows() {
+    terminalWindow_ = new TForm_Terminal(session_->Terminal(), settings_.Terminal, mdiArea_);
+    menuTerminalSizeBig_->setChecked(terminalWindow_->IsBig());
+    menuTerminalSizeSmall_->setChecked(!terminalWindow_->IsBig());
+    menuHideTerminal_->setEnabled(terminalWindow_->ShownSetting());
+    connect(menuTerminalSizeBig_, &QAction::triggered, terminalWindow_, &TForm_Terminal::BigSizeClick);
+    connect(menuTerminalSizeSmall_, &QAction::triggered, terminalWindow_, &TForm_Terminal::SmallSizeClick);
+    connect(menuMemoryClear_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryClearClick);
+    connect(terminalWindow_, &TForm_Terminal::SizeChosen, this, [this](bool big) {
+        menuTerminalSizeBig_->setChecked(big);
+        menuTerminalSizeSmall_->setChecked(!big);
+    });
+    connect(terminalWindow_, &TForm_Terminal::ClosedByUser, this, [this] { menuHideTerminal_->setEnabled(false); });
+
+    entriesWindow_ = new TForm_Entries(mdiArea_);
+    entriesWindow_->ApplySettings(settings_.Entries);
+    menuHideEntries_->setEnabled(settings_.Entries.Visible);
+    connect(entriesWindow_, &TForm_Entries::Hidden, this, [this] { menuHideEntries_->setEnabled(false); });
+    auto& journal = session_->Journal();
+    journal.SetView(entriesWindow_);
+    WriteJournalStartLines(journal, PortThread().IsOpen(), PortThread().PortName());
+
+    // From here on port events go to the journal.
+    session_->Ports().SetJournal(&journal);
+    session_->Ports().MarkStartupFinished();
 }
 
 void TForm_Tarvolinex::ReopenRememberedPort() {
     if (closing_) return;
-    portThread_->SetReportOpenErrors(true);
-    portThread_->Open();
+    session_->OpenPort(rememberedPort_);
 }
 
-void TForm_Tarvolinex::OnChunk(const TBytes& chunk) {
-    // Until the receive dispatcher takes this place, the frame window only counts.
-    receivedBytes_ += chunk.size();
+void TForm_Tarvolinex::RebuildPortItems() {
+    const auto actions = portMenu_->actions();
+    for (int i = 3; i < actions.size(); ++i) {
+        portGroup_->removeAction(actions[i]);
+        portMenu_->removeAction(actions[i]);
+        actions[i]->deleteLater();
+    }
+    const auto& items = session_->Ports().Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].IsSeparator()) {
+            portMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = portMenu_->addAction(QString::fromStdString(items[i].name));
+        action->setObjectName(QString("Menu_Port_%1").arg(QString::fromStdString(items[i].name)));
+        action->setCheckable(true);
+        portGroup_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { session_->Ports().ChoosePort(i); });
+    }
+    CheckPortItem();
 }
 
-void TForm_Tarvolinex::ClosePort() {
-    if (portThread_ && portThread_->IsOpen()) portThread_->Close();
+void TForm_Tarvolinex::CheckPortItem() {
+    const auto checked = session_->Ports().CheckedIndex();
+    const auto actions = portMenu_->actions();
+    for (int i = 3; i < actions.size(); ++i) {
+        const bool on = checked && static_cast<int>(*checked) == i - 3;
+        if (actions[i]->isCheckable()) actions[i]->setChecked(on);
+    }
 }
 
-QSize TForm_Tarvolinex::ClientSize() const { return {width(), height() - menuBar()->sizeHint().height()}; }
+QSize TForm_Tarvolinex::ClientSize() const {
+    return {width(), height() - menuBar()->sizeHint().height() - statusBar()->sizeHint().height()};
+}
 
-void TForm_Tarvolinex::SetClientSize(int width, int height) { resize(width, height + menuBar()->sizeHint().height()); }
+void TForm_Tarvolinex::SetClientSize(int width, int height) {
+    resize(width, height + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
 
 void TForm_Tarvolinex::ApplySettings() {
     const auto& main = settings_.Tarvolinex;
@@ -224,12 +318,23 @@ void TForm_Tarvolinex::RefreshSettings() {
         main.Left = ToField(x());
         main.Top = ToField(y());
     }
+    main.FindFreq = session_->Ports().SearchEnabled();
+    if (terminalWindow_) {
+        terminalWindow_->StoreSettings(settings_.Terminal);
+        settings_.Terminal.Visible = menuHideTerminal_->isEnabled();
+    }
+    if (entriesWindow_) {
+        const bool wasShown = menuHideEntries_->isEnabled();
+        settings_.Entries = entriesWindow_->CurrentSettings();
+        settings_.Entries.Visible = wasShown;
+    }
 }
 
 void TForm_Tarvolinex::FormClose() {
+    timer_->stop();
     RefreshSettings();
-    SaveSettings(settingsPath_, settings_, CurrentPortName(), *messageDialog_);
-    ClosePort();
+    SaveSettings(settingsPath_, settings_, session_->Ports().CurrentPortName(), *messageDialog_);
+    if (PortThread().IsOpen()) PortThread().Close();
     QApplication::processEvents();
 }
 
@@ -241,6 +346,43 @@ void TForm_Tarvolinex::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
+
+void TForm_Tarvolinex::TimerOnTimer() { session_->Engine().OnTimerTick(); }
+
+void TForm_Tarvolinex::FocusTerminal() {
+    if (terminalWindow_ && terminalWindow_->isVisible()) {
+        mdiArea_->setActiveSubWindow(terminalWindow_);
+        terminalWindow_->setFocus();
+    }
+}
+
+void TForm_Tarvolinex::Menu_ShowTerminalClick() {
+    terminalWindow_->show();
+    menuHideTerminal_->setEnabled(true);
+    mdiArea_->setActiveSubWindow(terminalWindow_);
+    terminalWindow_->raise();
+}
+
+void TForm_Tarvolinex::Menu_HideTerminalClick() {
+    terminalWindow_->hide();
+    menuHideTerminal_->setEnabled(false);
+}
+
+void TForm_Tarvolinex::Menu_ShowEntriesClick() {
+    entriesWindow_->show();
+    menuHideEntries_->setEnabled(true);
+    mdiArea_->setActiveSubWindow(entriesWindow_);
+    entriesWindow_->raise();
+}
+
+void TForm_Tarvolinex::Menu_HideEntriesClick() {
+    entriesWindow_->hide();
+    menuHideEntries_->setEnabled(false);
+}
+
+void TForm_Tarvolinex::Menu_FindAvailablePortsClick() { session_->Ports().Rebuild(); }
+
+void TForm_Tarvolinex::Menu_FindFrequencyConverterClick() { session_->Ports().ToggleSearch(); }
 
 void TForm_Tarvolinex::Menu_ExitClick() { close(); }
 

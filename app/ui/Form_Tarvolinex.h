@@ -1,32 +1,38 @@
 #pragma once
-// The program's frame window: holds every other window as a child, owns the
-// start and the end of the program.
+// The program's frame window: holds every other window as a child, carries the
+// main menu, the status bar and the 100 ms poll timer, and owns the start and
+// the end of the program. The line's work is done by the session's core.
 #include "app/core/Settings.h"
 #include "protocol/LinkInterfaces.h"
 
 #include <QMainWindow>
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
 
 namespace tvx {
 
-class TForm_MessageDialog;
 class TForm_AboutBox;
+class TForm_Entries;
 class TForm_Help;
+class TForm_MessageDialog;
+class TForm_Terminal;
 class TPortThread;
 class TQtMainThreadGate;
+class TSession;
 
-class TForm_Tarvolinex : public QMainWindow, public IStatusBar {
+class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
+    static constexpr int kTimerIntervalMs = 100;
 
     // Reads the settings from `settingsPath` at once; writes them there at close.
     explicit TForm_Tarvolinex(std::string settingsPath, QWidget* parent = nullptr);
@@ -36,11 +42,13 @@ public:
     const std::string& SettingsPath() const { return settingsPath_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
     TForm_MessageDialog& MessageDialog() { return *messageDialog_; }
-    TPortThread& PortThread() { return *portThread_; }
-    // Bytes received from the line since start.
-    std::uint64_t ReceivedBytes() const { return receivedBytes_; }
+    TSession& Session() { return *session_; }
+    TPortThread& PortThread();
+    TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
+    TForm_Entries& EntriesWindow() { return *entriesWindow_; }
+    QMenu* PortMenu() const { return portMenu_; }
 
-    // The main window's client area: the frame without its menu bar.
+    // The main window's client area: the frame without its menu bar and status bar.
     QSize ClientSize() const;
     void SetClientSize(int width, int height);
 
@@ -52,6 +60,13 @@ public slots:
     void Menu_ExitClick();
     void Menu_AboutClick();
     void Menu_OpenHelpClick();
+    void Menu_ShowTerminalClick();
+    void Menu_HideTerminalClick();
+    void Menu_ShowEntriesClick();
+    void Menu_HideEntriesClick();
+    void Menu_FindAvailablePortsClick();
+    void Menu_FindFrequencyConverterClick();
+    void TimerOnTimer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,28 +76,35 @@ private:
     void FormClose();
     void CreateMenus();
     void CreateStatusBar();
+    void CreateWindows();
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool enabled = true);
     void ApplySettings();
     void RefreshSettings();
-
-    // The serial line: link preset 0 and the receive callback at creation, the
-    // remembered port reopened once the window is up, the port closed at close.
-    void WirePortThread();
+    // The port menu's items after its three fixed ones, from the port menu core.
+    void RebuildPortItems();
+    void CheckPortItem();
+    // The port from the settings (the simulator on a first start), opened once the
+    // window is up so that an open error shows over it.
     void ReopenRememberedPort();
-    void ClosePort();
-    void OnChunk(const std::vector<std::uint8_t>& chunk);
-    // The port to write as "Port": until the port menu exists, the one read at start.
-    std::string CurrentPortName() const { return currentPort_; }
+
+    // The line's events.
+    void FocusTerminal() override;
 
     std::string settingsPath_;
     TSettings settings_;
-    std::string currentPort_;
+    bool firstStart_ = false;
+    std::string rememberedPort_;
     QMdiArea* mdiArea_ = nullptr;
     TForm_MessageDialog* messageDialog_ = nullptr;
     TForm_AboutBox* aboutBox_ = nullptr;
     TForm_Help* helpWindow_ = nullptr;
+    TForm_Terminal* terminalWindow_ = nullptr;
+    TForm_Entries* entriesWindow_ = nullptr;
+    QTimer* timer_ = nullptr;
+    bool closing_ = false;
     std::array<QLabel*, kStatusPanels> statusPanels_{};
     QMenu* portMenu_ = nullptr;
+    QActionGroup* portGroup_ = nullptr;
     QAction* menuShowTerminal_ = nullptr;
     QAction* menuHideTerminal_ = nullptr;
     QAction* menuTerminalSizeBig_ = nullptr;
@@ -94,11 +116,9 @@ private:
     QAction* menuHideEntries_ = nullptr;
     QAction* menuFindAvailablePorts_ = nullptr;
     QAction* menuFindFrequencyConverter_ = nullptr;
-    bool closing_ = false;
-    // The gate outlives the port thread that waits on it.
+    // The gate outlives the session whose port thread waits on it.
     std::unique_ptr<TQtMainThreadGate> gate_;
-    std::unique_ptr<TPortThread> portThread_;
-    std::uint64_t receivedBytes_ = 0;
+    std::unique_ptr<TSession> session_;
 };
 
 } // namespace tvx

@@ -4,6 +4,8 @@
 
 #include "app/core/IniFile.h"
 #include "link/PortThread.h"
+#include "model/ui/Form_Entries.h"
+#include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"
 
 #include <QAction>
@@ -13,7 +15,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QDeadlineTimer>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,7 +51,7 @@ TEST(FrameWindow, RestoresGeometryAndSavesItAtClose) {
     EXPECT_EQ(Value(ini, "Tarvolinex", "Height"), "530");
     EXPECT_EQ(Value(ini, "Tarvolinex", "Left"), "60");
     EXPECT_EQ(Value(ini, "Tarvolinex", "Top"), "70");
-    EXPECT_EQ(Value(ini, "Tarvolinex", "Port"), "ttyS3") << "no port menu yet: the port read at start is kept";
+    EXPECT_EQ(Value(ini, "Tarvolinex", "Port"), "ttyS3") << "closed before the remembered port was opened: it is kept";
     EXPECT_EQ(Value(ini, "Print", "MarginLeft"), "50");
 }
 
@@ -167,6 +171,52 @@ TEST(FrameWindow, HelpTopicsShowOurOwnPage) {
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
     EXPECT_TRUE(browser->toPlainText().contains("Port kezelés")) << browser->toPlainText().toStdString();
+}
+
+TEST(FrameWindow, FirstStartConnectsToTheSimulatorAndIdentifiesIt) {
+    TTempFolder dir;
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string());
+    frame.show();
+    // The emulated converter runs at the line's pace; wait for it with a generous deadline.
+    QDeadlineTimer deadline(20000);
+    while (frame.PanelText(1) != "Kapcsolat rendben" && !deadline.hasExpired()) QTest::qWait(20);
+    EXPECT_EQ(frame.PanelText(0), "SIM");
+    EXPECT_EQ(frame.PanelText(1), "Kapcsolat rendben");
+    EXPECT_EQ(frame.PanelText(2).rfind("Frekvenciaváltó: ZYM-T075", 0), 0u) << frame.PanelText(2);
+    EXPECT_EQ(frame.PanelText(4), "8.47.1 (3127)");
+    const auto* simItem = frame.findChild<QAction*>("Menu_Port_SIM");
+    ASSERT_NE(simItem, nullptr);
+    EXPECT_TRUE(simItem->isChecked());
+    const QString journal = frame.EntriesWindow().Memo()->toPlainText();
+    EXPECT_TRUE(journal.contains("Tarvolinex program elinditva"));
+    EXPECT_TRUE(journal.contains("SIM port megnyitva"));
+    EXPECT_TRUE(journal.contains("Frekvenciaváltó csatlakoztatva"));
+    frame.close();
+    EXPECT_EQ(Value(dir / "tarvolinex.ini", "Tarvolinex", "Port"), "SIM");
+}
+
+TEST(FrameWindow, HidingAndShowingTheFixedWindowsFollowsTheMenu) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=\n");
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    auto* hideTerminal = frame.findChild<QAction*>("Menu_HideTerminal");
+    auto* showTerminal = frame.findChild<QAction*>("Menu_ShowTerminal");
+    auto* hideEntries = frame.findChild<QAction*>("Menu_HideEntries");
+    ASSERT_TRUE(hideTerminal && showTerminal && hideEntries);
+    EXPECT_TRUE(hideTerminal->isEnabled());
+    hideTerminal->trigger();
+    EXPECT_FALSE(frame.TerminalWindow().isVisible());
+    EXPECT_FALSE(hideTerminal->isEnabled());
+    showTerminal->trigger();
+    EXPECT_TRUE(frame.TerminalWindow().isVisible());
+    EXPECT_TRUE(hideTerminal->isEnabled());
+    hideEntries->trigger();
+    EXPECT_FALSE(frame.EntriesWindow().isVisible());
+    frame.close();
+    EXPECT_EQ(Value(ini, "Terminal", "Visible"), "1");
+    EXPECT_EQ(Value(ini, "Entries", "Visible"), "0");
 }
 
 TEST(FrameWindow, AboutBoxFromTheHelpMenu) {

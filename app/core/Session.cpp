@@ -1,0 +1,66 @@
+#include "app/core/Session.h"
+
+#include "link/PortList.h"
+#include "link/sim/SimLink.h"
+
+namespace tvx {
+
+TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
+                   TPortMenu::TListPorts listPorts, std::function<void()> processMessages)
+    : statusBar_(statusBar) {
+    port_ = std::make_unique<TPortThread>(dialog, gate);
+    port_->SetLinkFactory(CreateLinkWithSim);
+    writer_ = std::make_unique<TPortWriter<TPortThread>>(*port_);
+    if (!listPorts) listPorts = [this] { return ListSystemPorts(true, *port_); };
+    ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
+    ILinkEvents& events = *this;
+    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, ports_.get());
+    port_->ApplyLinkPreset(0, 19200);
+    port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
+    engine_->ResetQueueToIdentify();
+    engine_->SetBusyMode(TBusyMode::Dispatcher);
+    engine_->SetSendHoldoff(TLinkEngine::kStartHoldoff);
+}
+
+TSession::~TSession() {
+    // The port thread goes first: no chunk may reach an engine being torn down.
+    port_.reset();
+}
+
+bool TSession::OpenPort(const std::string& name) {
+    if (ports_->ChoosePortByName(name)) return port_->IsOpen();
+    if (port_->IsOpen()) port_->Close();
+    ports_->SetCurrentPortName(name);
+    statusBar_.SetPanel(0, name);
+    port_->SetPortName(name);
+    port_->SetReportOpenErrors(true);
+    if (!port_->Open()) {
+        statusBar_.SetPanel(0, "-");
+        return false;
+    }
+    journal_.AddEntry(TEntryKind::Message, PortOpenedText(port_->PortName()), colour::Blue);
+    journal_.AddEntry(TEntryKind::Separator, {}, colour::Grey);
+    return true;
+}
+
+bool TSession::Identified() const {
+    return converter_.IdentificationState == 2 && converter_.Identity.Loaded;
+}
+
+void TSession::ParameterChangedInConverter(std::uint16_t menuIndex) {
+    if (sink_) sink_->ParameterChangedInConverter(menuIndex);
+}
+
+void TSession::StartTableReadout(int kind) {
+    if (sink_) sink_->StartTableReadout(kind);
+}
+
+void TSession::FocusTerminal() {
+    if (sink_) sink_->FocusTerminal();
+}
+
+void TSession::ShowConnectionLostPanel(int busyMode) {
+    if (sink_) sink_->ShowConnectionLostPanel(busyMode);
+}
+
+} // namespace tvx

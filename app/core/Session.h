@@ -1,0 +1,67 @@
+#pragma once
+// Everything one connection to a converter needs, put together once for the
+// desktop program and the companion: the port thread, the port menu and search,
+// the converter model, the terminal state, the journal and the line's core.
+// The windows (or the companion) supply the message dialog, the main-thread gate
+// and the status bar, and hear the line's events through SetEventSink.
+#include "app/core/MessageDialog.h"
+#include "link/MainThreadGate.h"
+#include "link/PortMenu.h"
+#include "link/PortThread.h"
+#include "model/FrequencyConverter.h"
+#include "model/Journal.h"
+#include "protocol/LinkEngine.h"
+#include "protocol/LinkInterfaces.h"
+#include "terminal/TerminalState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tvx {
+
+class TSession final : private ILinkEvents {
+public:
+    // `listPorts` defaults to the system's ports; `processMessages` lets the user
+    // interface catch up while the port menu opens ports (may be empty).
+    TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
+             TPortMenu::TListPorts listPorts = {}, std::function<void()> processMessages = {});
+    ~TSession() override;
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    TPortThread& Port() { return *port_; }
+    TPortMenu& Ports() { return *ports_; }
+    TFrequencyConverter& Converter() { return converter_; }
+    TTerminalState& Terminal() { return terminal_; }
+    TJournal& Journal() { return journal_; }
+    TLinkEngine& Engine() { return *engine_; }
+
+    // The windows that act on the line's events; null: nobody listens.
+    void SetEventSink(ILinkEvents* sink) { sink_ = sink; }
+
+    // Opens a port by its port menu name; a name the menu does not list (a device
+    // path) is opened directly. Failures are reported by the open itself.
+    bool OpenPort(const std::string& name);
+
+    // The identified converter: identity answered and stored.
+    bool Identified() const;
+
+private:
+    void ParameterChangedInConverter(std::uint16_t menuIndex) override;
+    void StartTableReadout(int kind) override;
+    void FocusTerminal() override;
+    void ShowConnectionLostPanel(int busyMode) override;
+
+    IStatusBar& statusBar_;
+    ILinkEvents* sink_ = nullptr;
+    TFrequencyConverter converter_;
+    TTerminalState terminal_;
+    TJournal journal_;
+    std::unique_ptr<TPortThread> port_;
+    std::unique_ptr<TPortWriter<TPortThread>> writer_;
+    std::unique_ptr<TPortMenu> ports_;
+    std::unique_ptr<TLinkEngine> engine_;
+};
+
+} // namespace tvx
