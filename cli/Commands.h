@@ -5,5 +5,6 @@
 namespace tvx::cli {
 
 int RunPorts(const TArgs& args, TIo& io);
+int RunIdentify(const TArgs& args, TIo& io);
 
 } // namespace tvx::cli

@@ -1,8 +1,11 @@
 #include "cli/CliCommand.h"
+#include "protocol/ValueConversions.h"
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tvx::cli {
 namespace {
@@ -66,6 +69,40 @@ TEST(Cli, PortsEndWithTheSimulator) {
     ASSERT_GE(r.out.size(), 4u);
     EXPECT_EQ(r.out.substr(r.out.size() - 4), "SIM\n");
     EXPECT_NE(r.out.find("\n-\nSIM\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, IdentifyPrintsTheReadoutFieldsOfTheSimulator) {
+    const std::string saved = DecimalSeparator();
+    SetDecimalSeparator(".");
+    const TRun r = Companion({"identify", "--port", "SIM"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "Típus: ZYM-T075 7.5 (400V)\n"
+              "Gyártási szám: 25-7.5-10542\n"
+              "Gyártási idő: 2025.03\n"
+              "Szoftver verzió: 8.47.1 (3127)\n"
+              "Opció: HU-EMC-B\n");
+    SetDecimalSeparator(saved);
+}
+
+TEST(Cli, IdentifyFailuresSayWhyInTheProgramsWords) {
+    const TRun missing = Companion({"identify", "--port", "/nonexistent/ttyX"});
+    EXPECT_EQ(missing.code, kExitFailed);
+    EXPECT_NE(missing.err.find("Nincs ilyen soros port"), std::string::npos) << missing.err;
+    EXPECT_TRUE(missing.out.empty());
+
+    // A line on which nobody speaks: a pseudo-terminal whose other end stays quiet.
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string path = ::ttyname(slave);
+    const TRun silent = Companion({"identify", "--port", path});
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(silent.code, kExitFailed);
+    EXPECT_EQ(silent.err, "Nincs kapcsolat\n");
+
+    EXPECT_EQ(Companion({"identify"}).code, kExitUsage);
+    EXPECT_EQ(Companion({"identify", "--port", "SIM", "extra"}).code, kExitUsage);
 }
 
 } // namespace
