@@ -1,0 +1,279 @@
+#include "params/ParamGrid.h"
+
+namespace tvx {
+
+namespace {
+
+int MainMenuOf(std::uint32_t code) { return static_cast<int>((code >> 12) & 0xF); }
+
+bool IsLogMenu(int mainMenu) { return mainMenu == kEventLogMenu || mainMenu == kErrorLogMenu; }
+
+} // namespace
+
+TParamGrid::TParamGrid(TFrequencyConverter& model) : model_(model) { Reset(); }
+
+void TParamGrid::Reset() {
+    model_.MenuTable.assign(1, TMenuEntry{});
+    rows_.assign(1, TParamGridRow{});
+    cells_.assign(1, TParamRowCells{});
+}
+
+int TParamGrid::MainMenu(std::size_t r) const { return r < rows_.size() ? MainMenuOf(rows_[r].Code) : 0; }
+
+std::size_t TParamGrid::SkipDeeper(std::size_t m) const {
+    const std::size_t n = model_.LineCount();
+    const int depth = model_.MenuTable[m].DepthLevel();
+    std::size_t last = m;
+    while (last + 1 < n && model_.MenuTable[last + 1].DepthLevel() > depth) ++last;
+    return last;
+}
+
+void TParamGrid::FillRow(std::size_t r, std::size_t m) {
+    const TMenuEntry& entry = model_.MenuTable[m];
+    TParamRowCells& cells = cells_[r];
+    cells = TParamRowCells{};
+    cells.Height = entry.DepthLevel() == 0 ? kMainMenuRowHeight : kRowHeight;
+    try {
+        std::array<std::string, kColumnCount> text;
+        text[1] = model_.MenuNumberText(m, true);
+        text[2] = model_.MenuText(m, true);
+        text[3] = model_.ValueText(m, 0, true);
+        text[4] = model_.UnitText(m, true);
+        text[0] = model_.EqualsDefault(m, true) ? "" : "*";
+        cells.Text = std::move(text);
+    } catch (const TRangeError&) {
+        // The line stays in the tree so that the branch keeps its shape.
+        cells.Readable = false;
+        cells.Text[1] = TFrequencyConverter::MenuCodeText(entry.Code);
+        cells.Text[2] = kUnreadableText;
+    }
+}
+
+void TParamGrid::BuildRows(std::size_t startRow) {
+    // A link row names no menu line to continue from.
+    if (startRow >= rows_.size() || (startRow != 0 && rows_[startRow].IsMenuRow == 0)) startRow = 0;
+    const std::size_t first = startRow == 0 ? 0 : rows_[startRow].MenuIndex;
+    rows_.resize(startRow);
+    cells_.resize(startRow);
+
+    const std::size_t n = model_.LineCount();
+    for (std::size_t m = first; m < n; ++m) {
+        const TMenuEntry& entry = model_.MenuTable[m];
+        if (!entry.Shown) {
+            if (entry.Has(TMenuFlag::Heading)) m = SkipDeeper(m);
+            continue;
+        }
+        rows_.push_back({static_cast<std::uint16_t>(m), entry.Code, 1});
+        cells_.emplace_back();
+        FillRow(rows_.size() - 1, m);
+
+        const std::size_t last = entry.Has(TMenuFlag::Expanded) ? m : SkipDeeper(m);
+        const TMenuEntry& lastEntry = model_.MenuTable[last];
+        if (IsLogMenu(MainMenuOf(lastEntry.Code)) && lastEntry.Has(TMenuFlag::Expanded)) {
+            rows_.push_back({0, lastEntry.Code, 0});
+            TParamRowCells link;
+            link.Height = kMainMenuRowHeight;
+            cells_.push_back(link);
+        }
+        m = last;
+    }
+}
+
+bool TParamGrid::IsHeadingRow(std::size_t r) const {
+    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return false;
+    const std::size_t m = rows_[r].MenuIndex;
+    return m < model_.LineCount() && model_.MenuTable[m].Has(TMenuFlag::Heading);
+}
+
+bool TParamGrid::ToggleExpanded(std::size_t r) {
+    if (!IsHeadingRow(r)) return false;
+    model_.MenuTable[rows_[r].MenuIndex].Flags ^= TMenuFlag::Expanded;
+    BuildRows(r);
+    return true;
+}
+
+TButtonGuards TParamGrid::Guards(std::size_t r) const {
+    TButtonGuards guards;
+    if (r >= rows_.size()) return guards;
+    const TParamGridRow& row = rows_[r];
+    const int g = MainMenuOf(row.Code);
+    const std::size_t m = row.MenuIndex;
+    const bool usable = row.IsMenuRow != 0 && m != 0 && m < model_.LineCount() && cells_[r].Readable &&
+                        model_.MenuTable[m].Has(TMenuFlag::Transferable);
+    if (usable) {
+        guards.Modify = !model_.MenuTable[m].Has(TMenuFlag::Heading);
+        guards.SetDefault = !IsLogMenu(g);
+        guards.Download = !IsLogMenu(g);
+        guards.Readout = true;
+    } else {
+        guards.Readout = IsLogMenu(g);
+    }
+    return guards;
+}
+
+bool TParamGrid::ParamRefreshDue(std::size_t m) const {
+    const std::uint16_t p = model_.ParamIndexOf(m, true);
+    return p != 0 && p < model_.ParamTable.size() && model_.ParamTable[p].Refresh != 0;
+}
+
+void TParamGrid::RefreshRow(std::size_t r) {
+    if (r >= rows_.size() || rows_[r].IsMenuRow == 0 || !cells_[r].Readable) return;
+    const std::size_t m = rows_[r].MenuIndex;
+    if (m >= model_.LineCount() || !ParamRefreshDue(m)) return;
+    try {
+        cells_[r].Text[3] = model_.ValueText(m, 0, true);
+    } catch (const TRangeError&) {
+        cells_[r].Text[3].clear();
+    }
+    model_.ParamTable[model_.ParamIndexOf(m, true)].Refresh = 0;
+}
+
+void TParamGrid::UpdateValueCells(std::size_t r) {
+    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return;
+    const std::size_t m = rows_[r].MenuIndex;
+    if (m >= model_.LineCount()) return;
+    try {
+        cells_[r].Text[3] = model_.ValueText(m, 0, true);
+        cells_[r].Text[0] = model_.EqualsDefault(m, true) ? "" : "*";
+    } catch (const TRangeError&) {
+        cells_[r].Readable = false;
+        cells_[r].Text[2] = kUnreadableText;
+        cells_[r].Text[0].clear();
+        cells_[r].Text[3].clear();
+    }
+}
+
+TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
+    TCellLook look;
+    if (model_.MenuCount == 0 || r >= rows_.size() || c < 0 || c >= kColumnCount) return look;
+    const TParamGridRow& row = rows_[r];
+    const bool selected = r == selectedRow;
+    look.Paint = true;
+
+    if (row.IsMenuRow == 0) {
+        look.LinkRow = true;
+        look.Text = MainMenuOf(row.Code) == kEventLogMenu ? kEventLogLinkText : kErrorLogLinkText;
+        look.TextY = 3;
+        look.Background = selected ? colours::Grey : colours::White;
+        look.TextColour = selected ? colours::White : colours::Black;
+        return look;
+    }
+
+    const std::size_t m = row.MenuIndex;
+    if (m >= model_.LineCount()) return TCellLook{};
+    RefreshRow(r);
+    const TMenuEntry& entry = model_.MenuTable[m];
+    const bool heading = entry.Has(TMenuFlag::Heading);
+    const bool transferable = entry.Has(TMenuFlag::Transferable);
+    const int depth = entry.DepthLevel();
+    look.Text = c == 0 ? std::string() : cells_[r].Text[static_cast<std::size_t>(c)];
+
+    if (depth > 0) {
+        look.TextColour = transferable ? colours::Black : colours::Grey;
+        if (heading) {
+            look.Background = colours::LightGrey;
+            look.TextColour = colours::Black;
+            if (c > 1) look.WidenLeft = 1; // closes the gap so the heading reads as one band
+        }
+        if (selected) {
+            look.Background = colours::Grey;
+            look.TextColour = colours::White;
+            look.WidenRight = 1;
+        }
+        if (c == 0) {
+            const bool changed = entry.Has(TMenuFlag::ChangedInConverter);
+            const bool modified = entry.Has(TMenuFlag::Modified);
+            const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
+            if (changed) look.Background = colours::Magenta & mask;
+            if (modified && changed) {
+                look.HasUpperFill = true;
+                look.UpperFill = colours::Green & mask;
+            } else if (modified) {
+                look.Background = colours::Green & mask;
+            }
+        }
+        if (!heading && r > 0 && rows_[r - 1].IsMenuRow != 0) {
+            const std::size_t above = rows_[r - 1].MenuIndex;
+            if (above < model_.LineCount() && model_.MenuTable[above].DepthLevel() > depth) look.SeparatorAbove = true;
+        }
+    } else {
+        look.Background = selected ? colours::Grey : colours::Silver;
+        look.TextColour = selected ? colours::White : colours::Black;
+        look.WidenRight = 1;
+        look.ShrinkTop = 1;
+        look.ShrinkBottom = 1;
+        look.Bold = true;
+        look.FontPoints = 11;
+        look.TextY = 3;
+    }
+
+    if (c == 0) {
+        look.MarkColour = selected ? colours::White : colours::Grey;
+        if (heading)
+            look.Box = entry.Has(TMenuFlag::Expanded) ? TExpandBox::Minus : TExpandBox::Plus;
+        else if (!transferable)
+            look.Cross = true;
+        look.Star = cells_[r].Text[0] == "*";
+    }
+    return look;
+}
+
+TLinesDone TParamGrid::SetDefault(std::size_t r, int code, bool single) {
+    TLinesDone done;
+    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return done;
+    const std::size_t m = rows_[r].MenuIndex;
+    const std::size_t n = model_.LineCount();
+    if (m >= n) return done;
+
+    auto reset = [&](std::size_t k) {
+        try {
+            if (model_.ResetToDefault(k)) ++done.Changed;
+        } catch (const TRangeError&) {
+            ++done.Unreadable;
+        }
+    };
+
+    if (code == 11 || code == 12) {
+        if (single) {
+            reset(m);
+            if (done.Changed != 0) UpdateValueCells(r);
+        } else if (model_.MenuTable[m].Has(TMenuFlag::Heading)) {
+            const int depth = model_.MenuTable[m].DepthLevel();
+            for (std::size_t k = m + 1; k < n && model_.MenuTable[k].DepthLevel() > depth; ++k) reset(k);
+            BuildRows(r);
+        }
+    } else if (code == 15 || code == 16) {
+        for (std::size_t k = 0; k < n; ++k) reset(k);
+        BuildRows(0);
+    }
+    return done;
+}
+
+void TParamGrid::ApplyMacro(int macro) {
+    try {
+        model_.ApplyMacroFilter(macro);
+    } catch (const TRangeError&) {
+        // A user macro shorter than its bit set: show what the filter managed.
+    }
+    BuildRows(0);
+}
+
+TLinesDone TParamGrid::MarkConverterChanges(std::span<const std::uint16_t> ramWords) {
+    TLinesDone done;
+    const std::size_t n = model_.LineCount();
+    for (std::size_t m = 0; m < n; ++m) {
+        // Headings stand for parameter 0.
+        const std::uint16_t p = model_.ParamIndexOf(m, true);
+        if (p >= ramWords.size() || p >= model_.ParamTable.size()) {
+            ++done.Unreadable;
+            continue;
+        }
+        if (model_.ParamTable[p].Value != ramWords[p]) {
+            model_.MenuTable[m].Flags |= TMenuFlag::ChangedInConverter;
+            ++done.Changed;
+        }
+    }
+    return done;
+}
+
+} // namespace tvx

@@ -1,0 +1,168 @@
+#pragma once
+// The row map of the parameters window and everything the window decides without
+// drawing: which menu lines become rows, the texts of their cells, how each cell
+// looks, which buttons may be used on a row, and the changes made from the window
+// (expand/collapse, reset to default, macro filter, marks of converter changes).
+//
+// The model's tables come from the converter and are not trusted: the model throws
+// TRangeError on an index outside its arrays. A row whose texts cannot be read is
+// kept in the tree with its menu number and the text kUnreadableText, and no
+// command can be started on it; an operation over many lines skips such a line and
+// counts it, so a single bad line never takes the window down.
+#include "model/FrequencyConverter.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+// One grid row: the menu line it shows, a copy of that line's code (its top four
+// bits are the main menu), and whether it shows a menu line (1) or is the link row
+// to a log window (0).
+struct TParamGridRow {
+    std::uint16_t MenuIndex = 0;
+    std::uint32_t Code = 0;
+    std::uint8_t IsMenuRow = 0;
+
+    bool operator==(const TParamGridRow&) const = default;
+};
+
+inline constexpr int kColumnCount = 5;
+inline constexpr std::array<int, kColumnCount> kColumnWidths{15, 90, 140, 70, 60};
+inline constexpr int kRowHeight = 16;       // lines of depth 1-3
+inline constexpr int kMainMenuRowHeight = 24; // main menus and log link rows
+inline constexpr int kLinkRowWidth = 380;    // a log link row is filled from x 0 to here
+inline constexpr int kEventLogMenu = 12;
+inline constexpr int kErrorLogMenu = 13;
+
+inline constexpr const char* kEventLogLinkText = "Eseménynapló megtekintése";
+inline constexpr const char* kErrorLogLinkText = "Hibanapló megtekintése";
+inline constexpr const char* kUnreadableText = "(olvashatatlan)";
+
+// Colours as 0x00BBGGRR.
+namespace colours {
+inline constexpr std::uint32_t Black = 0x000000;
+inline constexpr std::uint32_t White = 0xFFFFFF;
+inline constexpr std::uint32_t Grey = 0x808080;
+inline constexpr std::uint32_t LightGrey = 0xE0E0E0;
+inline constexpr std::uint32_t Silver = 0xC0C0C0;
+inline constexpr std::uint32_t Green = 0x00FF00;
+inline constexpr std::uint32_t Magenta = 0xFF00FF;
+} // namespace colours
+
+// The cells of one row as the grid shows them; column 0 holds "*" or nothing.
+struct TParamRowCells {
+    std::array<std::string, kColumnCount> Text;
+    int Height = kRowHeight;
+    bool Readable = true;
+};
+
+// Which command buttons a row allows.
+struct TButtonGuards {
+    bool Modify = false;
+    bool SetDefault = false;
+    bool Readout = false;
+    bool Download = false;
+
+    bool operator==(const TButtonGuards&) const = default;
+};
+
+enum class TExpandBox { None, Plus, Minus };
+
+// How one cell is painted, in cell coordinates (the cell rectangle is adjusted by
+// the Widen/Shrink fields before it is filled).
+struct TCellLook {
+    bool Paint = false;         // nothing is painted before the first readout
+    bool LinkRow = false;       // the whole row is one centred text
+    std::string Text;           // drawn at (TextX, TextY) from the cell's top left
+    int TextX = 3;
+    int TextY = 0;
+    std::uint32_t Background = colours::White;
+    std::uint32_t TextColour = colours::Black;
+    bool HasUpperFill = false;  // Modified and changed in the converter: the cell above
+    std::uint32_t UpperFill = 0; // its bottom 8 pixels gets this colour
+    int WidenLeft = 0;
+    int WidenRight = 0;
+    int ShrinkTop = 0;
+    int ShrinkBottom = 0;
+    bool Bold = false;
+    int FontPoints = 0;         // 0: the grid's font
+    bool SeparatorAbove = false; // silver line across the top edge, left-1 to right+1
+    TExpandBox Box = TExpandBox::None;
+    bool Cross = false;
+    bool Star = false;
+    std::uint32_t MarkColour = colours::Grey; // of the cross and the star
+};
+
+// Outcome of an operation over many lines.
+struct TLinesDone {
+    std::size_t Changed = 0;    // lines the operation acted on
+    std::size_t Unreadable = 0; // lines skipped because the model could not read them
+};
+
+class TParamGrid {
+public:
+    explicit TParamGrid(TFrequencyConverter& model);
+
+    TFrequencyConverter& Model() { return model_; }
+
+    // Back to the state before any readout: the model's menu table becomes one
+    // empty line, the row map one row {0, 0, 0}.
+    void Reset();
+
+    // Rebuilds the rows from `startRow` downwards; rows above it stay. A start row
+    // that is no menu row (or past the end) rebuilds everything from row 0.
+    void BuildRows(std::size_t startRow);
+
+    std::size_t RowCount() const { return rows_.size(); }
+    const std::vector<TParamGridRow>& Rows() const { return rows_; }
+    const TParamGridRow& Row(std::size_t r) const { return rows_.at(r); }
+    const TParamRowCells& Cells(std::size_t r) const { return cells_.at(r); }
+    // The main menu number of a row (top four bits of its code).
+    int MainMenu(std::size_t r) const;
+
+    // Whether the row shows a heading (only headings expand and collapse).
+    bool IsHeadingRow(std::size_t r) const;
+    // Toggles `Expanded` of the heading in row r and rebuilds from r; false (and no
+    // change) when the row is not a heading.
+    bool ToggleExpanded(std::size_t r);
+
+    TButtonGuards Guards(std::size_t r) const;
+
+    // Recomputes the value text of row r when its parameter asks for it.
+    void RefreshRow(std::size_t r);
+    // How cell (r, c) is painted when `selectedRow` is the grid's current row.
+    // Refreshes the row's value text first when the model asks for it.
+    TCellLook CellLook(std::size_t r, int c, std::size_t selectedRow);
+
+    // Reset to default from the selection dialog's `code` for row r; `single` tells
+    // that the row is a single parameter (its modify button was enabled). Rebuilds
+    // the rows where the tree's texts may have changed.
+    TLinesDone SetDefault(std::size_t r, int code, bool single);
+
+    // The macro filter: `ApplyMacroFilter` and a rebuild from row 0.
+    void ApplyMacro(int macro);
+
+    // Marks every menu line whose parameter value differs from the word at its
+    // parameter index in `ramWords` with ChangedInConverter; values stay as they
+    // are. Lines whose parameter has no such word are skipped and counted.
+    TLinesDone MarkConverterChanges(std::span<const std::uint16_t> ramWords);
+
+    // Column 0 and column 3 of row r after its value changed in the model.
+    void UpdateValueCells(std::size_t r);
+
+private:
+    void FillRow(std::size_t r, std::size_t m);
+    std::size_t SkipDeeper(std::size_t m) const; // last line of m's subtree
+    bool ParamRefreshDue(std::size_t m) const;
+
+    TFrequencyConverter& model_;
+    std::vector<TParamGridRow> rows_;
+    std::vector<TParamRowCells> cells_;
+};
+
+} // namespace tvx

@@ -1,0 +1,334 @@
+#include "params/ui/Form_Parameters.h"
+
+#include "params/ui/Form_ParamSelect.h"
+#include "params/ui/MenuGrid.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+struct TButtonSpec {
+    const char* name;
+    const char* caption;
+    int top;
+    const char* hint;
+};
+
+// Top to bottom; the first four are guarded by the current row.
+constexpr TButtonSpec kButtons[8] = {
+    {"Bt_Modify", "  Módosítás ", 5, "A kiválasztott paraméter módosítása"},
+    {"Bt_SetDefault", "  Alapbeállít. ", 35,
+     "A kiválasztott paraméter értékének visszaállítása az alapbeállításra "},
+    {"Bt_Readout", "   Kiolvasás  ", 65, "A kiválasztott paraméter értékének kiolvasása a frekvenciaváltóból"},
+    {"Bt_Download", "    Letöltés    ", 95, "A kiválasztott paraméter értékének letöltése a frekvenciaváltóba"},
+    {"Bt_Open", "  Megnyitás ", 135, "Mentett paraméterkészlet megnyitása "},
+    {"Bt_Save", "    Mentés    ", 165, "A paraméterkészlet értékeinek elmentése "},
+    {"Bt_Export", "  Exportálás  ", 195, "A paraméterkészlet exportálása "},
+    {"Bt_Print", "  Nyomtatás ", 225, "A paraméterkészlet nyomtatása"},
+};
+enum { kModify, kSetDefault, kReadout, kDownload, kOpen, kSave, kExport, kPrint };
+
+struct TMacroSpec {
+    const char* caption;
+    int macro;
+};
+constexpr TMacroSpec kMacros[7] = {{"minden", 0},   {"vez.alap.", 1}, {"szab.an.", 2}, {"szab.IFA", 3},
+                                   {"mest/sz.", 4}, {"felh.1.", 7},   {"felh.2.", 8}};
+
+constexpr const char* kLegendTexts[3] = {
+    "A paraméter értéke nem egyezik meg az alapbeállítással",
+    "A paraméter meg lett változtatva, de nem lett letöltve a frekvenciaváltóba",
+    "A paraméter meg lett változtatva a frekvenciaváltóban, de nem lett kiolvasva",
+};
+
+constexpr int kGridWidth = 381;
+constexpr int kLegendImageLeft = 6;
+constexpr int kLegendLabelLeft = 30;
+
+} // namespace
+
+TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, IMainCommands* commands,
+                                   QMdiArea* area)
+    : model_(model), core_(model), select_(select), commands_(commands) {
+    setObjectName("Form_Parameters");
+    setWindowTitle(QString::fromUtf8("Paraméterek"));
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    asker_ = [](TForm_ParamSelect& dialog) { return dialog.exec(); };
+
+    client_ = new QWidget(this);
+    client_->setObjectName("Client");
+    client_->setFixedWidth(kClientWidth);
+    client_->setMinimumHeight(kMinClientHeight);
+
+    grid_ = new TMenuGrid(core_, client_);
+    grid_->setEnabled(false); // until the first table readout
+    connect(grid_, &TMenuGrid::CurrentRowChanged, this, &TForm_Parameters::MenuGridSelectCell);
+    connect(grid_, &TMenuGrid::RowActivated, this, &TForm_Parameters::MenuGridActivate);
+    connect(grid_, &TMenuGrid::ExpandBoxPressed, this, [this](int row) {
+        if (core_.ToggleExpanded(static_cast<std::size_t>(row))) {
+            grid_->RowsChanged();
+            UpdateGuards();
+        }
+    });
+
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        auto* button = new QPushButton(QString::fromUtf8(kButtons[i].caption), client_);
+        button->setObjectName(kButtons[i].name);
+        button->setToolTip(QString::fromUtf8(kButtons[i].hint));
+        button->setGeometry(390, kButtons[i].top, 91, 25);
+        button->setEnabled(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        buttons_[i] = button;
+    }
+    auto* buttonLine = new QFrame(client_);
+    buttonLine->setObjectName("Bevel_Buttons");
+    buttonLine->setFrameShape(QFrame::HLine);
+    buttonLine->setFrameShadow(QFrame::Sunken);
+    buttonLine->setGeometry(390, 127, 91, 2);
+
+    connect(buttons_[kModify], &QPushButton::clicked, this, &TForm_Parameters::Bt_ModifyClick);
+    connect(buttons_[kSetDefault], &QPushButton::clicked, this, &TForm_Parameters::Bt_SetDefaultClick);
+    connect(buttons_[kReadout], &QPushButton::clicked, this, [this] { Bt_DownloadReadClick(false); });
+    connect(buttons_[kDownload], &QPushButton::clicked, this, [this] { Bt_DownloadReadClick(true); });
+    connect(buttons_[kOpen], &QPushButton::clicked, this, &TForm_Parameters::Bt_OpenClick);
+    // Bt_Save, Bt_Export and Bt_Print open the save, export and print dialogs,
+    // which are not part of this program yet: their clicks do nothing so far.
+
+    macroGroup_ = new QGroupBox(QString::fromUtf8(" Makrók "), client_);
+    macroGroup_->setObjectName("Group_Macros");
+    macroGroup_->setGeometry(390, 255, 92, 128);
+    for (std::size_t i = 0; i < macroRadios_.size(); ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf8(kMacros[i].caption), macroGroup_);
+        radio->setObjectName(QString("Radio_Macro%1").arg(kMacros[i].macro));
+        radio->setProperty("tag", kMacros[i].macro);
+        radio->setGeometry(8, 17 + static_cast<int>(i) * 15, 80, 15);
+        radio->setEnabled(false);
+        const int macro = kMacros[i].macro;
+        connect(radio, &QRadioButton::clicked, this, [this, macro] { Radio_MacroClick(macro); });
+        macroRadios_[i] = radio;
+    }
+    macroRadios_[0]->setChecked(true);
+
+    legendLine_ = new QFrame(client_);
+    legendLine_->setObjectName("Bevel_Legend");
+    legendLine_->setFrameShape(QFrame::HLine);
+    legendLine_->setFrameShadow(QFrame::Sunken);
+    legendImage_ = new QLabel(client_);
+    legendImage_->setObjectName("Image_Changes");
+    QFont small = font();
+    small.setPixelSize(11);
+    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
+        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
+        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
+        legendLabels_[i]->setFont(small);
+    }
+    DrawLegend();
+
+    setWidget(client_);
+    client_->installEventFilter(this);
+    LayoutClient(kMinClientHeight);
+    if (area) area->addSubWindow(this);
+}
+
+TForm_Parameters::~TForm_Parameters() = default;
+
+void TForm_Parameters::DrawLegend() {
+    QImage image(16, 46, QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    QPainter painter(&image);
+    const std::uint32_t fills[3] = {colours::White, colours::Green, colours::Magenta};
+    for (int i = 0; i < 3; ++i) {
+        const int top = i * 15;
+        const QColor fill(static_cast<int>(fills[i] & 0xFF), static_cast<int>((fills[i] >> 8) & 0xFF),
+                          static_cast<int>((fills[i] >> 16) & 0xFF));
+        painter.fillRect(QRect(0, top, 16, 16), fill);
+        painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+        painter.drawRect(QRect(0, top, 15, 15));
+    }
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawLine(7, 4, 7, 11);
+    painter.drawLine(4, 7, 11, 7);
+    painter.drawLine(5, 5, 10, 10);
+    painter.drawLine(5, 9, 10, 4);
+    painter.end();
+    legendImage_->setPixmap(QPixmap::fromImage(image));
+}
+
+void TForm_Parameters::LayoutClient(int clientHeight) {
+    grid_->setGeometry(0, 0, kGridWidth, clientHeight - kBottomBand);
+    legendLine_->setGeometry(0, clientHeight - kBottomBand, kClientWidth, 2);
+    legendImage_->setGeometry(kLegendImageLeft, clientHeight - 52, 16, 46);
+    const int tops[3] = {clientHeight - 50, clientHeight - 35, clientHeight - 20};
+    for (std::size_t i = 0; i < legendLabels_.size(); ++i)
+        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
+}
+
+bool TForm_Parameters::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) LayoutClient(client_->height());
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+QPushButton* TForm_Parameters::Button(const char* name) const {
+    for (QPushButton* button : buttons_)
+        if (button->objectName() == QLatin1String(name)) return button;
+    return nullptr;
+}
+
+QRadioButton* TForm_Parameters::MacroRadio(int macro) const {
+    for (QRadioButton* radio : macroRadios_)
+        if (radio->property("tag").toInt() == macro) return radio;
+    return nullptr;
+}
+
+void TForm_Parameters::BuildRows(int startRow) {
+    core_.BuildRows(static_cast<std::size_t>(std::max(startRow, 0)));
+    grid_->RowsChanged();
+    UpdateGuards();
+}
+
+void TForm_Parameters::EnableCommands(bool enabled) {
+    commandsEnabled_ = enabled;
+    for (QPushButton* button : buttons_) button->setEnabled(enabled);
+    for (QRadioButton* radio : macroRadios_) radio->setEnabled(enabled);
+    UpdateGuards();
+}
+
+TLinesDone TForm_Parameters::MarkConverterChanges(std::span<const std::uint16_t> ramWords) {
+    const TLinesDone done = core_.MarkConverterChanges(ramWords);
+    grid_->viewport()->update();
+    return done;
+}
+
+void TForm_Parameters::UpdateGuards() {
+    if (!commandsEnabled_) return;
+    const TButtonGuards guards = core_.Guards(static_cast<std::size_t>(grid_->CurrentRow()));
+    buttons_[kModify]->setEnabled(guards.Modify);
+    buttons_[kSetDefault]->setEnabled(guards.SetDefault);
+    buttons_[kReadout]->setEnabled(guards.Readout);
+    buttons_[kDownload]->setEnabled(guards.Download);
+}
+
+void TForm_Parameters::MenuGridSelectCell(int) { UpdateGuards(); }
+
+void TForm_Parameters::RunIfEnabled(TMainCommand command) {
+    if (commands_ && commands_->CommandEnabled(command)) commands_->RunCommand(command);
+}
+
+void TForm_Parameters::MenuGridActivate(int row) {
+    const auto r = static_cast<std::size_t>(row);
+    if (r >= core_.RowCount()) return;
+    if (core_.IsHeadingRow(r)) {
+        core_.ToggleExpanded(r);
+        grid_->RowsChanged();
+        UpdateGuards();
+        return;
+    }
+    const TParamGridRow& gridRow = core_.Row(r);
+    if (gridRow.IsMenuRow == 0) {
+        const int menu = core_.MainMenu(r);
+        if (menu == kEventLogMenu) RunIfEnabled(TMainCommand::ShowEventLog);
+        else if (menu == kErrorLogMenu) RunIfEnabled(TMainCommand::ShowErrorLog);
+        return;
+    }
+    if (core_.Guards(r).Modify) Bt_ModifyClick();
+}
+
+void TForm_Parameters::Bt_ModifyClick() {
+    // The modify dialog is not part of this program yet: nothing visible happens.
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Parameters::Bt_SetDefaultClick() {
+    const std::size_t row = static_cast<std::size_t>(grid_->CurrentRow());
+    const bool single = buttons_[kModify]->isEnabled();
+    select_.Configure("Alapérték beállítása", "", single);
+    select_.Layout(false, false);
+    if (commands_) commands_->SetSendHoldoff(3);
+    const int code = asker_(select_);
+    core_.SetDefault(row, code, single);
+    grid_->RowsChanged();
+    UpdateGuards();
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Parameters::Bt_DownloadReadClick(bool download) {
+    (void)download;
+    const int menu = core_.MainMenu(static_cast<std::size_t>(grid_->CurrentRow()));
+    if (menu == kEventLogMenu) {
+        RunIfEnabled(TMainCommand::ShowEventLog);
+        return;
+    }
+    if (menu == kErrorLogMenu) {
+        RunIfEnabled(TMainCommand::ShowErrorLog);
+        return;
+    }
+    // The transfer of parameters to and from the converter is not part of this
+    // program yet: on a menu row nothing visible happens so far.
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Parameters::Bt_OpenClick() {
+    RunIfEnabled(TMainCommand::OpenParamFile);
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Parameters::Radio_MacroClick(int macro) {
+    core_.ApplyMacro(macro);
+    grid_->RowsChanged();
+    grid_->SetCurrentRow(0);
+    UpdateGuards();
+}
+
+void TForm_Parameters::ApplySettings(const TParametersSettings& settings) {
+    settings_ = settings;
+    // The settings hold the client height; the width is fixed.
+    ensurePolished();
+    if (layout()) layout()->activate();
+    const QSize frame = size() - widget()->size();
+    const int clientHeight = std::max<int>(settings.Height, kMinClientHeight);
+    resize(kClientWidth + frame.width(), clientHeight + frame.height());
+    // A hidden child window does not lay itself out: size the client directly too.
+    widget()->resize(kClientWidth, clientHeight);
+    setMinimumHeight(kMinClientHeight + frame.height());
+    setMinimumWidth(kClientWidth + frame.width());
+    setMaximumWidth(kClientWidth + frame.width());
+    if (layout()) layout()->activate();
+    move(settings.Left, settings.Top);
+    if (!settings.Visible) {
+        hide();
+        emit Hidden();
+    } else {
+        show();
+    }
+}
+
+TParametersSettings TForm_Parameters::CurrentSettings() const {
+    TParametersSettings s = settings_;
+    auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+    s.Left = clamp16(x());
+    s.Top = clamp16(y());
+    s.Height = clamp16(widget()->height());
+    s.Visible = isVisible();
+    return s;
+}
+
+void TForm_Parameters::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+    emit Hidden();
+}
+
+} // namespace tvx

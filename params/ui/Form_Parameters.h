@@ -1,0 +1,103 @@
+#pragma once
+// "Paraméterek": the connected converter's parameter tree with values, defaults
+// and change marks, a fixed-width child window of the main frame. Closing it only
+// hides it. What the window decides lives in TParamGrid; this class draws it and
+// wires the buttons.
+#include "app/core/Settings.h"
+#include "params/MainCommands.h"
+#include "params/ParamGrid.h"
+
+#include <QMdiSubWindow>
+
+#include <array>
+#include <functional>
+#include <span>
+
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QPushButton;
+class QRadioButton;
+class QFrame;
+
+namespace tvx {
+
+class TForm_ParamSelect;
+class TMenuGrid;
+
+class TForm_Parameters : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 498;
+    static constexpr int kMinClientHeight = 437;
+    static constexpr int kBottomBand = 56; // legend below the grid
+
+    // `select` is the shared selection dialog; `commands` the main window (may be
+    // null until the main window wires it). Joins `area` when given.
+    TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, IMainCommands* commands,
+                     QMdiArea* area = nullptr);
+    ~TForm_Parameters() override;
+
+    void SetCommands(IMainCommands* commands) { commands_ = commands; }
+
+    // ---- offered to the readout and the transfer ----
+    void BuildRows(int startRow);
+    void EnableCommands(bool enabled);
+    TLinesDone MarkConverterChanges(std::span<const std::uint16_t> ramWords);
+
+    // ---- settings ----
+    void ApplySettings(const TParametersSettings& settings);
+    TParametersSettings CurrentSettings() const;
+
+    // How the selection dialog is shown; tests replace it to answer without a modal loop.
+    using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
+    void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
+
+    TParamGrid& Core() { return core_; }
+    TMenuGrid* Grid() const { return grid_; }
+    QPushButton* Button(const char* name) const;
+    QRadioButton* MacroRadio(int macro) const;
+    QLabel* LegendImage() const { return legendImage_; }
+
+    // ---- event handlers ----
+    void MenuGridSelectCell(int row);
+    void MenuGridActivate(int row); // double click and Enter
+    void Bt_ModifyClick();
+    void Bt_SetDefaultClick();
+    void Bt_DownloadReadClick(bool download);
+    void Bt_OpenClick();
+    void Radio_MacroClick(int macro);
+
+signals:
+    // The user closed the window: it is hidden, the main window disables its hide command.
+    void Hidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayoutClient(int clientHeight);
+    void UpdateGuards();
+    void RunIfEnabled(TMainCommand command);
+    void DrawLegend();
+
+    TFrequencyConverter& model_;
+    TParamGrid core_;
+    TForm_ParamSelect& select_;
+    IMainCommands* commands_ = nullptr;
+    TSelectionAsker asker_;
+    TParametersSettings settings_;
+
+    QWidget* client_ = nullptr;
+    TMenuGrid* grid_ = nullptr;
+    std::array<QPushButton*, 8> buttons_{};
+    std::array<QRadioButton*, 7> macroRadios_{};
+    QGroupBox* macroGroup_ = nullptr;
+    QFrame* legendLine_ = nullptr;
+    QLabel* legendImage_ = nullptr;
+    std::array<QLabel*, 3> legendLabels_{};
+    bool commandsEnabled_ = false;
+};
+
+} // namespace tvx

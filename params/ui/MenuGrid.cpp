@@ -1,0 +1,221 @@
+#include "params/ui/MenuGrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+QColor ToQColor(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+constexpr int kGap = 1; // between columns and between rows
+
+} // namespace
+
+TMenuGrid::TMenuGrid(TParamGrid& core, QWidget* parent) : QAbstractScrollArea(parent), core_(core) {
+    setObjectName("MenuGrid");
+    font_ = QFont("Courier New");
+    font_.setPixelSize(13);
+    mainMenuFont_ = QFont("Courier New", 11, QFont::Bold);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(palette);
+    verticalScrollBar()->setSingleStep(kRowHeight + kGap);
+    RowsChanged();
+}
+
+int TMenuGrid::ColumnLeft(int column) const {
+    int left = 0;
+    for (int c = 0; c < column && c < kColumnCount; ++c) left += kColumnWidths[static_cast<std::size_t>(c)] + kGap;
+    return left;
+}
+
+void TMenuGrid::RowsChanged() {
+    const std::size_t count = core_.RowCount();
+    tops_.assign(count + 1, 0);
+    for (std::size_t r = 0; r < count; ++r) tops_[r + 1] = tops_[r] + core_.Cells(r).Height + kGap;
+    if (current_ >= static_cast<int>(count)) current_ = count == 0 ? 0 : static_cast<int>(count) - 1;
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+void TMenuGrid::UpdateScrollRange() {
+    const int total = tops_.empty() ? 0 : tops_.back();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+}
+
+void TMenuGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+int TMenuGrid::RowTop(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= tops_.size()) return 0;
+    return tops_[static_cast<std::size_t>(row)] - verticalScrollBar()->value();
+}
+
+QRect TMenuGrid::CellRect(int row, int column) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= core_.RowCount()) return {};
+    return QRect(ColumnLeft(column), RowTop(row), kColumnWidths[static_cast<std::size_t>(column)],
+                 core_.Cells(static_cast<std::size_t>(row)).Height);
+}
+
+int TMenuGrid::RowAt(int y) const {
+    const int absolute = y + verticalScrollBar()->value();
+    if (absolute < 0 || tops_.size() < 2) return -1;
+    const auto it = std::upper_bound(tops_.begin(), tops_.end(), absolute);
+    const int row = static_cast<int>(it - tops_.begin()) - 1;
+    return row < static_cast<int>(core_.RowCount()) ? row : -1;
+}
+
+void TMenuGrid::SetCurrentRow(int row) {
+    const int count = static_cast<int>(core_.RowCount());
+    if (count == 0) return;
+    row = std::clamp(row, 0, count - 1);
+    const bool changed = row != current_;
+    current_ = row;
+    EnsureVisible(row);
+    viewport()->update();
+    if (changed) emit CurrentRowChanged(row);
+}
+
+void TMenuGrid::EnsureVisible(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) + 1 >= tops_.size()) return;
+    const int top = tops_[static_cast<std::size_t>(row)];
+    const int bottom = tops_[static_cast<std::size_t>(row) + 1];
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value()) bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom - viewport()->height());
+}
+
+void TMenuGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    PaintRows(painter, verticalScrollBar()->value(), viewport()->height());
+}
+
+void TMenuGrid::PaintRows(QPainter& painter, int scrollY, int height) {
+    for (std::size_t r = 0; r < core_.RowCount(); ++r) {
+        const int top = tops_[r] - scrollY;
+        const int rowHeight = core_.Cells(r).Height;
+        if (top + rowHeight < 0) continue;
+        if (top > height) break;
+        for (int c = 0; c < kColumnCount; ++c) {
+            const QRect cell(ColumnLeft(c), top, kColumnWidths[static_cast<std::size_t>(c)], rowHeight);
+            PaintCell(painter, static_cast<int>(r), c, cell);
+        }
+    }
+}
+
+void TMenuGrid::PaintCell(QPainter& painter, int row, int column, const QRect& cell) {
+    const TCellLook look =
+        core_.CellLook(static_cast<std::size_t>(row), column, static_cast<std::size_t>(std::max(current_, 0)));
+    if (!look.Paint) return;
+    painter.save();
+    if (look.LinkRow) {
+        // The whole row is drawn once, with the first cell.
+        if (column == 0) {
+            painter.fillRect(QRect(0, cell.top(), kLinkRowWidth + 1, cell.height()), ToQColor(look.Background));
+            painter.setFont(font_);
+            painter.setPen(ToQColor(look.TextColour));
+            const QString text = QString::fromStdString(look.Text);
+            const int width = painter.fontMetrics().horizontalAdvance(text);
+            painter.drawText(QPoint((370 - width) / 2, cell.top() + 3 + painter.fontMetrics().ascent()), text);
+        }
+        painter.restore();
+        return;
+    }
+
+    const QRect filled = cell.adjusted(-look.WidenLeft, look.ShrinkTop, look.WidenRight, -look.ShrinkBottom);
+    painter.fillRect(filled, ToQColor(look.Background));
+    if (look.HasUpperFill) {
+        // The bottom 8 pixels keep the colour of the converter-side change.
+        const QRect upper(filled.left(), filled.top(), filled.width(), std::max(0, filled.height() - 8));
+        painter.fillRect(upper, ToQColor(look.UpperFill));
+    }
+    if (!look.Text.empty()) {
+        const QFont& font = look.Bold ? mainMenuFont_ : font_;
+        painter.setFont(font);
+        painter.setPen(ToQColor(look.TextColour));
+        painter.setClipRect(filled);
+        painter.drawText(QPoint(cell.left() + look.TextX, cell.top() + look.TextY + painter.fontMetrics().ascent()),
+                         QString::fromStdString(look.Text));
+        painter.setClipping(false);
+    }
+    if (look.SeparatorAbove) {
+        painter.setPen(ToQColor(colours::Silver));
+        painter.drawLine(cell.left() - 1, cell.top(), cell.right() + 1, cell.top());
+    }
+    const int x = cell.left();
+    const int y = cell.top();
+    if (look.Box != TExpandBox::None) {
+        const int left = x + 3;
+        const int top = y + (cell.height() - 10) / 2;
+        painter.fillRect(QRect(left, top, 9, 9), Qt::white);
+        painter.setPen(ToQColor(colours::Grey));
+        painter.drawRect(QRect(left, top, 8, 8));
+        painter.setPen(Qt::black);
+        painter.drawLine(left + 2, top + 4, left + 6, top + 4);
+        if (look.Box == TExpandBox::Plus) painter.drawLine(left + 4, top + 2, left + 4, top + 6);
+    }
+    if (look.Cross || look.Star) painter.setPen(ToQColor(look.MarkColour));
+    if (look.Cross) {
+        painter.drawLine(x + 3, y + 4, x + 12, y + 13);
+        painter.drawLine(x + 3, y + 12, x + 12, y + 3);
+    }
+    if (look.Star) {
+        painter.drawLine(x + 7, y + 4, x + 7, y + 11);
+        painter.drawLine(x + 4, y + 7, x + 11, y + 7);
+        painter.drawLine(x + 5, y + 5, x + 10, y + 10);
+        painter.drawLine(x + 5, y + 9, x + 10, y + 4);
+    }
+    painter.restore();
+}
+
+void TMenuGrid::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const int row = RowAt(event->position().toPoint().y());
+    if (row < 0) return;
+    SetCurrentRow(row);
+    const int x = event->position().toPoint().x();
+    if (event->button() == Qt::LeftButton && x > kExpandBoxLeft && x <= kExpandBoxRight) emit ExpandBoxPressed(row);
+}
+
+void TMenuGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int row = RowAt(event->position().toPoint().y());
+    if (row < 0 || event->button() != Qt::LeftButton) return;
+    SetCurrentRow(row);
+    emit RowActivated(row);
+}
+
+void TMenuGrid::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(core_.RowCount());
+    if (count == 0) return;
+    const int page = std::max(1, viewport()->height() / (kRowHeight + kGap));
+    switch (event->key()) {
+    case Qt::Key_Up: SetCurrentRow(current_ - 1); break;
+    case Qt::Key_Down: SetCurrentRow(current_ + 1); break;
+    case Qt::Key_PageUp: SetCurrentRow(current_ - page); break;
+    case Qt::Key_PageDown: SetCurrentRow(current_ + page); break;
+    case Qt::Key_Home: SetCurrentRow(0); break;
+    case Qt::Key_End: SetCurrentRow(count - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit RowActivated(current_); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+} // namespace tvx

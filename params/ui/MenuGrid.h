@@ -1,0 +1,62 @@
+#pragma once
+// The owner-drawn grid of the parameters window: rows of 16 or 24 pixels, five
+// columns with one-pixel gaps, painted cell by cell from TParamGrid::CellLook.
+#include "params/ParamGrid.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+
+namespace tvx {
+
+class TMenuGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kExpandBoxLeft = 1;  // a press with x above this ...
+    static constexpr int kExpandBoxRight = 13; // ... and at most this hits the expand box
+
+    explicit TMenuGrid(TParamGrid& core, QWidget* parent = nullptr);
+
+    // The rows changed: recompute heights and the scroll range, keep the current row
+    // within the rows and repaint.
+    void RowsChanged();
+
+    int CurrentRow() const { return current_; }
+    void SetCurrentRow(int row);
+
+    // Geometry in viewport coordinates at the current scroll position.
+    QRect CellRect(int row, int column) const;
+    int RowAt(int y) const; // -1 below the last row
+    int ColumnLeft(int column) const;
+
+    // Paints every cell of the rows into `painter` as at scroll position 0 (for
+    // tests and pictures); the same code as the screen.
+    void PaintRows(QPainter& painter, int scrollY, int height);
+
+signals:
+    void CurrentRowChanged(int row);
+    // Double click or Enter on a row.
+    void RowActivated(int row);
+    // A left press in the expand box of the current row.
+    void ExpandBoxPressed(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
+    int RowTop(int row) const;
+    void EnsureVisible(int row);
+    void UpdateScrollRange();
+
+    TParamGrid& core_;
+    QFont font_;
+    QFont mainMenuFont_;
+    std::vector<int> tops_; // top of each row at scroll 0; one more entry: the end
+    int current_ = 0;
+};
+
+} // namespace tvx

@@ -1,0 +1,388 @@
+// The parameters window and the selection dialog on screen (offscreen): painted
+// cells, expanding and collapsing by mouse and keyboard, button enabling, the
+// dialog's radios, codes and Escape.
+#include "params/ui/Form_ParamSelect.h"
+#include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
+#include "protocol/ValueConversions.h"
+#include "tests/params/SampleModel.h"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tvx {
+namespace {
+
+using testing::Trimmed;
+
+class RecordingCommands : public IMainCommands {
+public:
+    bool enabled = true;
+    std::vector<TMainCommand> run;
+    int holdoff = 0;
+    bool CommandEnabled(TMainCommand) const override { return enabled; }
+    void RunCommand(TMainCommand command) override { run.push_back(command); }
+    void SetSendHoldoff(int frames) override { holdoff = frames; }
+};
+
+class ParametersWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = DecimalSeparator();
+        SetDecimalSeparator(",");
+        frame_.setCentralWidget(area_);
+        frame_.resize(900, 800);
+        select_ = new TForm_ParamSelect(messages_, &frame_);
+        form_ = new TForm_Parameters(model_, *select_, &commands_, area_);
+        TParametersSettings settings;
+        settings.Height = 600;
+        form_->ApplySettings(settings);
+        frame_.show();
+    }
+    void TearDown() override { SetDecimalSeparator(saved_); }
+
+    // What the end of a table readout does.
+    void Readout() {
+        ASSERT_EQ(testing::BuildSampleModel(model_), "");
+        form_->EnableCommands(true);
+        form_->BuildRows(0);
+        form_->Grid()->setEnabled(true);
+    }
+    int RowOf(const std::string& number) {
+        for (std::size_t r = 0; r < form_->Core().RowCount(); ++r)
+            if (form_->Core().Row(r).IsMenuRow && Trimmed(form_->Core().Cells(r).Text[1]) == number)
+                return static_cast<int>(r);
+        ADD_FAILURE() << "no row " << number;
+        return 0;
+    }
+    QPoint CellCentre(int row, int column) { return form_->Grid()->CellRect(row, column).center(); }
+    QImage PaintGrid() {
+        TMenuGrid* grid = form_->Grid();
+        QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        grid->PaintRows(painter, grid->verticalScrollBar()->value(), image.height());
+        return image;
+    }
+    std::vector<bool> Enabled() {
+        std::vector<bool> out;
+        for (const char* name : {"Bt_Modify", "Bt_SetDefault", "Bt_Readout", "Bt_Download", "Bt_Open", "Bt_Save",
+                                 "Bt_Export", "Bt_Print"})
+            out.push_back(form_->Button(name)->isEnabled());
+        return out;
+    }
+
+    std::string saved_;
+    QMainWindow frame_;
+    QMdiArea* area_ = new QMdiArea(&frame_);
+    TScriptedMessageDialog messages_;
+    RecordingCommands commands_;
+    TFrequencyConverter model_;
+    TForm_ParamSelect* select_ = nullptr;
+    TForm_Parameters* form_ = nullptr;
+};
+
+TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) {
+    EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Paraméterek"));
+    EXPECT_EQ(form_->mdiArea(), area_);
+    EXPECT_EQ(form_->widget()->width(), TForm_Parameters::kClientWidth);
+    EXPECT_EQ(form_->widget()->height(), 600);
+    EXPECT_EQ(form_->minimumWidth(), form_->maximumWidth());
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 600 - 56));
+    EXPECT_FALSE(form_->Grid()->isEnabled());
+    EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
+    for (int macro : {0, 1, 2, 3, 4, 7, 8}) EXPECT_FALSE(form_->MacroRadio(macro)->isEnabled()) << macro;
+    EXPECT_TRUE(form_->MacroRadio(0)->isChecked());
+    EXPECT_EQ(form_->Core().RowCount(), 1u);
+    const QImage image = PaintGrid();
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "nothing painted before the readout";
+}
+
+TEST_F(ParametersWindow, ButtonsFollowTheSelectedRow) {
+    Readout();
+    const struct {
+        const char* number;
+        std::vector<bool> enabled;
+    } cases[] = {
+        {"1", {false, false, false, false, true, true, true, true}},
+        {"2-1", {false, true, true, true, true, true, true, true}},
+        {"2-1-3", {true, true, true, true, true, true, true, true}},
+        {"11-18-1", {false, false, false, false, true, true, true, true}},
+        {"12", {false, false, true, false, true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(form_->Grid()->viewport(), Qt::LeftButton, {}, CellCentre(RowOf(c.number), 2));
+        EXPECT_EQ(form_->Grid()->CurrentRow(), RowOf(c.number));
+        EXPECT_EQ(Enabled(), c.enabled) << c.number;
+    }
+    form_->EnableCommands(false);
+    EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
+}
+
+TEST_F(ParametersWindow, PaintedColoursAndMarks) {
+    Readout();
+    const int plain = RowOf("2-1-1");
+    const int both = RowOf("2-1-2");
+    const int starred = RowOf("2-1-3");
+    model_.MenuTable[form_->Core().Row(both).MenuIndex].Flags |=
+        TMenuFlag::Modified | TMenuFlag::ChangedInConverter;
+    form_->Grid()->SetCurrentRow(RowOf("1"));
+    const QImage image = PaintGrid();
+    auto at = [&](int row, int column, int dx, int dy) {
+        const QRect cell = form_->Grid()->CellRect(row, column);
+        return image.pixelColor(cell.left() + dx, cell.top() + dy);
+    };
+    EXPECT_EQ(at(plain, 0, 1, 1), QColor(Qt::white));
+    EXPECT_EQ(at(both, 0, 1, 1), QColor(0, 255, 0)) << "green above";
+    EXPECT_EQ(at(both, 0, 1, 15), QColor(255, 0, 255)) << "magenta strip at the bottom";
+    EXPECT_EQ(at(both, 0, 1, 8), QColor(255, 0, 255)) << "the strip is 8 pixels high";
+    EXPECT_EQ(at(both, 0, 1, 7), QColor(0, 255, 0));
+    EXPECT_EQ(at(starred, 0, 7, 6), QColor(128, 128, 128)) << "star";
+    EXPECT_EQ(at(plain, 0, 7, 6), QColor(Qt::white)) << "no star at the default";
+    EXPECT_EQ(at(RowOf("2-1"), 2, 50, 1), QColor(0xE0, 0xE0, 0xE0)) << "heading";
+    EXPECT_EQ(at(RowOf("2"), 2, 100, 5), QColor(0xC0, 0xC0, 0xC0)) << "main menu";
+    // Expand box of an expanded heading: minus, no vertical bar.
+    const QRect headingCell = form_->Grid()->CellRect(RowOf("2-1"), 0);
+    const int boxLeft = headingCell.left() + 3;
+    const int boxTop = headingCell.top() + (headingCell.height() - 10) / 2;
+    EXPECT_EQ(image.pixelColor(boxLeft, boxTop), QColor(128, 128, 128)) << "frame";
+    EXPECT_EQ(image.pixelColor(boxLeft + 4, boxTop + 4), QColor(Qt::black)) << "bar";
+    EXPECT_EQ(image.pixelColor(boxLeft + 4, boxTop + 2), QColor(Qt::white)) << "minus";
+    // Cross on a line that is not transferable.
+    const int locked = RowOf("11-18-1");
+    form_->Grid()->SetCurrentRow(locked);
+    const QImage scrolled = PaintGrid();
+    const QRect lockedCell = form_->Grid()->CellRect(locked, 0);
+    EXPECT_EQ(scrolled.pixelColor(lockedCell.left() + 3, lockedCell.top() + 4), QColor(Qt::white))
+        << "white cross on the selected row";
+    EXPECT_EQ(scrolled.pixelColor(lockedCell.left() + 1, lockedCell.top() + 1), QColor(128, 128, 128));
+}
+
+TEST_F(ParametersWindow, LinkRowIsCentredText) {
+    Readout();
+    const int link = RowOf("12") + 1;
+    form_->Grid()->SetCurrentRow(link);
+    const QImage image = PaintGrid();
+    const QRect cell = form_->Grid()->CellRect(link, 0);
+    int textPixels = 0;
+    int leftmost = 400;
+    for (int x = 0; x < 364; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (image.pixelColor(x, y) == QColor(Qt::white)) {
+                ++textPixels;
+                leftmost = std::min(leftmost, x);
+            }
+    EXPECT_GT(textPixels, 20) << "white text on the grey selected row";
+    EXPECT_GT(leftmost, 40) << "centred, not at the left edge";
+    EXPECT_EQ(image.pixelColor(1, cell.top() + 1), QColor(128, 128, 128));
+}
+
+TEST_F(ParametersWindow, ExpandAndCollapseByBoxDoubleClickAndEnter) {
+    Readout();
+    TMenuGrid* grid = form_->Grid();
+    const int heading = RowOf("2-1");
+    const std::size_t all = form_->Core().RowCount();
+    const std::size_t branch = 3;
+
+    // A press in the expand box toggles; a press elsewhere in the row does not.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(heading, 2));
+    EXPECT_EQ(form_->Core().RowCount(), all);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(7, CellCentre(heading, 0).y()));
+    EXPECT_EQ(form_->Core().RowCount(), all - branch);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(7, CellCentre(heading, 0).y()));
+    EXPECT_EQ(form_->Core().RowCount(), all);
+
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(heading, 2));
+    EXPECT_EQ(form_->Core().RowCount(), all - branch);
+    EXPECT_EQ(grid->CurrentRow(), heading);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(form_->Core().RowCount(), all);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->CurrentRow(), heading + 1);
+    QTest::keyClick(grid, Qt::Key_Enter);
+    EXPECT_EQ(form_->Core().RowCount(), all) << "Enter on a parameter does not collapse anything";
+}
+
+TEST_F(ParametersWindow, LinkRowsOpenTheirLogWhenTheCommandIsEnabled) {
+    Readout();
+    const int eventLink = RowOf("12") + 1;
+    QTest::mouseDClick(form_->Grid()->viewport(), Qt::LeftButton, {}, CellCentre(eventLink, 2));
+    const int errorLink = RowOf("13") + 1;
+    QTest::mouseDClick(form_->Grid()->viewport(), Qt::LeftButton, {}, CellCentre(errorLink, 2));
+    form_->Grid()->SetCurrentRow(RowOf("12"));
+    form_->Button("Bt_Readout")->click();
+    EXPECT_EQ(commands_.run, (std::vector<TMainCommand>{TMainCommand::ShowEventLog, TMainCommand::ShowErrorLog,
+                                                        TMainCommand::ShowEventLog}));
+    commands_.run.clear();
+    commands_.enabled = false;
+    QTest::mouseDClick(form_->Grid()->viewport(), Qt::LeftButton, {}, CellCentre(eventLink, 2));
+    EXPECT_TRUE(commands_.run.empty());
+}
+
+TEST_F(ParametersWindow, SetDefaultOnAHeadingThroughTheDialog) {
+    Readout();
+    TParamEntry& p = model_.ParamTable[22];
+    ASSERT_NE(p.Value, p.DefaultValue);
+    std::vector<std::pair<bool, bool>> seen; // narrowing shown, single
+    form_->SetSelectionAsker([&](TForm_ParamSelect& dialog) {
+        seen.emplace_back(dialog.GroupNarrow()->isVisibleTo(&dialog), dialog.Selection().Single());
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Alapérték beállítása"));
+        return sel::SelectedAll;
+    });
+    form_->Grid()->SetCurrentRow(RowOf("2-1"));
+    form_->Button("Bt_SetDefault")->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].first);
+    EXPECT_FALSE(seen[0].second) << "a heading is no single parameter";
+    EXPECT_EQ(commands_.holdoff, 3);
+    EXPECT_EQ(p.Value, p.DefaultValue);
+    EXPECT_EQ(form_->Core().Cells(static_cast<std::size_t>(RowOf("2-1-3"))).Text[0], "");
+}
+
+TEST_F(ParametersWindow, MacroRadioFiltersTheRows) {
+    Readout();
+    form_->MacroRadio(7)->click();
+    EXPECT_EQ(form_->Core().RowCount(), 25u);
+    EXPECT_EQ(form_->Grid()->CurrentRow(), 0);
+    form_->MacroRadio(0)->click();
+    EXPECT_EQ(form_->Core().RowCount(), model_.MenuCount + 2);
+}
+
+TEST_F(ParametersWindow, SettingsAndClosingHides) {
+    TParametersSettings settings;
+    settings.Left = 40;
+    settings.Top = 30;
+    settings.Height = 500;
+    settings.SelectAllReadout = true;
+    form_->ApplySettings(settings);
+    TParametersSettings now = form_->CurrentSettings();
+    EXPECT_EQ(now.Left, 40);
+    EXPECT_EQ(now.Top, 30);
+    EXPECT_EQ(now.Height, 500);
+    EXPECT_TRUE(now.Visible);
+    EXPECT_TRUE(now.SelectAllReadout);
+
+    QSignalSpy hidden(form_, &TForm_Parameters::Hidden);
+    form_->close();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_FALSE(form_->CurrentSettings().Visible);
+
+    settings.Height = 180;
+    settings.Visible = false;
+    form_->ApplySettings(settings);
+    EXPECT_EQ(form_->widget()->height(), TForm_Parameters::kMinClientHeight);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_EQ(hidden.count(), 2);
+}
+
+// ---- the selection dialog ----
+
+struct SelectDialog : ::testing::Test {
+    TScriptedMessageDialog messages;
+    TForm_ParamSelect dialog{messages};
+};
+
+TEST_F(SelectDialog, LayoutAndWording) {
+    dialog.Configure("Paraméterek kiolvasása", "kiolvasása", true);
+    dialog.Layout(true, true);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Paraméterek kiolvasása"));
+    EXPECT_EQ(dialog.size(), QSize(300, 205));
+    EXPECT_EQ(dialog.StartButton()->geometry(), QRect(64, 170, 76, 25));
+    EXPECT_EQ(dialog.CancelButton()->geometry(), QRect(149, 170, 76, 25));
+    EXPECT_EQ(dialog.RadioAll()->text(), QString::fromUtf8("Minden paraméter kiolvasása"));
+    EXPECT_EQ(dialog.RadioSelected()->text(), QString::fromUtf8("Kijelölt paraméter"));
+    EXPECT_TRUE(dialog.RadioAll()->isChecked());
+    dialog.Layout(false, false);
+    EXPECT_EQ(dialog.size(), QSize(300, 135));
+    EXPECT_EQ(dialog.StartButton()->geometry(), QRect(64, 100, 76, 25));
+    EXPECT_FALSE(dialog.GroupNarrow()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.RadioModified()->isChecked());
+}
+
+TEST_F(SelectDialog, NarrowingRadiosEnableWithTheGroupChoice) {
+    dialog.Configure("Paraméterek letöltése", "letöltése", true);
+    dialog.Layout(true, false);
+    dialog.show();
+    EXPECT_FALSE(dialog.RadioModified()->isEnabled());
+    EXPECT_FALSE(dialog.RadioAll()->isEnabled());
+    dialog.RadioFull()->click();
+    EXPECT_TRUE(dialog.RadioModified()->isEnabled());
+    EXPECT_TRUE(dialog.RadioAll()->isEnabled());
+    dialog.RadioSelected()->click();
+    EXPECT_FALSE(dialog.RadioAll()->isEnabled());
+    EXPECT_TRUE(dialog.StartButton()->hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+// Runs the dialog modally and does `act` once it is showing; returns exec()'s result.
+int RunModal(TForm_ParamSelect& dialog, std::function<void()> act) {
+    QTimer::singleShot(0, &dialog, [&dialog, act] {
+        act();
+        // A choice that keeps the dialog open is followed by cancelling it.
+        if (dialog.isVisible()) QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    return dialog.exec();
+}
+
+TEST_F(SelectDialog, ResultCodes) {
+    const struct {
+        QRadioButton* (TForm_ParamSelect::*group)() const;
+        bool all;
+        int answer;
+        int expected;
+        std::size_t questions;
+    } cases[] = {
+        {&TForm_ParamSelect::RadioSelected, false, 0, 11, 0},
+        {&TForm_ParamSelect::RadioSelected, true, 0, 12, 0},
+        {&TForm_ParamSelect::RadioFull, false, btn::Yes, 15, 1},
+        {&TForm_ParamSelect::RadioFull, true, btn::Yes, 16, 1},
+        {&TForm_ParamSelect::RadioFull, true, btn::No, 2, 1},
+        {&TForm_ParamSelect::RadioMacro, true, 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        messages.Clear();
+        if (c.answer) messages.ScriptAnswer(c.answer);
+        dialog.Configure("Paraméterek letöltése", "letöltése", false);
+        dialog.Layout(true, c.all);
+        bool openAfterStart = false;
+        const int result = RunModal(dialog, [&] {
+            (dialog.*c.group)()->click();
+            dialog.StartButton()->click();
+            openAfterStart = dialog.isVisible();
+            if (openAfterStart) {
+                EXPECT_TRUE((dialog.*c.group)()->isChecked()) << "the choice stays";
+            }
+        });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(openAfterStart, c.expected == 2);
+        EXPECT_EQ(messages.Shown().size(), c.questions);
+    }
+}
+
+TEST_F(SelectDialog, EscapeAndCancelGiveTwoAndTheGroupChoiceIsKept) {
+    dialog.Configure("Alapérték beállítása", "", false);
+    dialog.Layout(false, false);
+    EXPECT_EQ(RunModal(dialog, [&] { dialog.RadioFull()->click(); QTest::keyClick(dialog.RadioFull(), Qt::Key_Escape); }), 2);
+    EXPECT_TRUE(dialog.RadioFull()->isChecked());
+    EXPECT_EQ(RunModal(dialog, [&] { dialog.CancelButton()->click(); }), 2);
+    messages.ScriptAnswer(btn::Yes);
+    EXPECT_EQ(RunModal(dialog, [&] { dialog.StartButton()->click(); }), 16) << "reset: narrowing hidden";
+}
+
+} // namespace
+} // namespace tvx

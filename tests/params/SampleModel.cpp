@@ -1,0 +1,39 @@
+#include "tests/params/SampleModel.h"
+
+#include "sim/SampleConverter.h"
+#include "sim/SimDescription.h"
+#include "sim/SimImage.h"
+
+#include <stdexcept>
+
+namespace tvx::testing {
+
+std::string BuildSampleModel(TFrequencyConverter& model) {
+    TSimDescription description;
+    TConverterImage image;
+    std::string error;
+    if (!ParseSimDescription(SampleConverterDescription(), description, error)) return error;
+    if (!BuildConverterImage(description, 1, image, error)) return error;
+    model.SetDirectory(image.directory);
+    model.Identity.Store(image.identity);
+    model.TableImage = image.tableArea;
+    model.RamImage = image.ram;
+    model.Build();
+    if (model.MenuCount == 0) return "the sample converter gave no menu lines";
+    return {};
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == ' ') ++first;
+    return text.substr(first);
+}
+
+std::size_t LineOf(TFrequencyConverter& model, const std::string& number) {
+    for (std::size_t m = 0; m < model.LineCount(); ++m)
+        if (Trimmed(model.MenuNumberText(m, true)) == number) return m;
+    throw std::invalid_argument("no menu line " + number);
+}
+
+} // namespace tvx::testing
