@@ -1,0 +1,55 @@
+#include "cli/Commands.h"
+#include "files/ParamFile.h"
+#include "files/ParamRows.h"
+
+#include <ostream>
+
+namespace tvx::cli {
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string Marks(const TParamFileRow& row) {
+    std::string marks;
+    if (row.differsFromDefault) marks += '*';
+    if (row.load == TLoadMark::Never) marks += 'X';
+    if (row.load == TLoadMark::SameTypeOnly) marks += 'T';
+    if (!row.transferable) marks += 'G';
+    if (row.heading) marks += 'H';
+    if (!row.readable) marks += '?';
+    return marks;
+}
+
+// The status bar of the file's window; a block too short to identify leaves it out.
+void PrintIdentity(const TFrequencyConverter& model, std::ostream& out) {
+    try {
+        out << "# Frekvenciaváltó: " << model.TypeText() << '\n'
+            << "# " << model.ManufacturerNumberText() << '\n'
+            << "# " << model.SoftwareVersionText(true) << '\n';
+    } catch (const TRangeError&) {
+    }
+}
+
+} // namespace
+
+int RunShow(const TArgs& args, TIo& io) {
+    if (args.Positional().size() != 1) {
+        io.err << "Használat: tarvolinex-cli show FÁJL.par\n";
+        return kExitUsage;
+    }
+    TFrequencyConverter model;
+    TConsoleMessageDialog messages(io.err);
+    if (!ReadParamFile(args.Positional()[0], model, messages)) return kExitFailed;
+    PrintIdentity(model, io.out);
+    for (const TParamFileRow& row : ParamFileRows(model)) {
+        io.out << row.number << '\t' << Trimmed(row.text) << '\t' << Trimmed(row.value) << '\t' << Trimmed(row.unit)
+               << '\t' << Trimmed(row.defaultValue) << '\t' << Marks(row) << '\n';
+    }
+    return kExitOk;
+}
+
+} // namespace tvx::cli

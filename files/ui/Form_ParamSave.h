@@ -1,0 +1,64 @@
+#pragma once
+// The save of a parameter set: the save-file dialog's settings and the small
+// progress window shown while the file is written.
+#include "files/ParamFile.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+namespace tvx {
+
+// Filters, default extension and overwrite prompt of the save-file dialog.
+void ConfigureParamSaveDialog(QFileDialog& dialog);
+
+class TForm_ParamSave : public QDialog, public IParamSaveProgress {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 290;
+    static constexpr int kClientHeight = 80;
+    // How long the finished progress stays visible.
+    static constexpr int kCloseDelayMs = 250;
+
+    explicit TForm_ParamSave(IMessageDialog& messages, QWidget* parent = nullptr);
+
+    // Asks for a file name and writes `model` to it; a cancelled dialog writes nothing.
+    void StartSave(const TFrequencyConverter& model);
+    // Writes `model` to `path` with the progress shown; false after a failure,
+    // which has been shown through the message dialog.
+    bool SaveTo(const QString& path, const TFrequencyConverter& model);
+
+    // Where StartSave gets the file name; the default shows the configured dialog.
+    using TFileNameSource = std::function<std::optional<QString>()>;
+    void SetFileNameSource(TFileNameSource source) { fileNameSource_ = std::move(source); }
+
+    void SetRange(std::size_t maximum) override;
+    void Advance(std::size_t words) override;
+
+    QFrame* Panel() const { return panel_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    QLabel* Label() const { return label_; }
+
+private:
+    std::optional<QString> AskFileName();
+    void ShowCentred();
+    void CloseLater();
+
+    IMessageDialog& messages_;
+    QFrame* panel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* label_ = nullptr;
+    TFileNameSource fileNameSource_;
+    std::size_t written_ = 0;
+    std::size_t maximum_ = 0;
+};
+
+} // namespace tvx
