@@ -1,0 +1,449 @@
+#include "model/Readout.h"
+
+#include "app/core/MessageDialog.h"
+#include "model/FrequencyConverter.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/LinkEngine.h"
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+// The table steps 0-10 end where these regions begin ("Esemény tábla" covers
+// regions 7-8, "Hiba tábla" 9-10, "Státusz szövegek" 13-16).
+constexpr std::array<std::size_t, 11> kRegionAfterStep{1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 13};
+constexpr std::size_t kTableSteps = 11;
+constexpr std::size_t kRamStep = 12;
+constexpr std::size_t kLogWords = 1024;
+
+std::uint8_t AnswerTypeOf(std::uint8_t code) {
+    switch (code) {
+    case req::ReadConfig: return msg::ConfigWords;
+    case req::ReadData: return msg::DataWords;
+    case req::ReadExtended: return msg::ExtendedWords;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode) {
+    static const std::vector<std::string> tables{
+        "Menü tábla",     "Menüszövegek",  "Mértékegységek", "Paraméter tábla", "Felhasználói makrók",
+        "Szöveges változók", "Választókapcsolók", "Esemény tábla", "Hiba tábla", "Kijelzés tábla",
+        "Változó tábla",  "Státusz szövegek", "RAM"};
+    static const std::vector<std::string> memories{"Memória 1", "Memória 2", "Memória 3"};
+    static const std::vector<std::string> events{"Eseménynapló"};
+    static const std::vector<std::string> errors{"Hibanapló"};
+    switch (mode) {
+    case TReadoutMode::Tables: return tables;
+    case TReadoutMode::Memories: return memories;
+    case TReadoutMode::EventLog: return events;
+    case TReadoutMode::ErrorLog: break;
+    }
+    return errors;
+}
+
+TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal, IMessageDialog& dialog,
+                   IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders)
+    : converter_(converter), engine_(engine), journal_(journal), dialog_(dialog), host_(host), view_(view),
+      cacheFolders_(std::move(cacheFolders)) {}
+
+TReadout::~TReadout() {
+    if (open_) {
+        engine_.SetReadoutReceiver(nullptr);
+        engine_.SetBusyMode(TBusyMode::Dispatcher);
+    }
+}
+
+bool TReadout::StartReadout(int mode) {
+    if (mode < 0 || mode > 3) return false;
+    return StartReadout(static_cast<TReadoutMode>(mode));
+}
+
+bool TReadout::StartReadout(TReadoutMode mode) {
+    if (open_) return false;
+    open_ = true;
+    paused_ = false;
+    panelVisible_ = false;
+    ReadoutMode = mode;
+    FromCache = 0;
+    DiscardInput = 0;
+    LogEntryCount = 0;
+    LogBase = 0;
+    const auto& names = ReadoutStepNames(mode);
+    StepCount = static_cast<std::uint8_t>(names.size());
+    if (view_) {
+        view_->OpenSteps(names);
+        view_->SetConnectionLostPanel(false);
+    }
+
+    ReadRequest = TRequest{};
+    progressMax_ = 0;
+    SetProgress(0);
+    StepIndex = 0;
+    AdvanceStep();
+    journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
+    journal_.AddEntry(TEntryKind::Message, readouttext::Starting, colour::Green);
+    if (view_) {
+        TReadoutIdentity fields;
+        try {
+            fields = {converter_.TypeText(), converter_.ManufacturerNumberText(), converter_.ManufacturingTimeText(),
+                      converter_.SoftwareVersionText(true), converter_.OptionText()};
+        } catch (const TRangeError&) {
+            fields.fill("-"); // no identification block yet
+        }
+        view_->SetIdentity(fields);
+    }
+
+    ReadRequest.Value1 = kChunk;
+    switch (mode) {
+    case TReadoutMode::Tables:
+        ReadBuffer.assign(kRamLength, 0);
+        if (LoadCache(converter_, cacheFolders_)) {
+            FromCache = 1;
+            if (view_)
+                for (std::size_t i = 0; i <= kTableSteps; ++i) view_->SetStep(i, false, true);
+            ReadRequest.Code = req::ReadData;
+            ReadRequest.Address = converter_.RamStart;
+            progressMax_ = kRamLength;
+            StepIndex = static_cast<std::uint16_t>(kRamStep);
+        } else {
+            ReadRequest.Code = req::ReadConfig;
+            ReadRequest.Address = converter_.TableAreaStart;
+            progressMax_ = converter_.TableAreaLength + static_cast<std::uint32_t>(kRamLength);
+        }
+        break;
+    case TReadoutMode::Memories:
+        ReadBuffer.assign(3 * kRamLength, 0);
+        LogBase = kMemoryStart;
+        ReadRequest.Code = req::ReadExtended;
+        ReadRequest.Address = kMemoryStart;
+        progressMax_ = 3 * kRamLength;
+        break;
+    case TReadoutMode::EventLog:
+    case TReadoutMode::ErrorLog: {
+        const bool events = mode == TReadoutMode::EventLog;
+        ReadBuffer.assign(kLogWords + 1, 0);
+        LogBase = events ? kEventLogBase : kErrorLogBase;
+        ReadRequest.Code = req::ReadExtended;
+        ReadRequest.Address = events ? kEventStatusAddress : kErrorStatusAddress;
+        ReadRequest.Value1 = 1;
+        progressMax_ = 1;
+        break;
+    }
+    }
+    SetProgress(0);
+
+    // From here on every chunk comes to this readout.
+    engine_.SetReadoutReceiver(this);
+    engine_.SetBusyMode(TBusyMode::TableReadout);
+    ClampChunk();
+    WarnAboutTerminal();
+    if (open_) ReadRequest.Active = 1;
+    return true;
+}
+
+void TReadout::WarnAboutTerminal() {
+    const char* warning = nullptr;
+    const char* firstLine = nullptr;
+    if (converter_.ProgTerminalCountdown != 0) {
+        warning = readouttext::ProgTerminalWarning;
+        firstLine = "Adatkiolvasás közben a programozó";
+    } else if (converter_.OperTerminalCountdown != 0) {
+        warning = readouttext::OperTerminalWarning;
+        firstLine = "Adatkiolvasás közben a kezelői";
+    } else {
+        return;
+    }
+    // While the message is open nothing is read: what arrives meanwhile is dropped.
+    paused_ = true;
+    host_.SetPollTimerRunning(false);
+    journal_.AddEntry(TEntryKind::Warning, warning, colour::Red);
+    dialog_.QueueLine(firstLine);
+    dialog_.QueueLine("terminál nyomógombjai hatástalanok!");
+    dialog_.Show(TIconKind::Warning, "Információ", "Figyelem!", btn::Ok);
+    host_.SetPollTimerRunning(true);
+    paused_ = false;
+    DiscardInput = 1;
+}
+
+void TReadout::ShowConnectionLostPanel() {
+    if (!open_ || panelVisible_) return;
+    panelVisible_ = true;
+    if (view_) view_->SetConnectionLostPanel(true);
+}
+
+// ---------------------------------------------------------------- reception
+
+void TReadout::ReceiveText(const TBytes& text) {
+    if (!open_ || paused_) return;
+    TBytes& buffer = engine_.ReceiveBuffer();
+    if (DiscardInput) {
+        DiscardInput = 0;
+        buffer.clear();
+        return;
+    }
+    buffer.insert(buffer.end(), text.begin(), text.end());
+    const auto end = std::find(buffer.begin(), buffer.end(), kFrameEnd);
+    if (end == buffer.end()) {
+        if (buffer.size() > TLinkEngine::kMaxFrameBytes)
+            buffer.erase(buffer.begin(), buffer.end() - static_cast<std::ptrdiff_t>(TLinkEngine::kMaxFrameBytes));
+        return;
+    }
+    const TBytes frame(buffer.begin(), end + 1);
+    buffer.erase(buffer.begin(), end + 1);
+    const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), payload_);
+
+    if (panelVisible_) {
+        // The line is back: start again with a smaller chunk.
+        panelVisible_ = false;
+        if (view_) view_->SetConnectionLostPanel(false);
+        LowerChunk();
+    }
+    HandleFrame(type);
+}
+
+void TReadout::HandleFrame(std::uint8_t type) {
+    switch (type) {
+    case kInvalidFrame: LowerChunk(); break;
+    case msg::ConfigWords:
+    case msg::DataWords:
+    case msg::ExtendedWords: OnWords(type); break;
+    case msg::Display: OnDisplayFrame(); break;
+    case msg::OperTerminal: OnTerminalFrame(false); break;
+    case msg::ProgTerminal: OnTerminalFrame(true); break;
+    default: break;
+    }
+}
+
+void TReadout::LowerChunk() {
+    if (ReadRequest.Value1 > kSmallestChunk) ReadRequest.Value1 = static_cast<std::uint16_t>(ReadRequest.Value1 - kChunkStep);
+    ClampChunk();
+}
+
+void TReadout::OnWords(std::uint8_t type) {
+    if (!ReadRequest.Active) return;
+    // An answer of another kind than the request cannot be placed.
+    if (type != AnswerTypeOf(ReadRequest.Code)) return;
+    const std::uint16_t count = ReadRequest.Value1;
+    // An answer that does not hold the words asked for is as good as a bad frame;
+    // the request is repeated at the next display frame.
+    if (PayloadWordCount(payload_) < count) {
+        LowerChunk();
+        return;
+    }
+    std::uint32_t& a = ReadRequest.Address;
+    const auto store = [&](TWords& target, std::uint32_t base, std::size_t limit) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::size_t at = a + k - base;
+            if (a + k >= base && at < limit) target[at] = PayloadWord(payload_, k);
+        }
+        a += count;
+    };
+    switch (type) {
+    case msg::ConfigWords:
+        store(converter_.TableImage, converter_.TableAreaStart, converter_.TableImage.size());
+        SetProgress(a - converter_.TableAreaStart);
+        break;
+    case msg::DataWords:
+        if (ReadoutMode != TReadoutMode::Tables) return;
+        store(ReadBuffer, converter_.RamStart, ReadBuffer.size());
+        SetProgress(a - converter_.RamStart + (FromCache ? 0u : converter_.TableAreaLength));
+        break;
+    default: {
+        const bool logMode = ReadoutMode == TReadoutMode::EventLog || ReadoutMode == TReadoutMode::ErrorLog;
+        if (logMode && (a == kEventStatusAddress || a == kErrorStatusAddress)) {
+            const std::uint16_t status = PayloadWord(payload_, 0);
+            ReadBuffer[kLogWords] = status;
+            LogEntryCount = static_cast<std::uint16_t>((status & 0xFF) + 1);
+            a = LogBase;
+            ReadRequest.Value1 = kChunk;
+            progressMax_ = 4u * LogEntryCount;
+            SetProgress(0);
+        } else {
+            // The log's status word (the buffer's last word) is not overwritten by entries.
+            store(ReadBuffer, LogBase, logMode ? kLogWords : ReadBuffer.size());
+            SetProgress(a - LogBase);
+        }
+        break;
+    }
+    }
+    AfterChunk();
+}
+
+void TReadout::OnDisplayFrame() {
+    const std::uint16_t holdoff = engine_.SendHoldoff();
+    if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
+    // The terminals keep being followed, so that one that leaves during the readout
+    // does not keep the display-frame path shut.
+    if (converter_.ProgTerminalCountdown > 0 && --converter_.ProgTerminalCountdown == 0)
+        journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
+    if (converter_.OperTerminalCountdown > 0 && --converter_.OperTerminalCountdown == 0)
+        journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
+
+    if (!ReadRequest.Active) {
+        Close();
+        return;
+    }
+    if (engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) SendRequest();
+}
+
+void TReadout::OnTerminalFrame(bool programming) {
+    std::uint8_t& mine = programming ? converter_.ProgTerminalCountdown : converter_.OperTerminalCountdown;
+    if (mine == 0)
+        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
+                          colour::Blue);
+    mine = TLinkEngine::kTerminalCountdown;
+    if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 && converter_.ProgTerminalCountdown == 0)
+        SendRequest();
+}
+
+void TReadout::SendRequest() {
+    TRequest& request = engine_.ReplaceQueueWith(ReadRequest.Code);
+    request = ReadRequest;
+    engine_.SendNextRequest();
+}
+
+// ---------------------------------------------------------------- steps
+
+void TReadout::SetProgress(std::uint32_t value) {
+    if (view_) view_->SetProgress(value, progressMax_);
+}
+
+bool TReadout::StepComplete(std::size_t step) const {
+    const std::uint32_t a = ReadRequest.Address;
+    switch (ReadoutMode) {
+    case TReadoutMode::Tables:
+        if (step < kTableSteps) {
+            // Once the RAM is being read every table step is done, even when one
+            // chunk passed several region starts.
+            if (ReadRequest.Code == req::ReadData) return true;
+            return ReadRequest.Code == req::ReadConfig && a >= converter_.Regions[kRegionAfterStep[step]].Start;
+        }
+        if (step == kTableSteps) return ReadRequest.Code == req::ReadData;
+        return ReadRequest.Code == req::ReadData && a >= converter_.RamStart + kRamLength;
+    case TReadoutMode::Memories: return a >= kMemoryStart + (step + 1) * kRamLength;
+    case TReadoutMode::EventLog:
+    case TReadoutMode::ErrorLog: return LogEntryCount > 0 && a >= LogBase + 4u * LogEntryCount;
+    }
+    return false;
+}
+
+void TReadout::AdvanceStep() {
+    if (StepIndex > 0 && StepIndex - 1u < StepCount && view_) view_->SetStep(StepIndex - 1u, false, true);
+    if (StepIndex >= StepCount) return;
+    if (view_) view_->SetStep(StepIndex, true, false);
+    if (StepComplete(StepIndex)) ++StepIndex;
+}
+
+void TReadout::AfterChunk() {
+    AdvanceStep();
+    ClampChunk();
+    if (ReadRequest.Active) SendRequest();
+}
+
+void TReadout::ClampChunk() {
+    if (!open_) return;
+    std::uint32_t& a = ReadRequest.Address;
+    std::uint16_t& count = ReadRequest.Value1;
+    // True while there is more to read below `end`; the chunk then stops at `end`.
+    const auto below = [&](std::uint32_t end) {
+        if (a >= end) return false;
+        if (a + count > end) count = static_cast<std::uint16_t>(end - a);
+        return true;
+    };
+    switch (ReadoutMode) {
+    case TReadoutMode::Tables:
+        if (ReadRequest.Code == req::ReadConfig && !below(converter_.TableAreaStart + converter_.TableAreaLength)) {
+            ReadRequest.Code = req::ReadData;
+            a = converter_.RamStart;
+            count = kChunk;
+            AdvanceStep();
+        }
+        if (ReadRequest.Code == req::ReadData && !below(converter_.RamStart + static_cast<std::uint32_t>(kRamLength))) {
+            StopReading();
+            if (!converter_.ReadoutDue) {
+                converter_.RamImage = ReadBuffer;
+                try {
+                    converter_.Build();
+                } catch (const TRangeError&) {
+                    // Tables that point outside themselves leave the model as it was.
+                }
+            }
+            FinishTables();
+        }
+        break;
+    case TReadoutMode::Memories:
+        if (!below(kMemoryEnd)) {
+            StopReading();
+            FinishMemories();
+        }
+        break;
+    case TReadoutMode::EventLog:
+    case TReadoutMode::ErrorLog:
+        if (!below(LogBase + 4u * LogEntryCount)) {
+            StopReading();
+            FinishLog();
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- finish
+
+void TReadout::StopReading() {
+    ReadRequest.Active = 0;
+    AdvanceStep(); // the last step gets its check mark
+    host_.ProcessPendingMessages();
+}
+
+void TReadout::FinishCommon() {
+    host_.ProcessPendingMessages();
+    host_.Wait(kFinishWaitMs);
+    engine_.SetSendHoldoff(kFinishHoldoff);
+}
+
+void TReadout::FinishTables() {
+    if (!FromCache) SaveCache(converter_, cacheFolders_);
+    host_.TablesFinished(ReadBuffer, converter_.ReadoutDue != 0);
+    FinishCommon();
+    bool logs = true;
+    try {
+        logs = !(converter_.Identity.Word(0) < kLogsFromVersion && converter_.Identity.Word(3) == 0);
+    } catch (const TRangeError&) {
+        logs = false;
+    }
+    if (logs) host_.EnableLogAndMemoryItems();
+    Close();
+}
+
+void TReadout::FinishMemories() {
+    host_.MemoriesFinished(ReadBuffer);
+    FinishCommon();
+    Close();
+}
+
+void TReadout::FinishLog() {
+    host_.LogFinished(ReadoutMode, ReadBuffer);
+    FinishCommon();
+    Close();
+}
+
+void TReadout::Close() {
+    if (!open_) return;
+    journal_.AddEntry(TEntryKind::Message, readouttext::Done, colour::Green);
+    journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
+    if (view_) view_->CloseSteps();
+    open_ = false;
+    panelVisible_ = false;
+    ReadRequest.Active = 0;
+    engine_.SetBusyMode(TBusyMode::Dispatcher);
+    engine_.SetReadoutReceiver(nullptr);
+    if (ReadoutMode == TReadoutMode::Tables) converter_.ReadoutDue = 0;
+    host_.ReadoutClosed(ReadoutMode);
+}
+
+} // namespace tvx

@@ -1,0 +1,169 @@
+#pragma once
+// The readout: copies blocks of the converter's memory into the program while
+// showing a list of steps and a progress bar. Mode 0 reads the table area (or
+// takes it from the cache) and the RAM and builds the model; mode 1 reads the
+// three parameter memories; modes 2 and 3 read the event and the error log.
+//
+// While it runs it owns the line: the engine's busy mode is 1 and every received
+// chunk comes here. It sends through the engine's queue and sender, one request
+// at a time, so it works on the same turns as the dispatcher.
+#include "model/DataCache.h"
+#include "protocol/Bytes.h"
+#include "protocol/LinkInterfaces.h"
+#include "protocol/RequestQueue.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+class TFrequencyConverter;
+class TLinkEngine;
+class IMessageDialog;
+
+enum class TReadoutMode : std::uint8_t { Tables = 0, Memories = 1, EventLog = 2, ErrorLog = 3 };
+
+namespace readouttext {
+inline constexpr const char* Caption = "Kiolvasás...";
+inline constexpr const char* Starting = "Adatok kiolvasása a frekvenciaváltóból...";
+inline constexpr const char* Done = "Adatok kiolvasása kész";
+inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval...";
+inline constexpr const char* ProgTerminalWarning =
+    "Adatkiolvasás közben a programozó terminál nyomógombjai hatástalanok!";
+inline constexpr const char* OperTerminalWarning = "Adatkiolvasás közben a kezelői terminál nyomógombjai hatástalanok!";
+} // namespace readouttext
+
+// The step names of a mode, in order.
+const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode);
+
+// The five identification fields of the window, in order: type, manufacturer
+// number, manufacturing time, software version with build, option.
+using TReadoutIdentity = std::array<std::string, 5>;
+
+// What the readout window shows.
+class IReadoutView {
+public:
+    virtual ~IReadoutView() = default;
+    // Creates one label per step (normal style, no check mark) and shows the window.
+    virtual void OpenSteps(const std::vector<std::string>& names) = 0;
+    virtual void SetIdentity(const TReadoutIdentity& fields) = 0;
+    virtual void SetStep(std::size_t step, bool bold, bool checked) = 0;
+    virtual void SetProgress(std::uint32_t value, std::uint32_t maximum) = 0;
+    virtual void SetConnectionLostPanel(bool visible) = 0;
+    // Frees the step labels and hides the window.
+    virtual void CloseSteps() = 0;
+};
+
+// What the readout asks of the rest of the program. Every call has a do-nothing
+// default, so tests and the companion implement only what they watch.
+class IReadoutHost {
+public:
+    virtual ~IReadoutHost() = default;
+    virtual void SetPollTimerRunning(bool /*running*/) {}
+    virtual void ProcessPendingMessages() {}
+    // The pause after a finished readout, before the line goes back to the dispatcher.
+    virtual void Wait(int /*milliseconds*/) {}
+    // Mode 0: the parameters window enables its commands, marks the parameters whose
+    // converter value differs from `ram` when `readoutDue` (the model's values stay),
+    // rebuilds its rows and enables its grid.
+    virtual void TablesFinished(const TWords& /*ram*/, bool /*readoutDue*/) {}
+    // The menu items of the event log, the error log and the parameter memories.
+    virtual void EnableLogAndMemoryItems() {}
+    // Mode 1: the 3072 words of the three memories.
+    virtual void MemoriesFinished(const TWords& /*words*/) {}
+    // Modes 2 and 3: 1024 entry words and the status word (word 1024).
+    virtual void LogFinished(TReadoutMode /*mode*/, const TWords& /*words*/) {}
+    // After the window has closed: mode 0 focuses the terminal, mode 1 brings the
+    // memory window forward, modes 2 and 3 the log window with its buttons enabled.
+    virtual void ReadoutClosed(TReadoutMode /*mode*/) {}
+};
+
+class TReadout final : public IChunkReceiver {
+public:
+    static constexpr std::uint16_t kChunk = 32;
+    static constexpr std::uint16_t kSmallestChunk = 8;
+    static constexpr std::uint16_t kChunkStep = 4;
+    static constexpr std::uint16_t kMemoryStart = 1024;
+    static constexpr std::uint16_t kMemoryEnd = 4096;
+    static constexpr std::uint16_t kEventStatusAddress = 5504;
+    static constexpr std::uint16_t kErrorStatusAddress = 5505;
+    static constexpr std::uint16_t kEventLogBase = 6144;
+    static constexpr std::uint16_t kErrorLogBase = 7168;
+    static constexpr std::uint16_t kFinishHoldoff = 5;
+    static constexpr int kFinishWaitMs = 200;
+    // Below this software version a converter without word 3 has no logs or memories.
+    static constexpr std::uint16_t kLogsFromVersion = 8460;
+
+    TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal, IMessageDialog& dialog,
+             IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders);
+    ~TReadout() override;
+
+    void SetView(IReadoutView* view) { view_ = view; }
+    void SetCacheFolders(TCacheFolders folders) { cacheFolders_ = std::move(folders); }
+
+    // Shows the window and takes over the line; returns without waiting for the end.
+    // Refused (false) while a readout is running.
+    bool StartReadout(TReadoutMode mode);
+    bool StartReadout(int mode);
+    // The receive handler while the busy mode is 1.
+    void ReceiveText(const TBytes& text);
+    void OnChunk(const TBytes& chunk) override { ReceiveText(chunk); }
+    // The poll timer found the line silent during the readout.
+    void ShowConnectionLostPanel();
+
+    bool Running() const { return open_; }
+    bool ConnectionLostPanelVisible() const { return panelVisible_; }
+
+    // ---- State ----
+    TReadoutMode ReadoutMode = TReadoutMode::Tables;
+    // Active, Code, Address (the next word to read) and Value1 (words per request).
+    TRequest ReadRequest;
+    TWords ReadBuffer;
+    std::uint16_t StepIndex = 0;
+    std::uint8_t StepCount = 0;
+    std::uint16_t LogBase = 0;
+    std::uint16_t LogEntryCount = 0;
+    std::uint8_t FromCache = 0;
+    std::uint8_t DiscardInput = 0;
+
+    // ---- Steps of the algorithm, public for the window and tests ----
+    void AdvanceStep();
+    void AfterChunk();
+    void ClampChunk();
+    std::uint16_t Count() const { return ReadRequest.Value1; }
+
+private:
+    bool StepComplete(std::size_t step) const;
+    void WarnAboutTerminal();
+    void SendRequest();
+    void HandleFrame(std::uint8_t type);
+    void OnWords(std::uint8_t type);
+    void OnDisplayFrame();
+    void OnTerminalFrame(bool programming);
+    void LowerChunk();
+    void SetProgress(std::uint32_t value);
+    void StopReading();
+    void FinishTables();
+    void FinishMemories();
+    void FinishLog();
+    void FinishCommon();
+    void Close();
+
+    TFrequencyConverter& converter_;
+    TLinkEngine& engine_;
+    IJournal& journal_;
+    IMessageDialog& dialog_;
+    IReadoutHost& host_;
+    IReadoutView* view_;
+    TCacheFolders cacheFolders_;
+
+    bool open_ = false;
+    bool paused_ = false;
+    bool panelVisible_ = false;
+    std::uint32_t progressMax_ = 0;
+    TBytes payload_;
+};
+
+} // namespace tvx

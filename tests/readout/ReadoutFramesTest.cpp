@@ -1,0 +1,153 @@
+// The readout driven frame by frame: what it sends after each frame it receives.
+#include "tests/readout/ReadoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+using namespace readouttest;
+using enginetest::Frame;
+using enginetest::RowPayload;
+using enginetest::WordsPayload;
+using test::TTempFolder;
+
+// Regions 0-2 of 10, 3 and 100 words: region starts 0x1000, 0x100A, 0x100D, 0x1071.
+struct TFramesRig {
+    TTempFolder folder;
+    TReadoutRig rig{TCacheFolders::Under(folder.Path())};
+    TFramesRig() {
+        TWords dir(32, 0);
+        dir[0] = 10;
+        dir[1] = 3;
+        dir[2] = 100;
+        dir[24] = 0x0100;
+        dir[26] = 0x0400;
+        dir[28] = 0x1000;
+        dir[30] = 0x7F60;
+        rig.converter.SetDirectory(dir);
+        rig.converter.Identity.Store(enginetest::IdentityBlock(rig.converter.IdentityLength, 8471, 5));
+        rig.converter.ReadoutDue = 0;
+        rig.engine.SetSendHoldoff(0);
+    }
+    void Display() { rig.FeedPayload(RowPayload(0, "")); }
+    // The converter's answer to the last request: `count` words counting from the address.
+    void Answer(std::uint8_t type, std::size_t count) {
+        TWords words(count);
+        for (std::size_t k = 0; k < count; ++k)
+            words[k] = static_cast<std::uint16_t>(rig.readout.ReadRequest.Address + k);
+        rig.FeedPayload(WordsPayload(type, words));
+    }
+    void BadFrame() {
+        TBytes frame = Frame(RowPayload(0, ""));
+        frame[frame.size() - 2] = static_cast<std::uint8_t>(0x30 | ((frame[frame.size() - 2] + 1) & 0x0F));
+        rig.engine.OnChunk(frame);
+    }
+    std::uint16_t LastCount() const { return rig.SentCounts(rig.readout.ReadRequest.Code).back(); }
+};
+
+TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
+    TFramesRig f;
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    EXPECT_EQ(f.rig.engine.BusyMode(), TBusyMode::TableReadout);
+    f.Display();
+    EXPECT_EQ(f.rig.SentCounts(req::ReadConfig), std::vector<std::uint16_t>{32});
+    std::vector<std::uint16_t> counts;
+    for (int i = 0; i < 7; ++i) {
+        f.BadFrame();
+        f.Display(); // the lost request is repeated
+        counts.push_back(f.LastCount());
+    }
+    EXPECT_EQ(counts, (std::vector<std::uint16_t>{28, 24, 20, 16, 12, 8, 8}));
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), std::vector<std::uint32_t>(8, 0x1000));
+    // The answer to the small request is stored word for word, and the next one follows at once.
+    f.Answer(msg::ConfigWords, 8);
+    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1008u);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k);
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig).back(), 0x1008u);
+}
+
+TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
+    struct TCase {
+        std::string name;
+        std::uint8_t type;
+        std::size_t words;
+        std::uint16_t countAfter;
+    };
+    for (const TCase& c : {TCase{"short answer", msg::ConfigWords, 20, 28},
+                           TCase{"other kind of answer", msg::DataWords, 32, 32},
+                           TCase{"extended answer", msg::ExtendedWords, 32, 32}}) {
+        SCOPED_TRACE(c.name);
+        TFramesRig f;
+        ASSERT_TRUE(f.rig.readout.StartReadout(0));
+        f.Display();
+        const auto sent = f.rig.writer.frames.size();
+        f.Answer(c.type, c.words);
+        EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u);
+        EXPECT_EQ(f.rig.converter.TableImage, TWords(113, 0));
+        EXPECT_EQ(f.rig.readout.Count(), c.countAfter);
+        EXPECT_EQ(f.rig.writer.frames.size(), sent); // nothing sent until the next display frame
+    }
+}
+
+TEST(ReadoutFrames, StepsFollowTheRegionsAndCatchUpWhenOneChunkPassesSeveral) {
+    TFramesRig f;
+    auto& v = f.rig.view;
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    EXPECT_EQ(v.steps[0], (TStepState{true, false}));
+    f.Display();
+    f.Answer(msg::ConfigWords, 32); // passes the starts of regions 1 and 2 (and the empty ones after 3)
+    EXPECT_EQ(f.rig.readout.StepIndex, 1);
+    EXPECT_EQ(v.steps[0], (TStepState{true, false}));
+    f.Answer(msg::ConfigWords, 32);
+    EXPECT_EQ(f.rig.readout.StepIndex, 2);
+    EXPECT_EQ(v.steps[0], (TStepState{false, true}));
+    EXPECT_EQ(v.steps[1], (TStepState{true, false}));
+    f.Answer(msg::ConfigWords, 32);
+    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadConfig);
+    EXPECT_EQ(f.rig.readout.Count(), 113 - 96); // the last table request stops at the area's end
+    f.Answer(msg::ConfigWords, 17);
+    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadData);
+    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x0400u);
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadData), std::vector<std::uint32_t>{0x0400});
+    // The RAM: the table steps left over catch up one per chunk.
+    for (int i = 0; i < 32; ++i) f.Answer(msg::DataWords, 32);
+    EXPECT_FALSE(f.rig.readout.Running());
+    EXPECT_EQ(v.steps, std::vector<TStepState>(13, TStepState{false, true}));
+    EXPECT_EQ(v.progress, 113u + 1024u);
+    EXPECT_EQ(v.progressMax, 113u + 1024u);
+    for (std::size_t i = 0; i < 1024; ++i) ASSERT_EQ(f.rig.converter.RamImage[i], 0x0400 + i);
+    EXPECT_EQ(f.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+}
+
+TEST(ReadoutFrames, SendingWaitsForTheHoldoffAndTheOtherTerminal) {
+    TFramesRig f;
+    f.rig.engine.SetSendHoldoff(2);
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    f.Display();
+    EXPECT_TRUE(f.rig.writer.frames.empty());
+    f.Display();
+    EXPECT_EQ(f.rig.writer.frames.size(), 1u); // the holdoff has run out
+    // An operator terminal answers: display frames no longer send, its answers do.
+    f.rig.FeedPayload({msg::OperTerminal, 0, 0});
+    EXPECT_EQ(f.rig.writer.frames.size(), 2u);
+    f.Display();
+    EXPECT_EQ(f.rig.writer.frames.size(), 2u);
+    // Its answers stop: after three display frames it is gone and display frames send again.
+    f.Display();
+    f.Display();
+    EXPECT_EQ(f.rig.converter.OperTerminalCountdown, 0);
+    EXPECT_EQ(f.rig.journal.Count("Kezelői terminál lecsatlakoztatva"), 1);
+    EXPECT_EQ(f.rig.writer.frames.size(), 3u);
+}
+
+TEST(ReadoutFrames, SecondStartIsRefusedWhileOneRuns) {
+    TFramesRig f;
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    EXPECT_FALSE(f.rig.readout.StartReadout(1));
+    EXPECT_FALSE(f.rig.readout.StartReadout(7));
+    EXPECT_EQ(f.rig.view.opened, 1);
+}
+
+} // namespace
+} // namespace tvx

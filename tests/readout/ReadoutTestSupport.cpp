@@ -1,0 +1,83 @@
+#include "tests/readout/ReadoutTestSupport.h"
+
+#include "sim/SampleConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tvx::readouttest {
+
+namespace {
+
+// Sent request payloads: 'P', two key bytes, code, address high and low, value words.
+template <typename T, typename F>
+std::vector<T> Sent(const TRecWriter& writer, std::uint8_t code, F field) {
+    std::vector<T> out;
+    for (std::size_t i = 0; i < writer.frames.size(); ++i) {
+        const TBytes p = writer.Payload(i);
+        if (p.size() >= 8 && p[3] == code) out.push_back(static_cast<T>(field(p)));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint16_t> TReadoutRig::SentCounts(std::uint8_t code) const {
+    return Sent<std::uint16_t>(writer, code, [](const TBytes& p) { return HighFirstWord(p[6], p[7]); });
+}
+
+std::vector<std::uint32_t> TReadoutRig::SentAddresses(std::uint8_t code) const {
+    return Sent<std::uint32_t>(writer, code, [](const TBytes& p) { return HighFirstWord(p[4], p[5]); });
+}
+
+const TSimDescription& Sample() {
+    static const TSimDescription d = [] {
+        TSimDescription out;
+        std::string error;
+        if (!ParseSimDescription(SampleConverterDescription(), out, error)) ADD_FAILURE() << error;
+        return out;
+    }();
+    return d;
+}
+
+TSimLine::TSimLine(const TSimDescription& description, const TCacheFolders& folders, TSimOptions options)
+    : rig(folders) {
+    std::string error;
+    sim = TConverterSim::Create(
+        description, options,
+        [this](std::span<const std::uint8_t> b) { fromSim.insert(fromSim.end(), b.begin(), b.end()); }, error);
+    EXPECT_TRUE(sim) << error;
+    if (sim) rig.writer.forward = [this](const TBytes& frame) { sim->OnBytesFromPc(frame); };
+}
+
+bool TSimLine::RunUntil(const std::function<bool()>& done, int maxMs) {
+    for (int i = 0; i < maxMs; ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
+void TSimLine::Run(int ms) {
+    for (int i = 0; i < ms; ++i) Step();
+}
+
+bool TSimLine::ConnectAndRead(int maxMs) {
+    const std::size_t before = rig.host.closed.size();
+    return RunUntil([&] { return rig.host.closed.size() > before && !rig.readout.Running(); }, maxMs);
+}
+
+void TSimLine::Step() {
+    sim->AdvanceMs(1);
+    for (;;) {
+        const auto end = std::find(fromSim.begin(), fromSim.end(), kFrameEnd);
+        if (end == fromSim.end()) break;
+        const TBytes chunk(fromSim.begin(), end + 1);
+        fromSim.erase(fromSim.begin(), end + 1);
+        rig.engine.OnChunk(chunk);
+    }
+    if (++ms_ % 100 == 0) rig.engine.OnTimerTick();
+}
+
+} // namespace tvx::readouttest

@@ -1,0 +1,151 @@
+#pragma once
+// A PC side with the readout wired in as the main window wires it: the link events
+// start the readout and show its connection-lost panel. Recorders stand in for the
+// window and the rest of the program; the converter is the emulation, in-process.
+#include "app/core/MessageDialog.h"
+#include "model/Readout.h"
+#include "sim/ConverterSim.h"
+#include "sim/SimDescription.h"
+#include "tests/app/TempFolder.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tvx::readouttest {
+
+using enginetest::TEntry;
+using enginetest::TRecJournal;
+using enginetest::TRecStatusBar;
+using enginetest::TRecWriter;
+
+struct TStepState {
+    bool bold = false;
+    bool checked = false;
+    bool operator==(const TStepState&) const = default;
+};
+
+class TRecView final : public IReadoutView {
+public:
+    void OpenSteps(const std::vector<std::string>& stepNames) override {
+        names = stepNames;
+        steps.assign(stepNames.size(), {});
+        ++opened;
+    }
+    void SetIdentity(const TReadoutIdentity& fields) override { identity = fields; }
+    void SetStep(std::size_t step, bool bold, bool checked) override {
+        if (step < steps.size()) steps[step] = {bold, checked};
+        else ++badSteps;
+    }
+    void SetProgress(std::uint32_t value, std::uint32_t maximum) override {
+        progress = value;
+        progressMax = maximum;
+        if (value > maximum) ++progressOverflows;
+    }
+    void SetConnectionLostPanel(bool visible) override {
+        panel = visible;
+        panelHistory.push_back(visible);
+    }
+    void CloseSteps() override { ++closed; }
+
+    std::vector<std::string> names;
+    std::vector<TStepState> steps;
+    TReadoutIdentity identity;
+    std::uint32_t progress = 0;
+    std::uint32_t progressMax = 0;
+    int progressOverflows = 0;
+    int badSteps = 0;
+    bool panel = false;
+    std::vector<bool> panelHistory;
+    int opened = 0;
+    int closed = 0;
+};
+
+class TRecHost final : public IReadoutHost {
+public:
+    void SetPollTimerRunning(bool running) override { pollTimer.push_back(running); }
+    void ProcessPendingMessages() override { ++processed; }
+    void Wait(int ms) override { waits.push_back(ms); }
+    void TablesFinished(const TWords& ram, bool readoutDue) override { tables.push_back({ram, readoutDue}); }
+    void EnableLogAndMemoryItems() override { ++logItems; }
+    void MemoriesFinished(const TWords& words) override { memories.push_back(words); }
+    void LogFinished(TReadoutMode mode, const TWords& words) override { logs.push_back({mode, words}); }
+    void ReadoutClosed(TReadoutMode mode) override { closed.push_back(mode); }
+
+    std::vector<bool> pollTimer;
+    int processed = 0;
+    std::vector<int> waits;
+    std::vector<std::pair<TWords, bool>> tables;
+    int logItems = 0;
+    std::vector<TWords> memories;
+    std::vector<std::pair<TReadoutMode, TWords>> logs;
+    std::vector<TReadoutMode> closed;
+};
+
+// The main window's part: starts the readout and forwards the silence panel.
+class TReadoutEvents final : public ILinkEvents {
+public:
+    void StartTableReadout(int kind) override {
+        started.push_back(kind);
+        if (readout) readout->StartReadout(kind);
+    }
+    void ShowConnectionLostPanel(int busyMode) override {
+        if (busyMode == 1 && readout) readout->ShowConnectionLostPanel();
+    }
+    TReadout* readout = nullptr;
+    std::vector<int> started;
+};
+
+struct TReadoutRig {
+    explicit TReadoutRig(const TCacheFolders& folders)
+        : readout(converter, engine, journal, dialog, host, &view, folders) {
+        events.readout = &readout;
+    }
+    TFrequencyConverter converter;
+    TTerminalState terminal;
+    TRecWriter writer;
+    TRecJournal journal;
+    TRecStatusBar status;
+    TReadoutEvents events;
+    TScriptedMessageDialog dialog;
+    TRecHost host;
+    TRecView view;
+    TLinkEngine engine{converter, terminal, writer, journal, status, events};
+    TReadout readout;
+
+    void FeedPayload(const TBytes& payload) { engine.OnChunk(enginetest::Frame(payload)); }
+    // The word count of every read request the PC sent with `code`, in order.
+    std::vector<std::uint16_t> SentCounts(std::uint8_t code) const;
+    std::vector<std::uint32_t> SentAddresses(std::uint8_t code) const;
+};
+
+// The sample converter's description.
+const TSimDescription& Sample();
+
+// The emulated converter on the other end of the rig's line, one frame per chunk,
+// the poll timer ticking every 100 ms of simulated time.
+class TSimLine {
+public:
+    // Unpaced unless the options say otherwise: a whole readout then passes in one step.
+    TSimLine(const TSimDescription& description, const TCacheFolders& folders, TSimOptions options = Unpaced());
+    static TSimOptions Unpaced() {
+        TSimOptions o;
+        o.paced = false;
+        return o;
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxMs);
+    void Run(int ms);
+    // Runs until the converter is identified and the readout has closed.
+    bool ConnectAndRead(int maxMs = 60000);
+
+    TReadoutRig rig;
+    std::unique_ptr<TConverterSim> sim;
+    TBytes fromSim;
+
+private:
+    void Step();
+    std::uint64_t ms_ = 0;
+};
+
+} // namespace tvx::readouttest
