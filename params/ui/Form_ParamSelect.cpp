@@ -25,6 +25,10 @@ TForm_ParamSelect::TForm_ParamSelect(IMessageDialog& messages, QWidget* parent)
     setObjectName("Form_ParamSelect");
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The fixed layout is measured for a small dialog font; larger ones cut the captions.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     auto* group = new QGroupBox(QString::fromUtf8(" Paraméter csoport kiválasztása "), this);
     group->setObjectName("Group_Select");
