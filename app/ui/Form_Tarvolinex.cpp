@@ -7,6 +7,9 @@
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
 #include "model/ui/Form_Entries.h"
+#include "params/ui/Form_ParamSelect.h"
+#include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
 #include "terminal/ui/Form_Terminal.h"
 
 #include <QAction>
@@ -103,21 +106,23 @@ void TForm_Tarvolinex::CreateMenus() {
 
     QMenu* params = menuBar()->addMenu("Paraméterek");
     params->setObjectName("Menu_Parameters");
-    AddItem(params, "Menu_ShowParameters", "Paraméterek mutatása", false);
-    AddItem(params, "Menu_HideParameters", "Paraméterek elrejtése", false);
+    menuShowParameters_ = AddItem(params, "Menu_ShowParameters", "Paraméterek mutatása");
+    menuHideParameters_ = AddItem(params, "Menu_HideParameters", "Paraméterek elrejtése");
+    connect(menuShowParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParametersClick);
+    connect(menuHideParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParametersClick);
     params->addSeparator();
     AddItem(params, "Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false);
     AddItem(params, "Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false);
     params->addSeparator();
-    AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...", false);
+    menuOpenParameterFile_ = AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...", false);
     params->addSeparator();
 
     QMenu* logs = menuBar()->addMenu("Naplók");
     logs->setObjectName("Menu_Logs");
-    AddItem(logs, "Menu_ShowEventLog", "Eseménynapló mutatása", false);
+    menuShowEventLog_ = AddItem(logs, "Menu_ShowEventLog", "Eseménynapló mutatása", false);
     AddItem(logs, "Menu_HideEventLog", "Eseménynapló elrejtése", false);
     logs->addSeparator();
-    AddItem(logs, "Menu_ShowErrorLog", "Hibanapló mutatása", false);
+    menuShowErrorLog_ = AddItem(logs, "Menu_ShowErrorLog", "Hibanapló mutatása", false);
     AddItem(logs, "Menu_HideErrorLog", "Hibanapló elrejtése", false);
     logs->addSeparator();
     AddItem(logs, "Menu_OpenLogFile", "Napló fájl megnyitása...", false);
@@ -240,6 +245,12 @@ void TForm_Tarvolinex::CreateWindows() {
     });
     connect(terminalWindow_, &TForm_Terminal::ClosedByUser, this, [this] { menuHideTerminal_->setEnabled(false); });
 
+    paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
+    parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, this, mdiArea_);
+    parametersWindow_->ApplySettings(settings_.Parameters);
+    menuHideParameters_->setEnabled(settings_.Parameters.Visible);
+    connect(parametersWindow_, &TForm_Parameters::Hidden, this, [this] { menuHideParameters_->setEnabled(false); });
+
     entriesWindow_ = new TForm_Entries(mdiArea_);
     entriesWindow_->ApplySettings(settings_.Entries);
     menuHideEntries_->setEnabled(settings_.Entries.Visible);
@@ -323,6 +334,10 @@ void TForm_Tarvolinex::RefreshSettings() {
         terminalWindow_->StoreSettings(settings_.Terminal);
         settings_.Terminal.Visible = menuHideTerminal_->isEnabled();
     }
+    if (parametersWindow_) {
+        settings_.Parameters = parametersWindow_->CurrentSettings();
+        settings_.Parameters.Visible = menuHideParameters_->isEnabled();
+    }
     if (entriesWindow_) {
         const bool wasShown = menuHideEntries_->isEnabled();
         settings_.Entries = entriesWindow_->CurrentSettings();
@@ -354,6 +369,44 @@ void TForm_Tarvolinex::FocusTerminal() {
         mdiArea_->setActiveSubWindow(terminalWindow_);
         terminalWindow_->setFocus();
     }
+}
+
+void TForm_Tarvolinex::ParameterChangedInConverter(std::uint16_t) {
+    if (parametersWindow_) parametersWindow_->Grid()->viewport()->update();
+}
+
+bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
+    switch (command) {
+    case TMainCommand::OpenParamFile: return menuOpenParameterFile_->isEnabled();
+    case TMainCommand::ShowEventLog: return menuShowEventLog_->isEnabled();
+    case TMainCommand::ShowErrorLog: return menuShowErrorLog_->isEnabled();
+    }
+    return false;
+}
+
+void TForm_Tarvolinex::RunCommand(TMainCommand command) {
+    if (!CommandEnabled(command)) return;
+    switch (command) {
+    case TMainCommand::OpenParamFile: menuOpenParameterFile_->trigger(); break;
+    case TMainCommand::ShowEventLog: menuShowEventLog_->trigger(); break;
+    case TMainCommand::ShowErrorLog: menuShowErrorLog_->trigger(); break;
+    }
+}
+
+void TForm_Tarvolinex::SetSendHoldoff(int frames) {
+    session_->Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
+}
+
+void TForm_Tarvolinex::Menu_ShowParametersClick() {
+    parametersWindow_->show();
+    menuHideParameters_->setEnabled(true);
+    mdiArea_->setActiveSubWindow(parametersWindow_);
+    parametersWindow_->raise();
+}
+
+void TForm_Tarvolinex::Menu_HideParametersClick() {
+    parametersWindow_->hide();
+    menuHideParameters_->setEnabled(false);
 }
 
 void TForm_Tarvolinex::Menu_ShowTerminalClick() {

@@ -3,6 +3,7 @@
 // main menu, the status bar and the 100 ms poll timer, and owns the start and
 // the end of the program. The line's work is done by the session's core.
 #include "app/core/Settings.h"
+#include "params/MainCommands.h"
 #include "protocol/LinkInterfaces.h"
 
 #include <QMainWindow>
@@ -23,12 +24,14 @@ class TForm_AboutBox;
 class TForm_Entries;
 class TForm_Help;
 class TForm_MessageDialog;
+class TForm_ParamSelect;
+class TForm_Parameters;
 class TForm_Terminal;
 class TPortThread;
 class TQtMainThreadGate;
 class TSession;
 
-class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents {
+class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
@@ -46,6 +49,7 @@ public:
     TPortThread& PortThread();
     TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
+    TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     QMenu* PortMenu() const { return portMenu_; }
 
     // The main window's client area: the frame without its menu bar and status bar.
@@ -64,6 +68,8 @@ public slots:
     void Menu_HideTerminalClick();
     void Menu_ShowEntriesClick();
     void Menu_HideEntriesClick();
+    void Menu_ShowParametersClick();
+    void Menu_HideParametersClick();
     void Menu_FindAvailablePortsClick();
     void Menu_FindFrequencyConverterClick();
     void TimerOnTimer();
@@ -89,6 +95,12 @@ private:
 
     // The line's events.
     void FocusTerminal() override;
+    void ParameterChangedInConverter(std::uint16_t menuIndex) override;
+
+    // What the parameter windows ask of the main window.
+    bool CommandEnabled(TMainCommand command) const override;
+    void RunCommand(TMainCommand command) override;
+    void SetSendHoldoff(int frames) override;
 
     std::string settingsPath_;
     TSettings settings_;
@@ -100,6 +112,8 @@ private:
     TForm_Help* helpWindow_ = nullptr;
     TForm_Terminal* terminalWindow_ = nullptr;
     TForm_Entries* entriesWindow_ = nullptr;
+    TForm_ParamSelect* paramSelect_ = nullptr;
+    TForm_Parameters* parametersWindow_ = nullptr;
     QTimer* timer_ = nullptr;
     bool closing_ = false;
     std::array<QLabel*, kStatusPanels> statusPanels_{};
@@ -112,6 +126,11 @@ private:
     QAction* menuMemoryLoad_ = nullptr;
     QAction* menuMemorySave_ = nullptr;
     QAction* menuMemoryClear_ = nullptr;
+    QAction* menuShowParameters_ = nullptr;
+    QAction* menuHideParameters_ = nullptr;
+    QAction* menuOpenParameterFile_ = nullptr;
+    QAction* menuShowEventLog_ = nullptr;
+    QAction* menuShowErrorLog_ = nullptr;
     QAction* menuShowEntries_ = nullptr;
     QAction* menuHideEntries_ = nullptr;
     QAction* menuFindAvailablePorts_ = nullptr;

@@ -138,6 +138,8 @@ TEST(FrameWindow, MenusAndStatusBarAtStart) {
         {"Menu_TerminalSizeSmall", "Kis méret", true},
         {"Menu_MemorySave", "Mentés fájlba", false},
         {"Menu_MemoryClear", "Törlés", true},
+        {"Menu_ShowParameters", "Paraméterek mutatása", true},
+        {"Menu_HideParameters", "Paraméterek elrejtése", true},
         {"Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false},
         {"Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false},
         {"Menu_ShowEventLog", "Eseménynapló mutatása", false},
