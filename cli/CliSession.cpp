@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include "app/core/AppPaths.h"
 #include "link/PortThread.h"
 
 #include <chrono>
@@ -12,7 +13,7 @@ void TCliStatusBar::SetPanel(int panel, const std::string& text) {
 }
 
 TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err) {
-    session_ = std::make_unique<TSession>(dialog_, gate_, status_);
+    session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
 }
 
 TCliSession::~TCliSession() {

@@ -3,7 +3,7 @@
 // holdoff they set before a modal dialog. The main window implements it.
 namespace tvx {
 
-enum class TMainCommand { OpenParamFile, ShowEventLog, ShowErrorLog };
+enum class TMainCommand { OpenParamFile, SaveParamFile, ShowEventLog, ShowErrorLog };
 
 class IMainCommands {
 public:

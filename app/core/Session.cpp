@@ -6,7 +6,8 @@
 namespace tvx {
 
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
-                   TPortMenu::TListPorts listPorts, std::function<void()> processMessages)
+                   std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
+                   std::function<void()> processMessages)
     : statusBar_(statusBar) {
     port_ = std::make_unique<TPortThread>(dialog, gate);
     port_->SetLinkFactory(CreateLinkWithSim);
@@ -15,6 +16,9 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
     ILinkEvents& events = *this;
     engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, ports_.get());
+    IReadoutHost& host = *this;
+    readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, host, nullptr,
+                                          TCacheFolders::Under(cacheBase));
     port_->ApplyLinkPreset(0, 19200);
     port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
     engine_->ResetQueueToIdentify();
@@ -52,6 +56,7 @@ void TSession::ParameterChangedInConverter(std::uint16_t menuIndex) {
 }
 
 void TSession::StartTableReadout(int kind) {
+    readout_->StartReadout(kind);
     if (sink_) sink_->StartTableReadout(kind);
 }
 
@@ -60,7 +65,40 @@ void TSession::FocusTerminal() {
 }
 
 void TSession::ShowConnectionLostPanel(int busyMode) {
+    if (busyMode == static_cast<int>(TBusyMode::TableReadout)) readout_->ShowConnectionLostPanel();
     if (sink_) sink_->ShowConnectionLostPanel(busyMode);
+}
+
+void TSession::SetPollTimerRunning(bool running) {
+    if (readoutHost_) readoutHost_->SetPollTimerRunning(running);
+}
+
+void TSession::ProcessPendingMessages() {
+    if (readoutHost_) readoutHost_->ProcessPendingMessages();
+}
+
+void TSession::Wait(int milliseconds) {
+    if (readoutHost_) readoutHost_->Wait(milliseconds);
+}
+
+void TSession::TablesFinished(const TWords& ram, bool readoutDue) {
+    if (readoutHost_) readoutHost_->TablesFinished(ram, readoutDue);
+}
+
+void TSession::EnableLogAndMemoryItems() {
+    if (readoutHost_) readoutHost_->EnableLogAndMemoryItems();
+}
+
+void TSession::MemoriesFinished(const TWords& words) {
+    if (readoutHost_) readoutHost_->MemoriesFinished(words);
+}
+
+void TSession::LogFinished(TReadoutMode mode, const TWords& words) {
+    if (readoutHost_) readoutHost_->LogFinished(mode, words);
+}
+
+void TSession::ReadoutClosed(TReadoutMode mode) {
+    if (readoutHost_) readoutHost_->ReadoutClosed(mode);
 }
 
 } // namespace tvx

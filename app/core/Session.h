@@ -10,21 +10,24 @@
 #include "link/PortThread.h"
 #include "model/FrequencyConverter.h"
 #include "model/Journal.h"
+#include "model/Readout.h"
 #include "protocol/LinkEngine.h"
 #include "protocol/LinkInterfaces.h"
 #include "terminal/TerminalState.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace tvx {
 
-class TSession final : private ILinkEvents {
+class TSession final : private ILinkEvents, private IReadoutHost {
 public:
     // `listPorts` defaults to the system's ports; `processMessages` lets the user
     // interface catch up while the port menu opens ports (may be empty).
-    TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
+    // `cacheBase` holds the table cache's "data" folder (and is its fallback).
+    TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar, std::filesystem::path cacheBase,
              TPortMenu::TListPorts listPorts = {}, std::function<void()> processMessages = {});
     ~TSession() override;
     TSession(const TSession&) = delete;
@@ -36,9 +39,15 @@ public:
     TTerminalState& Terminal() { return terminal_; }
     TJournal& Journal() { return journal_; }
     TLinkEngine& Engine() { return *engine_; }
+    // The readout of tables, memories and logs; the engine starts mode 0 itself
+    // after identifying a converter.
+    TReadout& Readout() { return *readout_; }
 
     // The windows that act on the line's events; null: nobody listens.
     void SetEventSink(ILinkEvents* sink) { sink_ = sink; }
+    // Who shows the readout and takes what it read; null: nobody.
+    void SetReadoutHost(IReadoutHost* host) { readoutHost_ = host; }
+    void SetReadoutView(IReadoutView* view) { readout_->SetView(view); }
 
     // Opens a port by its port menu name; a name the menu does not list (a device
     // path) is opened directly. Failures are reported by the open itself.
@@ -53,8 +62,18 @@ private:
     void FocusTerminal() override;
     void ShowConnectionLostPanel(int busyMode) override;
 
+    void SetPollTimerRunning(bool running) override;
+    void ProcessPendingMessages() override;
+    void Wait(int milliseconds) override;
+    void TablesFinished(const TWords& ram, bool readoutDue) override;
+    void EnableLogAndMemoryItems() override;
+    void MemoriesFinished(const TWords& words) override;
+    void LogFinished(TReadoutMode mode, const TWords& words) override;
+    void ReadoutClosed(TReadoutMode mode) override;
+
     IStatusBar& statusBar_;
     ILinkEvents* sink_ = nullptr;
+    IReadoutHost* readoutHost_ = nullptr;
     TFrequencyConverter converter_;
     TTerminalState terminal_;
     TJournal journal_;
@@ -62,6 +81,7 @@ private:
     std::unique_ptr<TPortWriter<TPortThread>> writer_;
     std::unique_ptr<TPortMenu> ports_;
     std::unique_ptr<TLinkEngine> engine_;
+    std::unique_ptr<TReadout> readout_;
 };
 
 } // namespace tvx

@@ -6,7 +6,10 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
+#include "app/core/AppPaths.h"
+#include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
+#include "model/ui/Form_Readout.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
@@ -16,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -200,9 +204,10 @@ void TForm_Tarvolinex::FormCreate() {
     gate_ = std::make_unique<TQtMainThreadGate>();
     // Link preset 0, the receive callback, the identify request and the start
     // holdoff are set up by the session.
-    session_ = std::make_unique<TSession>(*messageDialog_, *gate_, *this, TPortMenu::TListPorts{},
-                                          [] { QApplication::processEvents(); });
+    session_ = std::make_unique<TSession>(*messageDialog_, *gate_, *this, AppPaths().DataFolder(),
+                                          TPortMenu::TListPorts{}, [] { QApplication::processEvents(); });
     session_->SetEventSink(this);
+    session_->SetReadoutHost(this);
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
     for (int i = 0; i < 5; ++i) SetPanel(i, panels[i]);
     auto& ports = session_->Ports();
@@ -245,6 +250,9 @@ void TForm_Tarvolinex::CreateWindows() {
     });
     connect(terminalWindow_, &TForm_Terminal::ClosedByUser, this, [this] { menuHideTerminal_->setEnabled(false); });
 
+    readoutWindow_ = new TForm_Readout(this);
+    session_->SetReadoutView(readoutWindow_);
+    paramSave_ = new TForm_ParamSave(*messageDialog_, this);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
     parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, this, mdiArea_);
     parametersWindow_->ApplySettings(settings_.Parameters);
@@ -377,6 +385,7 @@ void TForm_Tarvolinex::ParameterChangedInConverter(std::uint16_t) {
 
 bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
     switch (command) {
+    case TMainCommand::SaveParamFile: return session_->Converter().MenuCount > 0;
     case TMainCommand::OpenParamFile: return menuOpenParameterFile_->isEnabled();
     case TMainCommand::ShowEventLog: return menuShowEventLog_->isEnabled();
     case TMainCommand::ShowErrorLog: return menuShowErrorLog_->isEnabled();
@@ -387,6 +396,7 @@ bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
 void TForm_Tarvolinex::RunCommand(TMainCommand command) {
     if (!CommandEnabled(command)) return;
     switch (command) {
+    case TMainCommand::SaveParamFile: paramSave_->StartSave(session_->Converter()); break;
     case TMainCommand::OpenParamFile: menuOpenParameterFile_->trigger(); break;
     case TMainCommand::ShowEventLog: menuShowEventLog_->trigger(); break;
     case TMainCommand::ShowErrorLog: menuShowErrorLog_->trigger(); break;
@@ -395,6 +405,33 @@ void TForm_Tarvolinex::RunCommand(TMainCommand command) {
 
 void TForm_Tarvolinex::SetSendHoldoff(int frames) {
     session_->Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
+}
+
+void TForm_Tarvolinex::SetPollTimerRunning(bool running) {
+    if (running && !closing_) timer_->start();
+    else timer_->stop();
+}
+
+void TForm_Tarvolinex::ProcessPendingMessages() { QApplication::processEvents(); }
+
+void TForm_Tarvolinex::Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
+    parametersWindow_->EnableCommands(true);
+    if (readoutDue) parametersWindow_->MarkConverterChanges(ram);
+    parametersWindow_->BuildRows(0);
+    parametersWindow_->Grid()->setEnabled(true);
+}
+
+// The log and memory menu items stay disabled until their windows are part of the
+// program; the readout's word on them is not needed before then.
+
+void TForm_Tarvolinex::ReadoutClosed(TReadoutMode mode) {
+    if (mode == TReadoutMode::Tables) FocusTerminal();
 }
 
 void TForm_Tarvolinex::Menu_ShowParametersClick() {

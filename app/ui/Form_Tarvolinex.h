@@ -3,6 +3,7 @@
 // main menu, the status bar and the 100 ms poll timer, and owns the start and
 // the end of the program. The line's work is done by the session's core.
 #include "app/core/Settings.h"
+#include "model/Readout.h"
 #include "params/MainCommands.h"
 #include "protocol/LinkInterfaces.h"
 
@@ -24,14 +25,17 @@ class TForm_AboutBox;
 class TForm_Entries;
 class TForm_Help;
 class TForm_MessageDialog;
+class TForm_ParamSave;
 class TForm_ParamSelect;
+class TForm_Readout;
 class TForm_Parameters;
 class TForm_Terminal;
 class TPortThread;
 class TQtMainThreadGate;
 class TSession;
 
-class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands {
+class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands,
+                         private IReadoutHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
@@ -50,6 +54,7 @@ public:
     TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
+    TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
     QMenu* PortMenu() const { return portMenu_; }
 
     // The main window's client area: the frame without its menu bar and status bar.
@@ -102,6 +107,13 @@ private:
     void RunCommand(TMainCommand command) override;
     void SetSendHoldoff(int frames) override;
 
+    // What the readout asks of the windows.
+    void SetPollTimerRunning(bool running) override;
+    void ProcessPendingMessages() override;
+    void Wait(int milliseconds) override;
+    void TablesFinished(const TWords& ram, bool readoutDue) override;
+    void ReadoutClosed(TReadoutMode mode) override;
+
     std::string settingsPath_;
     TSettings settings_;
     bool firstStart_ = false;
@@ -114,6 +126,8 @@ private:
     TForm_Entries* entriesWindow_ = nullptr;
     TForm_ParamSelect* paramSelect_ = nullptr;
     TForm_Parameters* parametersWindow_ = nullptr;
+    TForm_Readout* readoutWindow_ = nullptr;
+    TForm_ParamSave* paramSave_ = nullptr;
     QTimer* timer_ = nullptr;
     bool closing_ = false;
     std::array<QLabel*, kStatusPanels> statusPanels_{};

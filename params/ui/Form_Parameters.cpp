@@ -104,8 +104,12 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
     connect(buttons_[kReadout], &QPushButton::clicked, this, [this] { Bt_DownloadReadClick(false); });
     connect(buttons_[kDownload], &QPushButton::clicked, this, [this] { Bt_DownloadReadClick(true); });
     connect(buttons_[kOpen], &QPushButton::clicked, this, &TForm_Parameters::Bt_OpenClick);
-    // Bt_Save, Bt_Export and Bt_Print open the save, export and print dialogs,
-    // which are not part of this program yet: their clicks do nothing so far.
+    connect(buttons_[kSave], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->RunCommand(TMainCommand::SaveParamFile);
+        grid_->setFocus();
+    });
+    // Bt_Export and Bt_Print open the export and print dialogs, which are not part
+    // of this program yet: their clicks do nothing so far.
 
     macroGroup_ = new QGroupBox(QString::fromUtf8(" Makrók "), client_);
     macroGroup_->setObjectName("Group_Macros");
