@@ -82,6 +82,8 @@ bool TReadout::StartReadout(TReadoutMode mode) {
 
     ReadRequest = TRequest{};
     progressMax_ = 0;
+    sendsOfCurrent_ = 0;
+    staleAnswers_ = 0;
     SetProgress(0);
     StepIndex = 0;
     AdvanceStep();
@@ -208,7 +210,11 @@ void TReadout::ReceiveText(const TBytes& text) {
 
 void TReadout::HandleFrame(std::uint8_t type) {
     switch (type) {
-    case kInvalidFrame: LowerChunk(); break;
+    case kInvalidFrame:
+        // Most likely the answer itself, broken: it will not come again.
+        if (sendsOfCurrent_ > 0) --sendsOfCurrent_;
+        LowerChunk();
+        break;
     case msg::ConfigWords:
     case msg::DataWords:
     case msg::ExtendedWords: OnWords(type); break;
@@ -228,6 +234,12 @@ void TReadout::OnWords(std::uint8_t type) {
     if (!ReadRequest.Active) return;
     // An answer of another kind than the request cannot be placed.
     if (type != AnswerTypeOf(ReadRequest.Code)) return;
+    // An extra answer to a request that went out more than once: dropping it costs
+    // at most one repeat of the next request, storing it would shift the data.
+    if (staleAnswers_ > 0) {
+        --staleAnswers_;
+        return;
+    }
     const std::uint16_t count = ReadRequest.Value1;
     // An answer that does not hold the words asked for is as good as a bad frame;
     // the request is repeated at the next display frame.
@@ -235,6 +247,8 @@ void TReadout::OnWords(std::uint8_t type) {
         LowerChunk();
         return;
     }
+    staleAnswers_ = sendsOfCurrent_ > 0 ? sendsOfCurrent_ - 1 : 0;
+    sendsOfCurrent_ = 0;
     std::uint32_t& a = ReadRequest.Address;
     const auto store = [&](TWords& target, std::uint32_t base, std::size_t limit) {
         for (std::uint32_t k = 0; k < count; ++k) {
@@ -275,6 +289,9 @@ void TReadout::OnWords(std::uint8_t type) {
 }
 
 void TReadout::OnDisplayFrame() {
+    // A converter answers a request at once; after a display frame no second
+    // answer to an earlier request is on its way any more.
+    staleAnswers_ = 0;
     const std::uint16_t holdoff = engine_.SendHoldoff();
     if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
     // The terminals keep being followed, so that one that leaves during the readout
@@ -302,6 +319,7 @@ void TReadout::OnTerminalFrame(bool programming) {
 }
 
 void TReadout::SendRequest() {
+    ++sendsOfCurrent_;
     TRequest& request = engine_.ReplaceQueueWith(ReadRequest.Code);
     request = ReadRequest;
     engine_.SendNextRequest();

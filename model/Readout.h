@@ -163,6 +163,10 @@ private:
     bool paused_ = false;
     bool panelVisible_ = false;
     std::uint32_t progressMax_ = 0;
+    // A request repeated on a display frame while its answer was still on the way
+    // gets two answers; the later one must not be stored as the next block.
+    std::uint32_t sendsOfCurrent_ = 0;
+    std::uint32_t staleAnswers_ = 0;
     TBytes payload_;
 };
 

@@ -67,6 +67,36 @@ TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig).back(), 0x1008u);
 }
 
+TEST(ReadoutFrames, SecondAnswerToARepeatedRequestIsNotStoredAsTheNextBlock) {
+    TFramesRig f;
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    f.Display(); // request for 0x1000
+    f.Display(); // a display frame that crossed the request on the line: the request goes again
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), (std::vector<std::uint32_t>{0x1000, 0x1000}));
+    const std::uint16_t count = f.LastCount();
+    f.Answer(msg::ConfigWords, count); // the first answer: stored, the next request goes out
+    ASSERT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + count);
+    TWords again(count);
+    for (std::size_t k = 0; k < again.size(); ++k) again[k] = static_cast<std::uint16_t>(0x1000 + k);
+    f.rig.FeedPayload(WordsPayload(msg::ConfigWords, again)); // the repeat's answer arrives next
+    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + count) << "the extra answer was taken for the next block";
+    f.Answer(msg::ConfigWords, f.LastCount());
+    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + 2u * count);
+    for (std::size_t k = 0; k < 2u * count; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
+
+    // A lost answer (the request repeated on two display frames, one answer) costs
+    // one repeat, not every later block: after the next display frame answers are
+    // stored again, and the table area comes out exact.
+    f.Display();
+    f.Display();
+    f.Answer(msg::ConfigWords, f.LastCount());
+    f.Display();
+    f.Answer(msg::ConfigWords, f.LastCount());
+    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadData) << "the table area is complete";
+    for (std::size_t k = 0; k < f.rig.converter.TableImage.size(); ++k)
+        EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
+}
+
 TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
     struct TCase {
         std::string name;
