@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "files/ParamFile.h"
+#include "model/DataCache.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,12 +9,12 @@
 namespace tvx::cli {
 namespace {
 
-bool HasParamExtension(const std::string& path) {
+bool HasExtension(const std::string& path, const char* wanted) {
     const std::string name = FileNameOf(path);
     if (name.size() < 4) return false;
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".par";
+    return ext == wanted;
 }
 
 bool StartsWithParamHeader(const std::string& path) {
@@ -27,13 +28,24 @@ bool StartsWithParamHeader(const std::string& path) {
 
 int RunCheck(const TArgs& args, TIo& io) {
     if (args.Positional().size() != 1) {
-        io.err << "Használat: tarvolinex-cli check FÁJL.par\n";
+        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat\n";
         return kExitUsage;
     }
     const std::string& path = args.Positional()[0];
+    if (HasExtension(path, ".dat")) {
+        // A table cache file: the same checks the program makes before it trusts one.
+        const std::string failure = CheckCacheFile(path);
+        if (!failure.empty()) {
+            io.err << FileNameOf(path) << ": " << failure << '\n';
+            return kExitFailed;
+        }
+        io.out << "Rendben: " << FileNameOf(path) << '\n';
+        return kExitOk;
+    }
     // A parameter file under another name is still checked; other files are not.
-    if (!HasParamExtension(path) && !StartsWithParamHeader(path)) {
-        io.err << "A check parancs egyelőre csak paraméter fájlokat (.par) ellenőriz: " << FileNameOf(path) << "\n";
+    if (!HasExtension(path, ".par") && !StartsWithParamHeader(path)) {
+        io.err << "A check parancs paraméter fájlokat (.par) és tábla gyorsítótár fájlokat (.dat) ellenőriz: "
+               << FileNameOf(path) << "\n";
         return kExitUsage;
     }
     TFrequencyConverter model;

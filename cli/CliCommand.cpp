@@ -9,8 +9,10 @@ bool TArgs::Parse(const std::vector<std::string>& words, const std::vector<std::
                   std::string& error) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w.rfind("--", 0) == 0 && w.size() > 2) {
-            const std::string name = w.substr(2);
+        const bool longOption = w.rfind("--", 0) == 0 && w.size() > 2;
+        const bool shortOption = !longOption && w.size() > 1 && w[0] == '-' && w[1] != '-';
+        if (longOption || shortOption) {
+            const std::string name = w.substr(longOption ? 2 : 1);
             if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {
                 error = "ismeretlen kapcsoló: " + w;
                 return false;

@@ -12,12 +12,55 @@ void TCliStatusBar::SetPanel(int panel, const std::string& text) {
     if (panel >= 0 && panel < static_cast<int>(panels_.size())) panels_[static_cast<std::size_t>(panel)] = text;
 }
 
+void TCliReadoutView::SetStep(std::size_t step, bool bold, bool) {
+    if (bold && step < names_.size() && step != current_) {
+        current_ = step;
+        err_ << names_[step] << "...\n";
+    }
+}
+
+void TCliReadoutView::OpenSteps(const std::vector<std::string>& names) {
+    names_ = names;
+    current_ = names.size();
+    tenths_ = -1;
+}
+
+void TCliReadoutView::SetProgress(std::uint32_t value, std::uint32_t maximum) {
+    if (maximum == 0) return;
+    const int tenths = static_cast<int>(std::uint64_t{value} * 10 / maximum);
+    if (tenths != tenths_) {
+        tenths_ = tenths;
+        err_ << tenths * 10 << "%\n";
+    }
+}
+
+void TCliReadoutView::SetConnectionLostPanel(bool visible) {
+    if (visible) err_ << "Megszakadt a kapcsolat a frekvenciaváltóval...\n";
+}
+
 TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
+    IReadoutHost& host = *this;
+    session_->SetReadoutHost(&host);
+}
+
+void TCliSession::ShowReadoutProgress() {
+    readoutView_ = std::make_unique<TCliReadoutView>(io_.err);
+    session_->SetReadoutView(readoutView_.get());
+}
+
+void TCliSession::Wait(int milliseconds) {
+    // The port thread waits on the hand-over meanwhile; a short pause costs nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TCliSession::ReadoutClosed(TReadoutMode mode) {
+    if (mode == TReadoutMode::Tables) tablesRead_ = true;
 }
 
 TCliSession::~TCliSession() {
     if (session_->Port().IsOpen()) session_->Port().Close();
+    session_->SetReadoutView(nullptr);
     session_.reset();
 }
 

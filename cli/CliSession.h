@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace tvx::cli {
@@ -23,7 +25,26 @@ private:
     std::array<std::string, 6> panels_;
 };
 
-class TCliSession {
+// Readout progress as lines on stderr: each step as it starts, and the progress
+// bar in tenths.
+class TCliReadoutView final : public IReadoutView {
+public:
+    explicit TCliReadoutView(std::ostream& err) : err_(err) {}
+    void OpenSteps(const std::vector<std::string>& names) override;
+    void SetIdentity(const TReadoutIdentity&) override {}
+    void SetStep(std::size_t step, bool bold, bool checked) override;
+    void SetProgress(std::uint32_t value, std::uint32_t maximum) override;
+    void SetConnectionLostPanel(bool visible) override;
+    void CloseSteps() override {}
+
+private:
+    std::ostream& err_;
+    std::vector<std::string> names_;
+    std::size_t current_ = 0;
+    int tenths_ = -1;
+};
+
+class TCliSession final : private IReadoutHost {
 public:
     explicit TCliSession(TIo& io);
     ~TCliSession();
@@ -37,12 +58,22 @@ public:
     // the line stays silent past the connection-lost limit or `limitMs` runs out.
     bool RunUntil(const std::function<bool()>& done, int limitMs);
 
+    // Shows readout progress on stderr.
+    void ShowReadoutProgress();
+    // The table readout has finished and closed.
+    bool TablesRead() const { return tablesRead_; }
+
 private:
+    void Wait(int milliseconds) override;
+    void ReadoutClosed(TReadoutMode mode) override;
+
     TIo& io_;
     TPumpedMainThreadGate gate_;
     TConsoleMessageDialog dialog_;
     TCliStatusBar status_;
     std::unique_ptr<TSession> session_;
+    std::unique_ptr<TCliReadoutView> readoutView_;
+    bool tablesRead_ = false;
 };
 
 } // namespace tvx::cli

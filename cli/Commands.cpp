@@ -7,10 +7,12 @@ namespace tvx::cli {
 const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> commands = {
         {"ports", "ports", "a port menü bejegyzései soronként (elválasztó: -)", {}, RunPorts},
+        {"read", "read --port PORT -o KIMENET.par", "a frekvenciaváltó tábláinak és paramétereinek kiolvasása paraméter fájlba (haladás a hibakimeneten)",
+         {"port", "o"}, RunRead},
         {"identify", "identify --port PORT", "a frekvenciaváltó azonosítása (PORT: port név, eszköz útvonal vagy SIM)",
          {"port"}, RunIdentify},
         {"show", "show FÁJL.par", "a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
-        {"check", "check FÁJL.par", "a paraméter fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 nem paraméter fájl", {}, RunCheck},
+        {"check", "check FÁJL.par|FÁJL.dat", "paraméter fájl vagy tábla gyorsítótár fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;
 }

@@ -6,6 +6,7 @@ namespace tvx::cli {
 
 int RunPorts(const TArgs& args, TIo& io);
 int RunIdentify(const TArgs& args, TIo& io);
+int RunRead(const TArgs& args, TIo& io);
 int RunShow(const TArgs& args, TIo& io);
 int RunCheck(const TArgs& args, TIo& io);
 

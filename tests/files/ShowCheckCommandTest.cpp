@@ -5,6 +5,8 @@
 #include "tests/app/TempFolder.h"
 #include "tests/files/ParamFileFixture.h"
 
+#include "model/DataCache.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -72,6 +74,7 @@ TEST_F(ShowCheck, CheckVerdicts) {
     test::WriteBytes(Path("renamed.bak"), test::ReadBytes(Path("small.par")));
     test::TTempFolder::Write(folder_ / "notes.par", "just some text, not a parameter file");
     test::TTempFolder::Write(folder_ / "ZYM.dat", "Tarvolinex ZyM >>> table cache");
+    test::TTempFolder::Write(folder_ / "notes.txt", "not a file the companion checks");
     struct Case {
         std::vector<std::string> words;
         int code;
@@ -84,8 +87,10 @@ TEST_F(ShowCheck, CheckVerdicts) {
         {{"check", Path("broken.par")}, kExitFailed, "", "Hiba! broken.par\n  Chksum hiba!\n  A fájlt nem lehet megnyitni.\n"},
         {{"check", Path("notes.par")}, kExitFailed, "", "Hiba! notes.par\n  Nem Tarvolinex paraméter fájl!\n"},
         {{"check", Path("missing.par")}, kExitFailed, "", "Hiba! missing.par\n  A fájlt nem lehet megnyitni.\n"},
-        {{"check", Path("ZYM.dat")}, kExitUsage, "", "A check parancs egyelőre csak paraméter fájlokat (.par) ellenőriz: ZYM.dat\n"},
-        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par\n"},
+        {{"check", Path("ZYM.dat")}, kExitFailed, "", "ZYM.dat: " + CheckCacheFile(Path("ZYM.dat")) + "\n"},
+        {{"check", Path("notes.txt")}, kExitUsage, "",
+         "A check parancs paraméter fájlokat (.par) és tábla gyorsítótár fájlokat (.dat) ellenőriz: notes.txt\n"},
+        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat\n"},
         {{"show", Path("broken.par")}, kExitFailed, "", "Hiba! broken.par\n  Chksum hiba!\n  A fájlt nem lehet megnyitni.\n"},
         {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par\n"},
     };

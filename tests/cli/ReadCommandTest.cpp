@@ -1,0 +1,120 @@
+// The companion reads a converter served by tarvolinex-sim on a pseudo-terminal
+// into a parameter file that its own check accepts and that holds the converter's RAM.
+#include "app/core/AppPaths.h"
+#include "cli/CliCommand.h"
+#include "files/ParamFile.h"
+#include "model/FrequencyConverter.h"
+#include "sim/SampleConverter.h"
+#include "sim/SimDescription.h"
+#include "sim/SimImage.h"
+#include "tests/app/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tvx::cli {
+namespace {
+
+struct TRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+TRun Companion(std::vector<std::string> words) {
+    std::ostringstream out, err;
+    TIo io{out, err};
+    const int code = RunCli(words, io);
+    return {code, out.str(), err.str()};
+}
+
+// tarvolinex-sim in a child process, without pacing so the test runs quickly.
+class TSimProcess {
+public:
+    explicit TSimProcess(const std::string& link) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--no-pacing", "--link", link.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // The first line (the terminal's path) comes once the link is in place.
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+        ::close(out[0]);
+    }
+    ~TSimProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Serving() const { return pid_ > 0 && !path_.empty(); }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+TEST(CliRead, ReadsTheConverterIntoACheckedParameterFile) {
+    test::TTempFolder dir;
+    const TAppPaths saved = AppPaths();
+    // The table cache goes to the test's own folder.
+    SetAppPaths(TAppPaths(dir / "tarvolinex", dir / "config"));
+    const std::string link = (dir / "zym").string();
+    const std::string out = (dir / "read.par").string();
+    {
+        TSimProcess sim(link);
+        ASSERT_TRUE(sim.Serving());
+        const TRun r = Companion({"read", "--port", link, "-o", out});
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_NE(r.err.find("Paraméter tábla..."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
+    }
+    SetAppPaths(saved);
+
+    EXPECT_EQ(Companion({"check", out}).code, kExitOk);
+    const auto cacheDir = dir / "data";
+    ASSERT_TRUE(std::filesystem::is_directory(cacheDir));
+    for (const auto& entry : std::filesystem::directory_iterator(cacheDir)) {
+        const TRun check = Companion({"check", entry.path().string()});
+        EXPECT_EQ(check.code, kExitOk) << check.err;
+    }
+
+    // The values equal the converter's RAM, except those the running converter keeps changing.
+    TFrequencyConverter read;
+    TScriptedMessageDialog messages;
+    ASSERT_TRUE(ReadParamFile(out, read, messages));
+    TSimDescription d;
+    TConverterImage image;
+    std::string error;
+    ASSERT_TRUE(ParseSimDescription(SampleConverterDescription(), d, error)) << error;
+    ASSERT_TRUE(BuildConverterImage(d, 1, image, error)) << error;
+    int compared = 0;
+    for (const auto& [index, p] : d.params) {
+        if (!p.live.empty() || p.format == 13 || p.format == 21) continue;
+        EXPECT_EQ(read.ParamTable.at(index).Value, image.ram[index]) << "parameter " << index;
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+TEST(CliRead, UsageAndFailures) {
+    EXPECT_EQ(Companion({"read", "--port", "SIM"}).code, kExitUsage);
+    EXPECT_EQ(Companion({"read", "-o", "x.par"}).code, kExitUsage);
+    const TRun missing = Companion({"read", "--port", "/nonexistent/tty", "-o", "x.par"});
+    EXPECT_EQ(missing.code, kExitFailed);
+    EXPECT_NE(missing.err.find("Nincs ilyen soros port"), std::string::npos);
+}
+
+} // namespace
+} // namespace tvx::cli
