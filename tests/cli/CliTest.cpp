@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "tests/cli/CliRun.h"
 #include "protocol/ValueConversions.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,8 @@
 namespace tvx::cli {
 namespace {
 
-struct TRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-TRun Companion(std::vector<std::string> words) {
-    std::ostringstream out, err;
-    TIo io{out, err};
-    const int code = RunCli(words, io);
-    return {code, out.str(), err.str()};
-}
+using clitest::Companion;
+using clitest::TRun;
 
 TEST(Cli, UsageErrorsExitWithTwo) {
     struct Case {

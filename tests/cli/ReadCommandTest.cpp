@@ -2,6 +2,7 @@
 // into a parameter file that its own check accepts and that holds the converter's RAM.
 #include "app/core/AppPaths.h"
 #include "cli/CliCommand.h"
+#include "tests/cli/CliRun.h"
 #include "files/ParamFile.h"
 #include "model/FrequencyConverter.h"
 #include "sim/SampleConverter.h"
@@ -19,18 +20,8 @@
 namespace tvx::cli {
 namespace {
 
-struct TRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-TRun Companion(std::vector<std::string> words) {
-    std::ostringstream out, err;
-    TIo io{out, err};
-    const int code = RunCli(words, io);
-    return {code, out.str(), err.str()};
-}
+using clitest::Companion;
+using clitest::TRun;
 
 // tarvolinex-sim in a child process, without pacing so the test runs quickly.
 class TSimProcess {

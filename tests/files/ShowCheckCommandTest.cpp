@@ -1,5 +1,6 @@
 // The companion's show and check commands on parameter files the tests write.
 #include "cli/CliCommand.h"
+#include "tests/cli/CliRun.h"
 #include "files/ParamFile.h"
 #include "protocol/ValueConversions.h"
 #include "tests/app/TempFolder.h"
@@ -14,11 +15,7 @@
 namespace tvx::cli {
 namespace {
 
-struct TRun {
-    int code;
-    std::string out;
-    std::string err;
-};
+using clitest::TRun;
 
 class ShowCheck : public ::testing::Test {
 protected:
@@ -30,12 +27,7 @@ protected:
     }
     void TearDown() override { SetDecimalSeparator(saved_); }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    TRun Companion(std::vector<std::string> words) {
-        std::ostringstream out, err;
-        TIo io{out, err};
-        const int code = RunCli(words, io);
-        return {code, out.str(), err.str()};
-    }
+    TRun Companion(const std::vector<std::string>& words) { return clitest::Companion(words); }
     std::string saved_;
     test::TTempFolder folder_;
 };
