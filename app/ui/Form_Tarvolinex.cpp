@@ -60,7 +60,20 @@ TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
 
 TForm_Tarvolinex::~TForm_Tarvolinex() {
     timer_->stop();
-    // The port thread stops before the windows it reports to go away.
+    // The windows that draw the session's state go before the session; the session's
+    // port thread stops before anything it reports to goes away.
+    session_->SetEventSink(nullptr);
+    session_->SetReadoutHost(nullptr);
+    session_->SetReadoutView(nullptr);
+    session_->Journal().SetView(nullptr);
+    delete terminalWindow_;
+    delete parametersWindow_;
+    delete entriesWindow_;
+    delete readoutWindow_;
+    terminalWindow_ = nullptr;
+    parametersWindow_ = nullptr;
+    entriesWindow_ = nullptr;
+    readoutWindow_ = nullptr;
     session_.reset();
 }
 
