@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 #include "tests/cli/CliRun.h"
-#include "protocol/ValueConversions.h"
+#include "tests/support/DecimalSeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ TEST(Cli, PortsEndWithTheSimulator) {
 }
 
 TEST(Cli, IdentifyPrintsTheReadoutFieldsOfTheSimulator) {
-    const std::string saved = DecimalSeparator();
-    SetDecimalSeparator(".");
+    const testsupport::TDecimalSeparatorScope point(".");
     const TRun r = Companion({"identify", "--port", "SIM"});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out,
@@ -73,7 +72,6 @@ TEST(Cli, IdentifyPrintsTheReadoutFieldsOfTheSimulator) {
               "Gyártási idő: 2025.03\n"
               "Szoftver verzió: 8.47.1 (3127)\n"
               "Opció: HU-EMC-B\n");
-    SetDecimalSeparator(saved);
 }
 
 TEST(Cli, IdentifyFailuresSayWhyInTheProgramsWords) {

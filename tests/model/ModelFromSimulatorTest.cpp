@@ -6,6 +6,7 @@
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
+#include "tests/support/DecimalSeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@ std::string Trimmed(std::string s) {
 class ModelFromSimulator : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
         std::string error;
         ASSERT_TRUE(ParseSimDescription(SampleConverterDescription(), d_, error)) << error;
         ASSERT_TRUE(BuildConverterImage(d_, 1, image_, error)) << error;
@@ -34,9 +33,7 @@ protected:
         model_.RamImage = image_.ram;
         model_.Build();
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
-
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     TSimDescription d_;
     TConverterImage image_;
     TFrequencyConverter model_;

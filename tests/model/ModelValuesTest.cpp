@@ -2,6 +2,7 @@
 #include "model/FrequencyConverter.h"
 #include "protocol/ValueConversions.h"
 #include "tests/model/TableBuilder.h"
+#include "tests/support/DecimalSeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@ constexpr std::uint16_t S(int v) { return static_cast<std::uint16_t>(v); }
 
 class PointSeparator : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(".");
-    }
-    void TearDown() override { SetDecimalSeparator(saved_); }
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope separator_{"."};
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "protocol/ValueConversions.h"
+#include "tests/support/DecimalSeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@ namespace {
 
 class WithSeparator : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(".");
-    }
-    void TearDown() override { SetDecimalSeparator(saved_); }
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope separator_{"."};
 };
 
 } // namespace
