@@ -44,8 +44,12 @@ void TPortMenu::Rebuild() {
 
 void TPortMenu::ChoosePort(std::size_t item) {
     if (item >= items_.size() || items_[item].IsSeparator()) return;
+    OpenNamed(items_[item].name, item);
+}
+
+void TPortMenu::OpenNamed(const std::string& name, std::optional<std::size_t> item) {
     if (thread_.IsOpen()) thread_.Close();
-    currentPort_ = items_[item].name;
+    currentPort_ = name;
     SetChecked(item);
     statusBar_.SetPanel(0, currentPort_);
     thread_.SetPortName(currentPort_);
@@ -73,6 +77,10 @@ bool TPortMenu::ChoosePortByName(const std::string& name) {
         }
     }
     return false;
+}
+
+void TPortMenu::ChooseDevice(const std::string& name) {
+    if (!ChoosePortByName(name)) OpenNamed(name, std::nullopt);
 }
 
 void TPortMenu::ToggleSearch() { SetSearchEnabled(!search_); }

@@ -49,6 +49,9 @@ public:
     // Chooses the item with this name (the remembered port at start); false when
     // the menu has no such port.
     bool ChoosePortByName(const std::string& name);
+    // The same, and a name the menu does not list (a device path) is opened as it
+    // is, with no item checked.
+    void ChooseDevice(const std::string& name);
     // "Frekvenciaváltó keresése".
     void ToggleSearch();
     void SetSearchEnabled(bool enabled);
@@ -67,6 +70,7 @@ public:
     std::size_t ScanTries() const { return scanTries_; }
 
 private:
+    void OpenNamed(const std::string& name, std::optional<std::size_t> item);
     void SetChecked(std::optional<std::size_t> index);
     void ProcessMessages();
     void Notify(TPortMenuChange change);

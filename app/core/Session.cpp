@@ -32,19 +32,8 @@ TSession::~TSession() {
 }
 
 bool TSession::OpenPort(const std::string& name) {
-    if (ports_->ChoosePortByName(name)) return port_->IsOpen();
-    if (port_->IsOpen()) port_->Close();
-    ports_->SetCurrentPortName(name);
-    statusBar_.SetPanel(0, name);
-    port_->SetPortName(name);
-    port_->SetReportOpenErrors(true);
-    if (!port_->Open()) {
-        statusBar_.SetPanel(0, "-");
-        return false;
-    }
-    journal_.AddEntry(TEntryKind::Message, PortOpenedText(port_->PortName()), colour::Blue);
-    journal_.AddEntry(TEntryKind::Separator, {}, colour::Grey);
-    return true;
+    ports_->ChooseDevice(name);
+    return port_->IsOpen();
 }
 
 bool TSession::Identified() const {

@@ -132,6 +132,24 @@ TEST_F(PortMenu, ChoosingAPortThatOpens) {
     EXPECT_TRUE(dialog.Shown().empty());
 }
 
+TEST_F(PortMenu, ADeviceTheMenuDoesNotListIsOpenedWithNoItemChecked) {
+    list = {"ttyS0", "-", "SIM"};
+    present = {"/tmp/zym", "SIM"};
+    menu.Rebuild();
+    menu.ChooseDevice("SIM");
+    EXPECT_EQ(menu.CheckedIndex(), 2u) << "a listed name is the menu's own item";
+    menu.ChooseDevice("/tmp/zym");
+    EXPECT_TRUE(thread.IsOpen());
+    EXPECT_EQ(thread.PortName(), "/tmp/zym");
+    EXPECT_EQ(menu.CurrentPortName(), "/tmp/zym");
+    EXPECT_EQ(menu.CheckedIndex(), std::nullopt);
+    EXPECT_EQ(panels.Panel0(), "/tmp/zym");
+    menu.ChooseDevice("/tmp/missing");
+    EXPECT_FALSE(thread.IsOpen());
+    EXPECT_EQ(panels.Panel0(), "-");
+    EXPECT_EQ(attempts, (Names{"SIM", "/tmp/zym", "/tmp/missing"}));
+}
+
 TEST_F(PortMenu, ChoosingAPortThatFails) {
     list = {"ttyS0", "ttyUSB0"};
     present = {"ttyUSB0"};
