@@ -3,10 +3,9 @@
 #include "files/ParamFile.h"
 #include "files/ParamRows.h"
 #include "protocol/ValueConversions.h"
-#include "sim/SampleConverter.h"
-#include "sim/SimDescription.h"
-#include "sim/SimImage.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +15,11 @@ namespace {
 class ParamFileFromSimulator : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
-        TSimDescription d;
-        TConverterImage image;
-        std::string error;
-        ASSERT_TRUE(ParseSimDescription(SampleConverterDescription(), d, error)) << error;
-        ASSERT_TRUE(BuildConverterImage(d, 1, image, error)) << error;
-        model_.SetDirectory(image.directory);
-        model_.Identity.Store(image.identity);
-        model_.TableImage = image.tableArea;
-        model_.RamImage = image.ram;
-        model_.Build();
-        ASSERT_GT(model_.MenuCount, 0u);
+        const std::string error = tvx::testing::BuildSampleModel(model_);
+        ASSERT_TRUE(error.empty()) << error;
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
 
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     TFrequencyConverter model_;
     test::TTempFolder folder_;
     TScriptedMessageDialog messages_;

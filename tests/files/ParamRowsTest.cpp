@@ -4,6 +4,8 @@
 #include "protocol/ValueConversions.h"
 #include "tests/files/ParamFileFixture.h"
 
+#include "tests/support/DecimalSeparatorScope.h"
+
 #include <gtest/gtest.h>
 
 namespace tvx {
@@ -12,17 +14,14 @@ namespace {
 class ParamRows : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
         ASSERT_EQ(DecodeParamFile(test::FileBytes(test::SmallModel()), m_), TParamReadResult::Ok);
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
     std::vector<std::string> Numbers(std::size_t first = 0) {
         std::vector<std::string> numbers;
         for (const auto& r : ParamFileRows(m_, first)) numbers.push_back(r.number);
         return numbers;
     }
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     TFrequencyConverter m_;
 };
 

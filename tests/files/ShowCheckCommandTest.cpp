@@ -8,6 +8,8 @@
 
 #include "model/DataCache.h"
 
+#include "tests/support/DecimalSeparatorScope.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -20,15 +22,12 @@ using clitest::TRun;
 class ShowCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
         TScriptedMessageDialog messages;
         ASSERT_TRUE(WriteParamFile(Path("small.par"), test::SmallModel(), messages));
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
     TRun Companion(const std::vector<std::string>& words) { return clitest::Companion(words); }
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     test::TTempFolder folder_;
 };
 

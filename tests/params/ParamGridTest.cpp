@@ -3,7 +3,9 @@
 #include "params/ParamGrid.h"
 #include "params/ParamSelection.h"
 #include "protocol/ValueConversions.h"
-#include "tests/params/SampleModel.h"
+#include "tests/support/SampleModel.h"
+
+#include "tests/support/DecimalSeparatorScope.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,12 @@ using testing::Trimmed;
 class ParamGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
         // The window exists before the first readout, as in the program.
         grid_ = std::make_unique<TParamGrid>(model_);
         const std::string error = testing::BuildSampleModel(model_);
         ASSERT_EQ(error, "");
         grid_->BuildRows(0);
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
 
     // The rows as their trimmed menu numbers; a log link row reads "link 12" / "link 13".
     std::vector<std::string> RowNumbers() const {
@@ -57,7 +56,7 @@ protected:
         return model_.ParamTable[model_.ParamIndexOf(LineOf(model_, number), true)];
     }
 
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     TFrequencyConverter model_;
     std::unique_ptr<TParamGrid> grid_;
 };

@@ -6,7 +6,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
-#include "tests/params/SampleModel.h"
+#include "tests/support/SampleModel.h"
 
 #include <QApplication>
 #include <QMainWindow>

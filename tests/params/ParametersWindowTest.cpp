@@ -5,7 +5,7 @@
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
 #include "protocol/ValueConversions.h"
-#include "tests/params/SampleModel.h"
+#include "tests/support/SampleModel.h"
 
 #include <QGroupBox>
 #include <QImage>
@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include "tests/support/DecimalSeparatorScope.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -40,8 +42,6 @@ public:
 class ParametersWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = DecimalSeparator();
-        SetDecimalSeparator(",");
         frame_.setCentralWidget(area_);
         frame_.resize(900, 800);
         select_ = new TForm_ParamSelect(messages_, &frame_);
@@ -51,7 +51,6 @@ protected:
         form_->ApplySettings(settings);
         frame_.show();
     }
-    void TearDown() override { SetDecimalSeparator(saved_); }
 
     // What the end of a table readout does.
     void Readout() {
@@ -84,7 +83,7 @@ protected:
         return out;
     }
 
-    std::string saved_;
+    testsupport::TDecimalSeparatorScope comma_{","};
     QMainWindow frame_;
     QMdiArea* area_ = new QMdiArea(&frame_);
     TScriptedMessageDialog messages_;

@@ -1,4 +1,4 @@
-#include "tests/params/SampleModel.h"
+#include "tests/support/SampleModel.h"
 
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
