@@ -1,5 +1,5 @@
 // The desktop program.
-#include "app/core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "protocol/ValueConversions.h"
 

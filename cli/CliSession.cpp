@@ -1,6 +1,6 @@
 #include "cli/CliSession.h"
 
-#include "app/core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "link/PortThread.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // A connection to a converter for the companion's commands: the same session core
 // as the desktop program, with the main thread pumping the port thread's hand-over
 // and the 100 ms poll timer driven from the command's loop.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "app/core/Session.h"
 #include "cli/CliCommand.h"
 #include "link/MainThreadGate.h"

@@ -7,7 +7,7 @@
 // Files come from anywhere and are not trusted: the reader checks every count
 // against what is left in the file, refuses anything that would index outside an
 // array, and fills the caller's model only when the whole file passed.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/Bytes.h"
 

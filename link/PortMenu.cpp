@@ -2,7 +2,7 @@
 
 #include "link/PortList.h"
 #include "link/PortThread.h"
-#include "model/Journal.h"
+#include "base/Journal.h"
 
 namespace tvx {
 

@@ -2,8 +2,8 @@
 // The port menu's core: the port items, the chosen port, and the automatic
 // search that tries one port after another until one opens. The desktop program
 // builds its Qt menu from Items() and follows the change notifications; the
-// poll timer drives ScanStep through IPortSearch.
-#include "protocol/LinkInterfaces.h"
+// poll timer drives ScanStep.
+#include "base/Reports.h"
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +26,7 @@ enum class TPortMenuChange {
     Search, // the search flag changed
 };
 
-class TPortMenu final : public IPortSearch {
+class TPortMenu final {
 public:
     // The port list (with separators as "-"), the system's or a test's.
     using TListPorts = std::function<std::vector<std::string>()>;
@@ -56,11 +56,11 @@ public:
     void ToggleSearch();
     void SetSearchEnabled(bool enabled);
 
-    bool SearchEnabled() const override { return search_; }
+    bool SearchEnabled() const { return search_; }
     // Closes the open port and tries the ports after the last one tried, each at
     // most once, until one opens.
-    void ScanStep() override;
-    std::string CurrentPortName() const override { return currentPort_; }
+    void ScanStep();
+    std::string CurrentPortName() const { return currentPort_; }
     void SetCurrentPortName(std::string name) { currentPort_ = std::move(name); }
 
     const std::vector<TPortItem>& Items() const { return items_; }

@@ -7,7 +7,7 @@
 // Lifetime: create and destroy it on the main thread; the message dialog and
 // the gate must outlive it. It must not be destroyed from inside its own
 // receive callback.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/SerialLink.h"
 #include "protocol/Bytes.h"

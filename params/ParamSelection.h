@@ -2,7 +2,7 @@
 // The choices of the parameter selection dialog, apart from its window: which
 // group of parameters an operation covers and whether only the changed ones.
 // The dialog only chooses; the caller decides what counts as changed.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 
 #include <optional>
 #include <string>

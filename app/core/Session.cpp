@@ -5,6 +5,22 @@
 
 namespace tvx {
 
+namespace {
+
+// The poll timer drives the port menu's automatic search through this.
+class TPortMenuSearch final : public IPortSearch {
+public:
+    explicit TPortMenuSearch(TPortMenu& menu) : menu_(menu) {}
+    bool SearchEnabled() const override { return menu_.SearchEnabled(); }
+    void ScanStep() override { menu_.ScanStep(); }
+    std::string CurrentPortName() const override { return menu_.CurrentPortName(); }
+
+private:
+    TPortMenu& menu_;
+};
+
+} // namespace
+
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
                    std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
                    std::function<void()> processMessages)
@@ -14,8 +30,9 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     writer_ = std::make_unique<TPortWriter<TPortThread>>(*port_);
     if (!listPorts) listPorts = [this] { return ListSystemPorts(true, *port_); };
     ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
+    search_ = std::make_unique<TPortMenuSearch>(*ports_);
     ILinkEvents& events = *this;
-    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, ports_.get());
+    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, search_.get());
     IReadoutHost& host = *this;
     readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, host, nullptr,
                                           TCacheFolders::Under(cacheBase));

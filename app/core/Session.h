@@ -4,15 +4,15 @@
 // the converter model, the terminal state, the journal and the line's core.
 // The windows (or the companion) supply the message dialog, the main-thread gate
 // and the status bar, and hear the line's events through SetEventSink.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/PortMenu.h"
 #include "link/PortThread.h"
 #include "model/FrequencyConverter.h"
-#include "model/Journal.h"
-#include "model/Readout.h"
-#include "protocol/LinkEngine.h"
-#include "protocol/LinkInterfaces.h"
+#include "base/Journal.h"
+#include "line/Readout.h"
+#include "line/LinkEngine.h"
+#include "line/LinkInterfaces.h"
 #include "terminal/TerminalState.h"
 
 #include <filesystem>
@@ -80,6 +80,7 @@ private:
     std::unique_ptr<TPortThread> port_;
     std::unique_ptr<TPortWriter<TPortThread>> writer_;
     std::unique_ptr<TPortMenu> ports_;
+    std::unique_ptr<IPortSearch> search_;
     std::unique_ptr<TLinkEngine> engine_;
     std::unique_ptr<TReadout> readout_;
 };

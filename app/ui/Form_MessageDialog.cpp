@@ -1,6 +1,6 @@
 #include "Form_MessageDialog.h"
 
-#include "app/core/MessageBeep.h"
+#include "base/MessageBeep.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own message window: a bold title, up to twelve queued lines, an
 // icon and a row of buttons chosen by flags. Created once and reused.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 
 #include <QDialog>
 #include <vector>

@@ -2,10 +2,10 @@
 // The program's frame window: holds every other window as a child, carries the
 // main menu, the status bar and the 100 ms poll timer, and owns the start and
 // the end of the program. The line's work is done by the session's core.
-#include "app/core/Settings.h"
-#include "model/Readout.h"
+#include "base/Settings.h"
+#include "line/Readout.h"
 #include "params/MainCommands.h"
-#include "protocol/LinkInterfaces.h"
+#include "line/LinkInterfaces.h"
 
 #include <QMainWindow>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 // The entries window ("Üzenetek"): the journal shown as coloured, read-only text
 // in a child window of the main frame. Closing it only hides it.
-#include "app/core/Settings.h"
-#include "model/Journal.h"
+#include "base/Settings.h"
+#include "base/Journal.h"
 
 #include <QMdiSubWindow>
 

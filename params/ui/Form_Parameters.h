@@ -3,7 +3,7 @@
 // and change marks, a fixed-width child window of the main frame. Closing it only
 // hides it. What the window decides lives in TParamGrid; this class draws it and
 // wires the buttons.
-#include "app/core/Settings.h"
+#include "base/Settings.h"
 #include "params/MainCommands.h"
 #include "params/ParamGrid.h"
 

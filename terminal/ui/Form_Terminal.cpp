@@ -1,6 +1,6 @@
 #include "terminal/ui/Form_Terminal.h"
 
-#include "protocol/LinkInterfaces.h"
+#include "line/LinkInterfaces.h"
 #include "terminal/ui/TerminalLayout.h"
 #include "terminal/ui/TerminalPictures.h"
 

@@ -3,7 +3,7 @@
 // window of the main window's document area. Draws everything from the terminal
 // state and hears about changes through ITerminalView; mouse and keyboard press
 // the terminal's keys.
-#include "app/core/Settings.h"
+#include "base/Settings.h"
 #include "terminal/TerminalState.h"
 
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "link/PortThread.h"
 #include "model/ui/Form_Entries.h"
 #include "terminal/ui/Form_Terminal.h"

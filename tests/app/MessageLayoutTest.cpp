@@ -1,5 +1,5 @@
-#include "app/core/MessageBeep.h"
-#include "app/core/MessageDialog.h"
+#include "base/MessageBeep.h"
+#include "base/MessageDialog.h"
 
 #include <gtest/gtest.h>
 

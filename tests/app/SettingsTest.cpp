@@ -1,6 +1,6 @@
-#include "app/core/Settings.h"
+#include "base/Settings.h"
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "tests/app/TempFolder.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The companion reads a converter served by tarvolinex-sim on a pseudo-terminal
 // into a parameter file that its own check accepts and that holds the converter's RAM.
-#include "app/core/AppPaths.h"
+#include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "tests/cli/CliRun.h"
 #include "files/ParamFile.h"

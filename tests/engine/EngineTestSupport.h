@@ -3,7 +3,7 @@
 // puts a converter model, a terminal and the engine together.
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/LinkEngine.h"
+#include "line/LinkEngine.h"
 #include "terminal/TerminalState.h"
 
 #include <functional>

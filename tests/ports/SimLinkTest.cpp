@@ -1,4 +1,4 @@
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/PortList.h"
 #include "link/PortThread.h"

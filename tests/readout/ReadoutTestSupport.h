@@ -2,8 +2,8 @@
 // A PC side with the readout wired in as the main window wires it: the link events
 // start the readout and show its connection-lost panel. Recorders stand in for the
 // window and the rest of the program; the converter is the emulation, in-process.
-#include "app/core/MessageDialog.h"
-#include "model/Readout.h"
+#include "base/MessageDialog.h"
+#include "line/Readout.h"
 #include "sim/ConverterSim.h"
 #include "sim/SimDescription.h"
 #include "tests/app/TempFolder.h"

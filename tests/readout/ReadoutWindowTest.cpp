@@ -1,6 +1,6 @@
 // The readout window offscreen: the steps where they belong, the current one bold,
 // check marks, the identification fields and the panel.
-#include "model/ui/Form_Readout.h"
+#include "line/ui/Form_Readout.h"
 
 #include <QGroupBox>
 #include <QLabel>

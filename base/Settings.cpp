@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "base/Settings.h"
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <charconv>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The program's running journal ("Üzenetek"): one styled line per notable event.
 // The journal decides what is written; a view only shows the lines it is given
 // (the entries window, a recorder in tests, standard error in the companion).
-#include "protocol/LinkInterfaces.h"
+#include "base/Reports.h"
 
 #include <cstdint>
 #include <functional>

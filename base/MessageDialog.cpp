@@ -1,4 +1,4 @@
-#include "MessageDialog.h"
+#include "base/MessageDialog.h"
 
 #include <algorithm>
 #include <ostream>

@@ -2,7 +2,7 @@
 // The readout window ("Kiolvasás..."): the converter's identification, the
 // progress bar, the list of steps with check marks and the connection-lost panel.
 // It only shows what the readout tells it.
-#include "model/Readout.h"
+#include "line/Readout.h"
 
 #include <QDialog>
 

@@ -8,7 +8,7 @@
 // Everything here runs on the main thread: the port thread hands over one chunk
 // at a time and waits, so no lock is needed.
 #include "protocol/Bytes.h"
-#include "protocol/LinkInterfaces.h"
+#include "line/LinkInterfaces.h"
 #include "protocol/RequestQueue.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "model/Readout.h"
+#include "line/Readout.h"
 
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/LinkEngine.h"
+#include "line/LinkEngine.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "base/IniFile.h"
 
-#include "app/core/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <cerrno>
 #include <cstring>

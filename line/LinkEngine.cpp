@@ -1,4 +1,4 @@
-#include "protocol/LinkEngine.h"
+#include "line/LinkEngine.h"
 
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"

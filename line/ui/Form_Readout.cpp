@@ -1,4 +1,4 @@
-#include "model/ui/Form_Readout.h"
+#include "line/ui/Form_Readout.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // Which system sound goes with a message icon.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 
 namespace tvx {
 

@@ -2,7 +2,7 @@
 // The settings record: window layout, the port to reopen and the options of the
 // export and print dialogs. Read once when the main window is created, written
 // once when it closes; in between the windows read and update the record.
-#include "app/core/MessageDialog.h"
+#include "base/MessageDialog.h"
 
 #include <cstdint>
 #include <string>

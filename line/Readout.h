@@ -9,7 +9,7 @@
 // at a time, so it works on the same turns as the dispatcher.
 #include "model/DataCache.h"
 #include "protocol/Bytes.h"
-#include "protocol/LinkInterfaces.h"
+#include "line/LinkInterfaces.h"
 #include "protocol/RequestQueue.h"
 
 #include <array>
