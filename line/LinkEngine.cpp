@@ -5,6 +5,7 @@
 #include "terminal/TerminalState.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tvx {
 
@@ -20,6 +21,12 @@ std::uint8_t Low(std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); 
 
 } // namespace
 
+std::uint64_t TLinkEngine::TSteadyClock::NowMs() const {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
 TLinkEngine::TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer,
                          IJournal& journal, IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search)
     : converter_(converter), terminal_(terminal), writer_(writer), journal_(journal), statusBar_(statusBar),
@@ -29,32 +36,68 @@ TLinkEngine::TLinkEngine(TFrequencyConverter& converter, TTerminalState& termina
 
 void TLinkEngine::OnChunk(const TBytes& chunk) {
     silence_ = 0;
-    if (busyMode_ == TBusyMode::TableReadout) {
-        if (readoutReceiver_) readoutReceiver_->OnChunk(chunk);
-        return;
-    }
-    if (busyMode_ == TBusyMode::Transfer) {
-        if (transferReceiver_) transferReceiver_->OnChunk(chunk);
-        return;
-    }
-
+    ILineJob* job = busyMode_ == TBusyMode::TableReadout ? readoutJob_
+                    : busyMode_ == TBusyMode::Transfer   ? transferJob_
+                                                         : nullptr;
+    if (job && !job->AcceptChunk()) return;
     rxBuffer_.insert(rxBuffer_.end(), chunk.begin(), chunk.end());
-    const auto end = std::find(rxBuffer_.begin(), rxBuffer_.end(), kFrameEnd);
-    if (end == rxBuffer_.end()) {
-        // No frame is longer than this: older bytes can only be noise.
-        if (rxBuffer_.size() > kMaxFrameBytes)
-            rxBuffer_.erase(rxBuffer_.begin(), rxBuffer_.end() - static_cast<std::ptrdiff_t>(kMaxFrameBytes));
-        return;
+    // A handler that shows a message runs an event loop, which may deliver further
+    // chunks: their bytes join the buffer and the loop already running takes them.
+    if (draining_) return;
+    struct TDrainGuard {
+        bool& flag;
+        explicit TDrainGuard(bool& f) : flag(f) { flag = true; }
+        ~TDrainGuard() { flag = false; }
+    } guard(draining_);
+    DrainFrames();
+    // No frame is longer than this: older bytes without an end byte can only be noise.
+    if (rxBuffer_.size() > kMaxFrameBytes)
+        rxBuffer_.erase(rxBuffer_.begin(), rxBuffer_.end() - static_cast<std::ptrdiff_t>(kMaxFrameBytes));
+}
+
+void TLinkEngine::DrainFrames() {
+    for (;;) {
+        // The buffer is looked at anew for every frame: a job may have emptied it.
+        const auto end = std::find(rxBuffer_.begin(), rxBuffer_.end(), kFrameEnd);
+        if (end == rxBuffer_.end()) return;
+        const TBytes frame(rxBuffer_.begin(), end + 1);
+        rxBuffer_.erase(rxBuffer_.begin(), end + 1);
+        const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), rxPayload_);
+        answered_.reset();
+        if (type == msg::ConfigWords || type == msg::DataWords || type == msg::ExtendedWords)
+            answered_ = reads_.Match(type, PayloadWordCount(rxPayload_));
+        turnIsCurrent_ = !LaterConverterFrameWaiting();
+        try {
+            switch (busyMode_) {
+            case TBusyMode::TableReadout:
+                if (readoutJob_) readoutJob_->OnFrame(type);
+                break;
+            case TBusyMode::Transfer:
+                if (transferJob_) transferJob_->OnFrame(type);
+                break;
+            case TBusyMode::Dispatcher: HandleFrame(type); break;
+            }
+        } catch (const TRangeError&) {
+            // A frame naming something the tables do not hold is ignored: line input
+            // must never take the program down.
+        }
+        answered_.reset();
+        turnIsCurrent_ = true;
     }
-    // One frame per chunk; a further frame waits for the next chunk.
-    const TBytes frame(rxBuffer_.begin(), end + 1);
-    rxBuffer_.erase(rxBuffer_.begin(), end + 1);
-    const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), rxPayload_);
-    try {
-        HandleFrame(type);
-    } catch (const TRangeError&) {
-        // A frame naming something the tables do not hold is ignored: line input
-        // must never take the program down.
+}
+
+bool TLinkEngine::LaterConverterFrameWaiting() const {
+    // Only the type is looked at (the frame is decoded properly in its turn); a
+    // frame too broken to show one counts as the converter's.
+    auto from = rxBuffer_.begin();
+    for (;;) {
+        const auto end = std::find(from, rxBuffer_.end(), kFrameEnd);
+        if (end == rxBuffer_.end()) return false;
+        std::uint8_t type = kInvalidFrame;
+        if (end - from >= 6 && *from == kFrameStart)
+            type = static_cast<std::uint8_t>(((from[3] & 0x0F) << 4) | (from[4] & 0x0F));
+        if (type != msg::ProgTerminal && type != msg::OperTerminal && type != msg::PcFrame) return true;
+        from = end + 1;
     }
 }
 
@@ -85,9 +128,12 @@ void TLinkEngine::OnConfiguration() {
 
 void TLinkEngine::OnConfigWords() {
     const std::size_t length = converter_.IdentityLength;
-    // An answer that does not hold the whole block cannot identify anything; the
-    // identify request is repeated at the next display frame.
-    if (length < kIdentificationWords || PayloadWordCount(rxPayload_) < length) return;
+    // Only the answer to the identity read identifies; a late answer to a table read
+    // is not an identity. Without it the identify request goes again at the next
+    // display frame.
+    if (length < kIdentificationWords || !answered_ || answered_->Address != converter_.IdentityStart ||
+        answered_->Count != length)
+        return;
     TWords received(length);
     for (std::size_t k = 0; k < length; ++k) received[k] = PayloadWord(rxPayload_, k);
 
@@ -135,7 +181,8 @@ void TLinkEngine::OnTerminalAnswer(bool programming) {
     }
     mine = kTerminalCountdown;
     // With an operator terminal the PC speaks right after its answer.
-    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0) SendNextRequest();
+    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0 && turnIsCurrent_)
+        SendNextRequest();
 }
 
 void TLinkEngine::OnDisplay() {
@@ -220,11 +267,12 @@ void TLinkEngine::OnDisplay() {
         journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
     converter_.ConverterPresent = 1;
 
-    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0) SendNextRequest();
+    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
 }
 
 void TLinkEngine::OnDataWords() {
-    if (PayloadWordCount(rxPayload_) < 1) return;
+    // Only the status poll's answer names a changed parameter.
+    if (!answered_ || answered_->Address != converter_.StatusAddress || answered_->Count != 1) return;
     const std::uint16_t param = PayloadWord(rxPayload_, 0);
     if (param > 0 && param != lastSeenChanged_ && param < converter_.ParamTable.size()) {
         const std::uint16_t line = converter_.ParamTable[param].MenuIndex;
@@ -240,14 +288,17 @@ void TLinkEngine::OnDataWords() {
 
 // ---------------------------------------------------------------- sending
 
-void TLinkEngine::SendNextRequest() {
+bool TLinkEngine::SendNextRequest() {
     const std::uint8_t key0 = terminal_.KeyByte0();
     const std::uint8_t key1 = terminal_.KeyByte1();
-    if (queue_.Empty()) {
+    bool sentHead = false;
+    std::optional<TRequest> read;
+    if (queue_.Empty() || !reads_.MaySend(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
         sendPayload_ = BuildIdlePayload(key0, key1);
     } else {
         const TRequest head = queue_.Front();
         queue_.PopFront();
+        sentHead = true;
         TWords values;
         switch (head.Code) {
         case req::MemoryAnswer:
@@ -259,7 +310,10 @@ void TLinkEngine::SendNextRequest() {
             break;
         case req::ReadConfig:
         case req::ReadExtended:
-        case req::ReadData: values = {head.Value1}; break;
+        case req::ReadData:
+            values = {head.Value1};
+            read = head;
+            break;
         case req::ReadParamP:
         case req::ReadParamQ:
         case req::ReadParamS: pendingRead_ = head; break;
@@ -282,8 +336,9 @@ void TLinkEngine::SendNextRequest() {
     }
     const TBytes frame = EncodeFrame(sendPayload_);
     // With the port closed the request is lost; it has left the queue all the same.
-    if (writer_.IsOpen()) writer_.Write(frame);
+    if (writer_.IsOpen() && writer_.Write(frame) && read) reads_.Sent(read->Code, read->Address, read->Value1);
     terminal_.ApplyKeyRelease();
+    return sentHead;
 }
 
 bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified) {
@@ -384,6 +439,7 @@ void TLinkEngine::LoseConnection() {
     statusBar_.SetPanel(3, "-");
     statusBar_.SetPanel(4, "-");
     queue_.ResetToIdentify();
+    reads_.Clear();
     sendHoldoff_ = kStartHoldoff;
     converter_.IdentificationState = 0;
 }

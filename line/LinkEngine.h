@@ -7,8 +7,9 @@
 //
 // Everything here runs on the main thread: the port thread hands over one chunk
 // at a time and waits, so no lock is needed.
-#include "protocol/Bytes.h"
 #include "line/LinkInterfaces.h"
+#include "line/ReadTracker.h"
+#include "protocol/Bytes.h"
 #include "protocol/RequestQueue.h"
 
 #include <cstdint>
@@ -79,10 +80,23 @@ public:
                 IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search = nullptr);
 
     // ---- Reception ----
-    // The port thread's receive callback.
+    // The port thread's receive callback. Every complete frame of the received text
+    // is handled, in order, before it returns: by the dispatcher, or by the job that
+    // owns the line in busy modes 1 and 2. A frame left waiting for the next chunk
+    // would be acted on late, and a backlog would grow whenever chunks come merged.
     void OnChunk(const TBytes& chunk);
-    void SetReadoutReceiver(IChunkReceiver* receiver) { readoutReceiver_ = receiver; }
-    void SetTransferReceiver(IChunkReceiver* receiver) { transferReceiver_ = receiver; }
+    void SetReadoutJob(ILineJob* job) { readoutJob_ = job; }
+    void SetTransferJob(ILineJob* job) { transferJob_ = job; }
+    // While a frame is handled: false when the received text already holds a later
+    // frame of the converter, so this frame's turn has passed and an answer now
+    // would come late (a terminal's answer after a display frame does not end the turn).
+    bool TurnIsCurrent() const { return turnIsCurrent_; }
+    // While a block answer ('c', 'd', 'e') is handled: the request it answers, or
+    // empty when it answers none that is outstanding.
+    const std::optional<TSentRead>& AnsweredRead() const { return answered_; }
+
+    void SetClock(const ILineClock* clock) { clock_ = clock ? clock : &steadyClock_; }
+    std::uint64_t NowMs() const { return clock_->NowMs(); }
 
     // ---- Sending ----
     TRequestQueue& Queue() { return queue_; }
@@ -92,7 +106,14 @@ public:
     void Append(const TRequest& request) { queue_.Append(request); }
     void ClearQueue() { queue_.Clear(); }
     // Puts the head of the queue (or the idle frame) on the line and removes it.
-    void SendNextRequest();
+    // A block read whose answer could not be told from an outstanding one's
+    // (TReadTracker) stays at the head and the idle frame goes instead: false.
+    bool SendNextRequest();
+    // Whether a block read of these words could go now.
+    bool MaySendRead(std::uint8_t code, std::uint32_t address, std::uint16_t count) const {
+        return reads_.MaySend(code, address, count);
+    }
+    const TReadTracker& Reads() const { return reads_; }
     // False, queueing nothing, for a line that may not be transferred (or is not
     // marked when `only...` is set) or that the tables do not resolve.
     bool QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified);
@@ -128,6 +149,13 @@ public:
     const TBytes& ReceivedPayload() const { return rxPayload_; }
 
 private:
+    class TSteadyClock final : public ILineClock {
+    public:
+        std::uint64_t NowMs() const override;
+    };
+
+    void DrainFrames();
+    bool LaterConverterFrameWaiting() const;
     void HandleFrame(std::uint8_t type);
     void OnConfiguration();
     void OnConfigWords();
@@ -144,8 +172,14 @@ private:
     IStatusBar& statusBar_;
     ILinkEvents& events_;
     IPortSearch* search_;
-    IChunkReceiver* readoutReceiver_ = nullptr;
-    IChunkReceiver* transferReceiver_ = nullptr;
+    ILineJob* readoutJob_ = nullptr;
+    ILineJob* transferJob_ = nullptr;
+    TSteadyClock steadyClock_;
+    const ILineClock* clock_ = &steadyClock_;
+    TReadTracker reads_;
+    std::optional<TSentRead> answered_;
+    bool turnIsCurrent_ = true;
+    bool draining_ = false;
 
     TRequestQueue queue_;
     std::optional<TRequest> pendingWrite_;

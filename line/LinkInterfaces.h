@@ -10,11 +10,24 @@
 
 namespace tvx {
 
-// Receives every chunk while a long job (table readout, parameter transfer) owns the line.
-class IChunkReceiver {
+// A long job that owns the line (the table readout, the parameter transfer): while
+// its busy mode is on, the engine hands it every frame it cuts from the receive
+// buffer, in order, and the job answers on the PC's turns through the engine's sender.
+class ILineJob {
 public:
-    virtual ~IChunkReceiver() = default;
-    virtual void OnChunk(const TBytes& chunk) = 0;
+    virtual ~ILineJob() = default;
+    // Asked for each chunk before its bytes join the receive buffer; false throws
+    // the chunk away (a job that is paused, or that knows the buffer to be stale).
+    virtual bool AcceptChunk() { return true; }
+    // One frame: its type, or kInvalidFrame; the payload is the engine's ReceivedPayload().
+    virtual void OnFrame(std::uint8_t type) = 0;
+};
+
+// Milliseconds of a steady clock: the program's own, or a test's simulated time.
+class ILineClock {
+public:
+    virtual ~ILineClock() = default;
+    virtual std::uint64_t NowMs() const = 0;
 };
 
 // The automatic port search, driven by the poll timer every 500 ms.

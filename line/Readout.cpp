@@ -18,15 +18,6 @@ constexpr std::size_t kTableSteps = 11;
 constexpr std::size_t kRamStep = 12;
 constexpr std::size_t kLogWords = 1024;
 
-std::uint8_t AnswerTypeOf(std::uint8_t code) {
-    switch (code) {
-    case req::ReadConfig: return msg::ConfigWords;
-    case req::ReadData: return msg::DataWords;
-    case req::ReadExtended: return msg::ExtendedWords;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode) {
@@ -53,7 +44,7 @@ TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal
 
 TReadout::~TReadout() {
     if (open_) {
-        engine_.SetReadoutReceiver(nullptr);
+        engine_.SetReadoutJob(nullptr);
         engine_.SetBusyMode(TBusyMode::Dispatcher);
     }
 }
@@ -82,8 +73,9 @@ bool TReadout::StartReadout(TReadoutMode mode) {
 
     ReadRequest = TRequest{};
     progressMax_ = 0;
-    sendsOfCurrent_ = 0;
-    staleAnswers_ = 0;
+    failed_ = false;
+    outstanding_ = false;
+    repeatNow_ = false;
     SetProgress(0);
     StepIndex = 0;
     AdvanceStep();
@@ -139,8 +131,8 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     }
     SetProgress(0);
 
-    // From here on every chunk comes to this readout.
-    engine_.SetReadoutReceiver(this);
+    // From here on every frame comes to this readout.
+    engine_.SetReadoutJob(this);
     engine_.SetBusyMode(TBusyMode::TableReadout);
     ClampChunk();
     WarnAboutTerminal();
@@ -169,6 +161,8 @@ void TReadout::WarnAboutTerminal() {
     dialog_.Show(TIconKind::Warning, "Információ", "Figyelem!", btn::Ok);
     host_.SetPollTimerRunning(true);
     paused_ = false;
+    // What was received before the message is stale by now, and so is the next chunk.
+    engine_.ReceiveBuffer().clear();
     DiscardInput = 1;
 }
 
@@ -180,44 +174,36 @@ void TReadout::ShowConnectionLostPanel() {
 
 // ---------------------------------------------------------------- reception
 
-void TReadout::ReceiveText(const TBytes& text) {
-    if (!open_ || paused_) return;
-    TBytes& buffer = engine_.ReceiveBuffer();
+bool TReadout::AcceptChunk() {
+    // While the terminal warning is open nothing is read: what arrives is dropped.
+    if (!open_ || paused_) return false;
     if (DiscardInput) {
         DiscardInput = 0;
-        buffer.clear();
-        return;
+        engine_.ReceiveBuffer().clear();
+        return false;
     }
-    buffer.insert(buffer.end(), text.begin(), text.end());
-    const auto end = std::find(buffer.begin(), buffer.end(), kFrameEnd);
-    if (end == buffer.end()) {
-        if (buffer.size() > TLinkEngine::kMaxFrameBytes)
-            buffer.erase(buffer.begin(), buffer.end() - static_cast<std::ptrdiff_t>(TLinkEngine::kMaxFrameBytes));
-        return;
-    }
-    const TBytes frame(buffer.begin(), end + 1);
-    buffer.erase(buffer.begin(), end + 1);
-    const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), payload_);
-
-    if (panelVisible_) {
-        // The line is back: start again with a smaller chunk.
-        panelVisible_ = false;
-        if (view_) view_->SetConnectionLostPanel(false);
-        LowerChunk();
-    }
-    HandleFrame(type);
+    return true;
 }
 
-void TReadout::HandleFrame(std::uint8_t type) {
+void TReadout::OnFrame(std::uint8_t type) {
+    if (!open_) return;
+    if (panelVisible_) {
+        // The line is back: start again with a smaller chunk, and do not wait for
+        // an answer that went missing in the silence.
+        panelVisible_ = false;
+        if (view_) view_->SetConnectionLostPanel(false);
+        repeatNow_ = true;
+        LowerChunk();
+    }
     switch (type) {
     case kInvalidFrame:
-        // Most likely the answer itself, broken: it will not come again.
-        if (sendsOfCurrent_ > 0) --sendsOfCurrent_;
+        // Perhaps the answer itself, broken: it will not come again.
+        repeatNow_ = true;
         LowerChunk();
         break;
     case msg::ConfigWords:
     case msg::DataWords:
-    case msg::ExtendedWords: OnWords(type); break;
+    case msg::ExtendedWords: OnWords(); break;
     case msg::Display: OnDisplayFrame(); break;
     case msg::OperTerminal: OnTerminalFrame(false); break;
     case msg::ProgTerminal: OnTerminalFrame(true); break;
@@ -230,47 +216,37 @@ void TReadout::LowerChunk() {
     ClampChunk();
 }
 
-void TReadout::OnWords(std::uint8_t type) {
+void TReadout::OnWords() {
     if (!ReadRequest.Active) return;
-    // An answer of another kind than the request cannot be placed.
-    if (type != AnswerTypeOf(ReadRequest.Code)) return;
-    // An extra answer to a request that went out more than once: dropping it costs
-    // at most one repeat of the next request, storing it would shift the data.
-    if (staleAnswers_ > 0) {
-        --staleAnswers_;
-        return;
-    }
-    const std::uint16_t count = ReadRequest.Value1;
-    // An answer that does not hold the words asked for is as good as a bad frame;
-    // the request is repeated at the next display frame.
-    if (PayloadWordCount(payload_) < count) {
-        LowerChunk();
-        return;
-    }
-    staleAnswers_ = sendsOfCurrent_ > 0 ? sendsOfCurrent_ - 1 : 0;
-    sendsOfCurrent_ = 0;
+    // Stored only as the answer to the request for the current address: a late
+    // answer to a repeat of an earlier block, or one nobody asked for, is dropped.
+    const auto& read = engine_.AnsweredRead();
+    if (!read || read->Code != ReadRequest.Code || read->Address != ReadRequest.Address) return;
+    const TBytes& payload = engine_.ReceivedPayload();
+    const std::uint16_t count = read->Count;
+    outstanding_ = false;
+    repeatNow_ = false;
     std::uint32_t& a = ReadRequest.Address;
     const auto store = [&](TWords& target, std::uint32_t base, std::size_t limit) {
         for (std::uint32_t k = 0; k < count; ++k) {
             const std::size_t at = a + k - base;
-            if (a + k >= base && at < limit) target[at] = PayloadWord(payload_, k);
+            if (a + k >= base && at < limit) target[at] = PayloadWord(payload, k);
         }
         a += count;
     };
-    switch (type) {
-    case msg::ConfigWords:
+    switch (read->Code) {
+    case req::ReadConfig:
         store(converter_.TableImage, converter_.TableAreaStart, converter_.TableImage.size());
         SetProgress(a - converter_.TableAreaStart);
         break;
-    case msg::DataWords:
-        if (ReadoutMode != TReadoutMode::Tables) return;
+    case req::ReadData:
         store(ReadBuffer, converter_.RamStart, ReadBuffer.size());
         SetProgress(a - converter_.RamStart + (FromCache ? 0u : converter_.TableAreaLength));
         break;
     default: {
         const bool logMode = ReadoutMode == TReadoutMode::EventLog || ReadoutMode == TReadoutMode::ErrorLog;
         if (logMode && (a == kEventStatusAddress || a == kErrorStatusAddress)) {
-            const std::uint16_t status = PayloadWord(payload_, 0);
+            const std::uint16_t status = PayloadWord(payload, 0);
             ReadBuffer[kLogWords] = status;
             LogEntryCount = static_cast<std::uint16_t>((status & 0xFF) + 1);
             a = LogBase;
@@ -289,9 +265,6 @@ void TReadout::OnWords(std::uint8_t type) {
 }
 
 void TReadout::OnDisplayFrame() {
-    // A converter answers a request at once; after a display frame no second
-    // answer to an earlier request is on its way any more.
-    staleAnswers_ = 0;
     const std::uint16_t holdoff = engine_.SendHoldoff();
     if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
     // The terminals keep being followed, so that one that leaves during the readout
@@ -305,7 +278,7 @@ void TReadout::OnDisplayFrame() {
         Close();
         return;
     }
-    if (engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) SendRequest();
+    if (engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) OnTurn();
 }
 
 void TReadout::OnTerminalFrame(bool programming) {
@@ -315,14 +288,39 @@ void TReadout::OnTerminalFrame(bool programming) {
                           colour::Blue);
     mine = TLinkEngine::kTerminalCountdown;
     if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 && converter_.ProgTerminalCountdown == 0)
-        SendRequest();
+        OnTurn();
+}
+
+std::uint64_t TReadout::AnswerWindowMs(std::uint16_t count) {
+    constexpr std::uint64_t kRequestBytes = 2 * 8 + 5;
+    constexpr std::uint64_t kDisplayBytes = 2 * 29 + 5;
+    constexpr std::uint64_t kMarginMs = 60;
+    const std::uint64_t answerBytes = 2 * (5 + 2 * std::uint64_t{count}) + 5;
+    return (kRequestBytes + kDisplayBytes + answerBytes) * 1000 / 1920 + kMarginMs;
+}
+
+void TReadout::OnTurn() {
+    // A later frame is already here: this turn has passed, the next one sends.
+    if (!engine_.TurnIsCurrent()) return;
+    // No repeat while the answer can still be on the line.
+    if (outstanding_ && !repeatNow_ && engine_.NowMs() < sentAtMs_ + AnswerWindowMs(sentCount_)) return;
+    SendRequest();
 }
 
 void TReadout::SendRequest() {
-    ++sendsOfCurrent_;
+    // The largest block that the tracker lets go now: one whose answer cannot be
+    // mistaken for that of an earlier request still outstanding elsewhere.
+    std::uint16_t count = ReadRequest.Value1;
+    while (count > 0 && !engine_.MaySendRead(ReadRequest.Code, ReadRequest.Address, count)) --count;
+    if (count == 0) return;
     TRequest& request = engine_.ReplaceQueueWith(ReadRequest.Code);
     request = ReadRequest;
-    engine_.SendNextRequest();
+    request.Value1 = count;
+    if (!engine_.SendNextRequest()) return;
+    outstanding_ = true;
+    repeatNow_ = false;
+    sentAtMs_ = engine_.NowMs();
+    sentCount_ = count;
 }
 
 // ---------------------------------------------------------------- steps
@@ -360,7 +358,9 @@ void TReadout::AdvanceStep() {
 void TReadout::AfterChunk() {
     AdvanceStep();
     ClampChunk();
-    if (ReadRequest.Active) SendRequest();
+    // Right after the answer the turn is still the PC's, unless later frames show
+    // that it has passed; then the next turn sends.
+    if (ReadRequest.Active && engine_.TurnIsCurrent()) SendRequest();
 }
 
 void TReadout::ClampChunk() {
@@ -383,15 +383,20 @@ void TReadout::ClampChunk() {
         }
         if (ReadRequest.Code == req::ReadData && !below(converter_.RamStart + static_cast<std::uint32_t>(kRamLength))) {
             StopReading();
+            bool built = true;
             if (!converter_.ReadoutDue) {
                 converter_.RamImage = ReadBuffer;
                 try {
                     converter_.Build();
                 } catch (const TRangeError&) {
                     // Tables that point outside themselves leave the model as it was.
+                    built = false;
                 }
             }
-            FinishTables();
+            if (built)
+                FinishTables();
+            else
+                FailTables();
         }
         break;
     case TReadoutMode::Memories:
@@ -438,6 +443,20 @@ void TReadout::FinishTables() {
     Close();
 }
 
+void TReadout::FailTables() {
+    failed_ = true;
+    // Nothing of it is kept: no cache file, and the converter counts as unknown, so
+    // the next identification reads it again rather than taking these tables as read.
+    converter_.Identity.Loaded = false;
+    journal_.AddEntry(TEntryKind::Warning, readouttext::TablesFailed, colour::Red);
+    host_.TablesFailed();
+    FinishCommon();
+    Close();
+    dialog_.QueueLine(readouttext::TablesFailedLine1);
+    dialog_.QueueLine(readouttext::TablesFailedLine2);
+    dialog_.Show(TIconKind::Error, "Hiba!", readouttext::TablesFailedTitle, btn::Ok);
+}
+
 void TReadout::FinishMemories() {
     host_.MemoriesFinished(ReadBuffer);
     FinishCommon();
@@ -452,14 +471,15 @@ void TReadout::FinishLog() {
 
 void TReadout::Close() {
     if (!open_) return;
-    journal_.AddEntry(TEntryKind::Message, readouttext::Done, colour::Green);
+    // A failed readout has written its red line instead of "done".
+    if (!failed_) journal_.AddEntry(TEntryKind::Message, readouttext::Done, colour::Green);
     journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
     if (view_) view_->CloseSteps();
     open_ = false;
     panelVisible_ = false;
     ReadRequest.Active = 0;
     engine_.SetBusyMode(TBusyMode::Dispatcher);
-    engine_.SetReadoutReceiver(nullptr);
+    engine_.SetReadoutJob(nullptr);
     if (ReadoutMode == TReadoutMode::Tables) converter_.ReadoutDue = 0;
     host_.ReadoutClosed(ReadoutMode);
 }

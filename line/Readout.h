@@ -5,8 +5,10 @@
 // three parameter memories; modes 2 and 3 read the event and the error log.
 //
 // While it runs it owns the line: the engine's busy mode is 1 and every received
-// chunk comes here. It sends through the engine's queue and sender, one request
-// at a time, so it works on the same turns as the dispatcher.
+// frame comes here. It sends through the engine's queue and sender, one request
+// at a time, so it works on the same turns as the dispatcher. A block answer is
+// stored only at the address of the request it answers (the engine's TReadTracker
+// tells which); a readout either gives exactly the converter's words or fails.
 #include "model/DataCache.h"
 #include "protocol/Bytes.h"
 #include "line/LinkInterfaces.h"
@@ -33,6 +35,11 @@ inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenc
 inline constexpr const char* ProgTerminalWarning =
     "Adatkiolvasás közben a programozó terminál nyomógombjai hatástalanok!";
 inline constexpr const char* OperTerminalWarning = "Adatkiolvasás közben a kezelői terminál nyomógombjai hatástalanok!";
+// The converter's tables were read but do not fit together: no model can be built.
+inline constexpr const char* TablesFailed = "A frekvenciaváltó tábláit nem sikerült beolvasni!";
+inline constexpr const char* TablesFailedTitle = "Adatkiolvasás hiba!";
+inline constexpr const char* TablesFailedLine1 = "A frekvenciaváltó tábláit nem sikerült beolvasni:";
+inline constexpr const char* TablesFailedLine2 = "a táblák nem illeszkednek egymáshoz.";
 } // namespace readouttext
 
 // The step names of a mode, in order.
@@ -69,6 +76,9 @@ public:
     // converter value differs from `ram` when `readoutDue` (the model's values stay),
     // rebuilds its rows and enables its grid.
     virtual void TablesFinished(const TWords& /*ram*/, bool /*readoutDue*/) {}
+    // Mode 0: the tables do not fit together and no model was built; the parameters
+    // window stays (or becomes) disabled.
+    virtual void TablesFailed() {}
     // The menu items of the event log, the error log and the parameter memories.
     virtual void EnableLogAndMemoryItems() {}
     // Mode 1: the 3072 words of the three memories.
@@ -80,7 +90,7 @@ public:
     virtual void ReadoutClosed(TReadoutMode /*mode*/) {}
 };
 
-class TReadout final : public IChunkReceiver {
+class TReadout final : public ILineJob {
 public:
     static constexpr std::uint16_t kChunk = 32;
     static constexpr std::uint16_t kSmallestChunk = 8;
@@ -107,13 +117,19 @@ public:
     // Refused (false) while a readout is running.
     bool StartReadout(TReadoutMode mode);
     bool StartReadout(int mode);
-    // The receive handler while the busy mode is 1.
-    void ReceiveText(const TBytes& text);
-    void OnChunk(const TBytes& chunk) override { ReceiveText(chunk); }
+    // The receive handlers while the busy mode is 1.
+    bool AcceptChunk() override;
+    void OnFrame(std::uint8_t type) override;
     // The poll timer found the line silent during the readout.
     void ShowConnectionLostPanel();
 
     bool Running() const { return open_; }
+    // The last readout ended without its result: mode 0 tables that do not fit together.
+    bool Failed() const { return failed_; }
+    // How long after sending a request of `count` words its answer may still be on
+    // the way: the request, a display frame the converter may send first, and the
+    // answer at 1920 bytes a second, with a margin for the port and the PC.
+    static std::uint64_t AnswerWindowMs(std::uint16_t count);
     bool ConnectionLostPanelVisible() const { return panelVisible_; }
 
     // ---- State ----
@@ -137,15 +153,16 @@ public:
 private:
     bool StepComplete(std::size_t step) const;
     void WarnAboutTerminal();
+    void OnTurn();
     void SendRequest();
-    void HandleFrame(std::uint8_t type);
-    void OnWords(std::uint8_t type);
+    void OnWords();
     void OnDisplayFrame();
     void OnTerminalFrame(bool programming);
     void LowerChunk();
     void SetProgress(std::uint32_t value);
     void StopReading();
     void FinishTables();
+    void FailTables();
     void FinishMemories();
     void FinishLog();
     void FinishCommon();
@@ -162,12 +179,15 @@ private:
     bool open_ = false;
     bool paused_ = false;
     bool panelVisible_ = false;
+    bool failed_ = false;
     std::uint32_t progressMax_ = 0;
-    // A request repeated on a display frame while its answer was still on the way
-    // gets two answers; the later one must not be stored as the next block.
-    std::uint32_t sendsOfCurrent_ = 0;
-    std::uint32_t staleAnswers_ = 0;
-    TBytes payload_;
+    // The request for the current address is on the line and unanswered: it is not
+    // repeated while its answer may still come, unless a broken frame (perhaps that
+    // very answer) or a silent spell says it was lost.
+    bool outstanding_ = false;
+    bool repeatNow_ = false;
+    std::uint64_t sentAtMs_ = 0;
+    std::uint16_t sentCount_ = 0;
 };
 
 } // namespace tvx

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tvx {
 namespace {
 
@@ -28,14 +30,38 @@ TEST(Dispatcher, FrameSplitOverThreeChunksIsHandledWhenItsEndArrives) {
               (std::vector<TEntry>{{TEntryKind::Message, "Frekvenciaváltó csatlakoztatva", colour::Blue}}));
 }
 
-TEST(Dispatcher, SecondFrameOfAChunkWaitsForTheNextChunk) {
+TEST(Dispatcher, EveryFrameOfAChunkIsHandledAtOnceInOrder) {
     TRig rig;
-    rig.Feed(Concat({Frame(RowPayload(0, "FIRST")), Frame(RowPayload(1, "SECOND"))}));
+    rig.Feed(Concat({Frame(RowPayload(0, "FIRST")), Frame(RowPayload(1, "SECOND")), TBytes{kFrameStart}}));
     EXPECT_EQ(rig.terminal.Row(0).substr(0, 5), "FIRST");
-    EXPECT_EQ(rig.terminal.Row(1), "");
-    rig.Feed({kFrameStart}); // the first byte of a further frame
     EXPECT_EQ(rig.terminal.Row(1).substr(0, 6), "SECOND");
-    EXPECT_EQ(rig.engine.ReceiveBuffer(), TBytes{kFrameStart});
+    EXPECT_EQ(rig.engine.SendHoldoff(), 3);
+    EXPECT_EQ(rig.engine.ReceiveBuffer(), TBytes{kFrameStart}); // the start of a further frame waits
+}
+
+TEST(Dispatcher, OnlyTheNewestDisplayFrameOfABacklogIsAnswered) {
+    // Display frames that came merged with later ones are past their turn: an answer
+    // to them would reach the converter when it no longer waits for one. A terminal's
+    // answer after a display frame does not end the turn.
+    struct TCase {
+        const char* name;
+        std::vector<TBytes> payloads;
+        std::size_t sent;
+    };
+    const TBytes d = RowPayload(0, "");
+    const TBytes k{msg::ProgTerminal, 0, 0};
+    for (const TCase& c : {TCase{"three display frames", {d, d, d}, 1},
+                           TCase{"display frame and a programming terminal's answer", {d, k}, 1},
+                           TCase{"display frame, terminal, display frame", {d, k, d}, 1},
+                           TCase{"display frame and a broken frame", {d, TBytes{}}, 0}}) {
+        SCOPED_TRACE(c.name);
+        TRig rig;
+        rig.engine.SetSendHoldoff(0);
+        std::vector<TBytes> frames;
+        for (const TBytes& p : c.payloads) frames.push_back(p.empty() ? TBytes{0x35, kFrameEnd} : Frame(p));
+        rig.Feed(Concat(frames));
+        EXPECT_EQ(rig.writer.frames.size(), c.sent);
+    }
 }
 
 TEST(Dispatcher, BytesBeforeTheStartByteMakeTheFrameInvalid) {
@@ -270,7 +296,11 @@ protected:
         rig.converter.SetDirectory(Directory());
         rig.converter.IdentificationState = 1;
     }
-    void Answer(const TWords& block) { rig.FeedPayload(WordsPayload(msg::ConfigWords, block)); }
+    // The identity read goes out, then its answer comes.
+    void Answer(const TWords& block) {
+        rig.SendRead(req::ReadConfig, rig.converter.IdentityStart, static_cast<std::uint16_t>(rig.converter.IdentityLength));
+        rig.FeedPayload(WordsPayload(msg::ConfigWords, block));
+    }
     void ExpectIdentifiedPanels() {
         EXPECT_EQ(rig.status.panels[1], "Kapcsolat rendben");
         EXPECT_EQ(rig.status.panels[2], "Frekvenciaváltó: " + rig.converter.TypeText());
@@ -328,12 +358,32 @@ TEST_F(IdentityTest, DifferentConverterReplacesTheIdentityAndStartsTheReadout) {
     EXPECT_EQ(rig.events.focus, 1);
 }
 
-TEST_F(IdentityTest, ShortIdentityAnswerIdentifiesNothing) {
-    Answer(TWords(20, 7));
-    EXPECT_EQ(rig.converter.IdentificationState, 1);
-    EXPECT_EQ(rig.converter.Identity.Loaded, 0);
-    EXPECT_TRUE(rig.events.readouts.empty());
-    EXPECT_TRUE(rig.status.panels.empty());
+TEST(Identity, OnlyTheAnswerToTheIdentityReadIdentifies) {
+    struct TCase {
+        const char* name;
+        std::function<void(TRig&)> send; // what the PC asked for
+        TWords answer;
+    };
+    const auto identityRead = [](std::uint32_t address, std::uint16_t count) {
+        return [=](TRig& r) { r.SendRead(req::ReadConfig, address == 0 ? r.converter.IdentityStart : address, count); };
+    };
+    for (const TCase& c : {
+             TCase{"short answer", identityRead(0, 32), TWords(20, 7)},
+             TCase{"nothing asked", [](TRig&) {}, IdentityBlock(32, 8471, 1)},
+             TCase{"late answer to a table read of the same length", identityRead(0x1000, 32), IdentityBlock(32, 8471, 1)},
+         }) {
+        SCOPED_TRACE(c.name);
+        TRig rig;
+        rig.converter.SetDirectory(Directory());
+        ASSERT_EQ(rig.converter.IdentityLength, 32u);
+        rig.converter.IdentificationState = 1;
+        c.send(rig);
+        rig.FeedPayload(WordsPayload(msg::ConfigWords, c.answer));
+        EXPECT_EQ(rig.converter.IdentificationState, 1);
+        EXPECT_EQ(rig.converter.Identity.Loaded, 0);
+        EXPECT_TRUE(rig.events.readouts.empty());
+        EXPECT_TRUE(rig.status.panels.empty());
+    }
 }
 
 TEST(Dispatcher, MemoryReadRequestIsAnsweredWithTheMemoryBytes) {
@@ -424,6 +474,7 @@ TEST(Dispatcher, StatusPollAnswerMarksParametersChangedAtTheConverter) {
         rig.converter.ParamTable[5].MenuIndex = 3;
         rig.converter.ParamTable[7].MenuIndex = 0;
         rig.engine.SetLastSeenChangedParameter(c.lastSeen);
+        rig.SendRead(req::ReadData, rig.converter.StatusAddress, 1);
         rig.FeedPayload(WordsPayload(msg::DataWords, {c.word}));
         EXPECT_EQ(rig.converter.MenuTable[3].Has(TMenuFlag::ChangedInConverter), c.marked) << c.name;
         EXPECT_EQ(rig.events.changed, c.marked ? std::vector<std::uint16_t>{3} : std::vector<std::uint16_t>{})
@@ -433,23 +484,45 @@ TEST(Dispatcher, StatusPollAnswerMarksParametersChangedAtTheConverter) {
     }
 }
 
-TEST(Dispatcher, BusyModesHandEveryChunkToTheirReceiver) {
+TEST(Dispatcher, OnlyTheStatusPollsAnswerNamesAChangedParameter) {
+    // A late one-word RAM answer, or any data answer nobody asked for, is not the status word.
     TRig rig;
-    TRecReceiver readout, transfer;
-    rig.engine.SetReadoutReceiver(&readout);
-    rig.engine.SetTransferReceiver(&transfer);
+    rig.converter.Identity.Store(IdentityBlock(32, 8471, 1));
+    rig.converter.MenuTable.resize(10);
+    rig.converter.ParamTable.resize(12);
+    rig.converter.ParamTable[5].MenuIndex = 3;
+    rig.FeedPayload(WordsPayload(msg::DataWords, {5}));
+    rig.SendRead(req::ReadData, 0x0400, 1);
+    rig.FeedPayload(WordsPayload(msg::DataWords, {5}));
+    rig.SendRead(req::ReadData, rig.converter.StatusAddress, 1);
+    rig.FeedPayload(WordsPayload(msg::DataWords, {5, 5}));
+    EXPECT_FALSE(rig.converter.MenuTable[3].Has(TMenuFlag::ChangedInConverter));
+    EXPECT_TRUE(rig.events.changed.empty());
+}
+
+TEST(Dispatcher, BusyModesHandEveryFrameToTheirJobUntilTheLineIsGivenBack) {
+    TRig rig;
+    TRecJob readout, transfer;
+    rig.engine.SetReadoutJob(&readout);
+    rig.engine.SetTransferJob(&transfer);
+    // The readout gives the line back after its second frame, as a closing readout does:
+    // the rest of the same chunk is the dispatcher's.
+    readout.onFrame = [&](std::uint8_t) {
+        if (readout.types.size() == 2) rig.engine.SetBusyMode(TBusyMode::Dispatcher);
+    };
     rig.Ticks(3);
     rig.engine.SetBusyMode(TBusyMode::TableReadout);
-    const TBytes frame = Frame(RowPayload(0, "X"));
-    rig.Feed(frame);
+    rig.Feed(Concat({Frame(RowPayload(0, "A")), Frame(WordsPayload(msg::DataWords, {1})), Frame(RowPayload(2, "C"))}));
     EXPECT_EQ(rig.engine.SilenceCounter(), 0);
-    rig.engine.SetBusyMode(TBusyMode::Transfer);
-    rig.Feed({0x02, 0x30});
-    EXPECT_EQ(readout.chunks, std::vector<TBytes>{frame});
-    EXPECT_EQ(transfer.chunks, (std::vector<TBytes>{{0x02, 0x30}}));
+    EXPECT_EQ(readout.types, (std::vector<std::uint8_t>{msg::Display, msg::DataWords}));
     EXPECT_EQ(rig.terminal.Row(0), "");
-    EXPECT_EQ(rig.converter.ConverterPresent, 0);
-    EXPECT_TRUE(rig.engine.ReceiveBuffer().empty());
+    EXPECT_EQ(rig.terminal.Row(2).substr(0, 1), "C");
+
+    rig.engine.SetBusyMode(TBusyMode::Transfer);
+    rig.Feed(Concat({TBytes{0x30, kFrameEnd}, Frame(RowPayload(1, "B")), TBytes{kFrameStart, 0x30}}));
+    EXPECT_EQ(transfer.types, (std::vector<std::uint8_t>{kInvalidFrame, msg::Display}));
+    EXPECT_EQ(rig.terminal.Row(1), "");
+    EXPECT_EQ(rig.engine.ReceiveBuffer(), (TBytes{kFrameStart, 0x30}));
 }
 
 } // namespace

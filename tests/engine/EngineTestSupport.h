@@ -57,10 +57,22 @@ public:
     std::string port = "COM7";
 };
 
-class TRecReceiver final : public IChunkReceiver {
+// Records the frames a busy mode hands over.
+class TRecJob final : public ILineJob {
 public:
-    void OnChunk(const TBytes& chunk) override { chunks.push_back(chunk); }
-    std::vector<TBytes> chunks;
+    void OnFrame(std::uint8_t type) override {
+        types.push_back(type);
+        if (onFrame) onFrame(type);
+    }
+    std::vector<std::uint8_t> types;
+    std::function<void(std::uint8_t)> onFrame;
+};
+
+// Time that moves only when a test says so.
+class TManualClock final : public ILineClock {
+public:
+    std::uint64_t NowMs() const override { return now; }
+    std::uint64_t now = 0;
 };
 
 // Keeps what is written; a closed writer refuses.
@@ -103,11 +115,20 @@ struct TRig {
     TRecStatusBar status;
     TRecEvents events;
     TRecSearch search;
+    TManualClock clock;
     TLinkEngine engine{converter, terminal, writer, journal, status, events, &search};
 
+    TRig() { engine.SetClock(&clock); }
     void Feed(const TBytes& chunk) { engine.OnChunk(chunk); }
     void FeedPayload(const TBytes& payload) { engine.OnChunk(Frame(payload)); }
     void Display(const std::string& text = "", int row = 0) { FeedPayload(RowPayload(row, text)); }
+    // Puts a block read on the line, as the dispatcher or a readout does.
+    void SendRead(std::uint8_t code, std::uint32_t address, std::uint16_t count) {
+        TRequest& r = engine.ReplaceQueueWith(code);
+        r.Address = address;
+        r.Value1 = count;
+        engine.SendNextRequest();
+    }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) engine.OnTimerTick();
     }

@@ -31,6 +31,8 @@ struct TFramesRig {
         rig.engine.SetSendHoldoff(0);
     }
     void Display() { rig.FeedPayload(RowPayload(0, "")); }
+    // Lets the time pass in which the answer to the last request could still come.
+    void AnswerWindowPasses() { rig.clock.now += TReadout::AnswerWindowMs(32); }
     // The converter's answer to the last request: `count` words counting from the address.
     void Answer(std::uint8_t type, std::size_t count) {
         TWords words(count);
@@ -67,32 +69,55 @@ TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig).back(), 0x1008u);
 }
 
+TEST(ReadoutFrames, NoRepeatWhileTheAnswerCanStillComeAndNoneWhenItIsAlreadyHere) {
+    TFramesRig f;
+    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    f.Display(); // the request for 0x1000
+    // A display frame between the request and its late answer: no repeat yet.
+    f.rig.clock.now += TReadout::AnswerWindowMs(32) - 1;
+    f.Display();
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), std::vector<std::uint32_t>{0x1000});
+    f.Answer(msg::ConfigWords, 32);
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), (std::vector<std::uint32_t>{0x1000, 0x1020}));
+
+    // A chunk holding a display frame and, after it, the answer: the display frame's
+    // turn has passed and the answer is already here, so nothing is repeated.
+    f.AnswerWindowPasses();
+    TWords words(32);
+    for (std::size_t k = 0; k < words.size(); ++k) words[k] = static_cast<std::uint16_t>(0x1020 + k);
+    f.rig.engine.OnChunk(enginetest::Concat({Frame(RowPayload(0, "")), Frame(WordsPayload(msg::ConfigWords, words))}));
+    EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), (std::vector<std::uint32_t>{0x1000, 0x1020, 0x1040}));
+    for (std::size_t k = 0; k < 64; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
+}
+
 TEST(ReadoutFrames, SecondAnswerToARepeatedRequestIsNotStoredAsTheNextBlock) {
     TFramesRig f;
     ASSERT_TRUE(f.rig.readout.StartReadout(0));
     f.Display(); // request for 0x1000
-    f.Display(); // a display frame that crossed the request on the line: the request goes again
+    f.AnswerWindowPasses();
+    f.Display(); // no answer in time: the request goes again
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), (std::vector<std::uint32_t>{0x1000, 0x1000}));
-    const std::uint16_t count = f.LastCount();
-    f.Answer(msg::ConfigWords, count); // the first answer: stored, the next request goes out
-    ASSERT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + count);
-    TWords again(count);
+    f.Answer(msg::ConfigWords, 32); // the first answer: stored, the next request goes out
+    ASSERT_EQ(f.rig.readout.ReadRequest.Address, 0x1020u);
+    // The next request cannot have the repeat's length: its answer could not be told apart.
+    EXPECT_NE(f.LastCount(), 32);
+    TWords again(32);
     for (std::size_t k = 0; k < again.size(); ++k) again[k] = static_cast<std::uint16_t>(0x1000 + k);
     f.rig.FeedPayload(WordsPayload(msg::ConfigWords, again)); // the repeat's answer arrives next
-    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + count) << "the extra answer was taken for the next block";
+    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1020u) << "the extra answer was taken for the next block";
     f.Answer(msg::ConfigWords, f.LastCount());
-    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u + 2u * count);
-    for (std::size_t k = 0; k < 2u * count; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
+    const std::uint32_t after = f.rig.readout.ReadRequest.Address;
+    EXPECT_GT(after, 0x1020u);
+    for (std::size_t k = 0; k < after - 0x1000u; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
 
-    // A lost answer (the request repeated on two display frames, one answer) costs
-    // one repeat, not every later block: after the next display frame answers are
-    // stored again, and the table area comes out exact.
-    f.Display();
-    f.Display();
-    f.Answer(msg::ConfigWords, f.LastCount());
-    f.Display();
-    f.Answer(msg::ConfigWords, f.LastCount());
-    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadData) << "the table area is complete";
+    // A lost answer (the request repeated, one answer) costs one repeat, and the
+    // table area comes out exact.
+    while (f.rig.readout.ReadRequest.Code == req::ReadConfig) {
+        f.Display();
+        f.AnswerWindowPasses();
+        f.Display();
+        f.Answer(msg::ConfigWords, f.LastCount());
+    }
     for (std::size_t k = 0; k < f.rig.converter.TableImage.size(); ++k)
         EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
 }
@@ -104,7 +129,7 @@ TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
         std::size_t words;
         std::uint16_t countAfter;
     };
-    for (const TCase& c : {TCase{"short answer", msg::ConfigWords, 20, 28},
+    for (const TCase& c : {TCase{"short answer", msg::ConfigWords, 20, 32},
                            TCase{"other kind of answer", msg::DataWords, 32, 32},
                            TCase{"extended answer", msg::ExtendedWords, 32, 32}}) {
         SCOPED_TRACE(c.name);
@@ -159,11 +184,13 @@ TEST(ReadoutFrames, SendingWaitsForTheHoldoffAndTheOtherTerminal) {
     f.Display();
     EXPECT_EQ(f.rig.writer.frames.size(), 1u); // the holdoff has run out
     // An operator terminal answers: display frames no longer send, its answers do.
+    f.AnswerWindowPasses();
     f.rig.FeedPayload({msg::OperTerminal, 0, 0});
     EXPECT_EQ(f.rig.writer.frames.size(), 2u);
     f.Display();
     EXPECT_EQ(f.rig.writer.frames.size(), 2u);
     // Its answers stop: after three display frames it is gone and display frames send again.
+    f.AnswerWindowPasses();
     f.Display();
     f.Display();
     EXPECT_EQ(f.rig.converter.OperTerminalCountdown, 0);

@@ -219,6 +219,12 @@ TEST(ReadoutWithSimulator, BadFramesShrinkTheChunkDownToEightAndTheResultStaysEx
     TSimLine line(Sample(), TCacheFolders::Under(folder.Path()), options);
     ASSERT_TRUE(line.sim);
     line.sim->Faults().corruptFraction = 0.15;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> chunks; // the chunk as each table address is reached
+    line.afterStep = [&] {
+        const TRequest& r = line.rig.readout.ReadRequest;
+        if (!line.rig.readout.Running() || r.Code != req::ReadConfig) return;
+        if (chunks.empty() || chunks.back() != std::pair{r.Address, r.Value1}) chunks.push_back({r.Address, r.Value1});
+    };
     ASSERT_TRUE(line.ConnectAndRead(600000));
     ASSERT_GT(line.sim->Counters().corruptedFrames, 10u);
     const auto& image = line.sim->Image();
@@ -226,22 +232,20 @@ TEST(ReadoutWithSimulator, BadFramesShrinkTheChunkDownToEightAndTheResultStaysEx
     ExpectRamOf(line.rig.converter.RamImage, *line.sim);
 
     // Within the table area the chunk only ever shrinks, by 4, to 8 at the least
-    // (the last request may be cut shorter by the area's end).
-    const auto requests = TableRequests(line);
-    ASSERT_GT(requests.size(), 2u);
-    std::set<std::uint16_t> seen;
+    // (the last request may be cut shorter by the area's end); no request asks for more.
     const std::uint32_t end = image.tableAreaStart + image.tableAreaLength;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        const auto [address, c] = requests[i];
-        if (address + c == end && c < 8) continue; // cut by the area's end
-        seen.insert(c);
-        EXPECT_EQ(c % 4, 0) << i;
-        EXPECT_GE(c, 8) << i;
-        if (i + 1 < requests.size()) {
-            EXPECT_LE(requests[i + 1].second, c) << i;
-        }
+    std::uint16_t previous = 32;
+    std::set<std::uint16_t> seen;
+    for (const auto& [address, chunk] : chunks) {
+        if (address + chunk == end && chunk < 8) continue; // cut by the area's end
+        seen.insert(chunk);
+        EXPECT_EQ(chunk % 4, 0) << address;
+        EXPECT_GE(chunk, 8) << address;
+        EXPECT_LE(chunk, previous) << address;
+        previous = chunk;
     }
     EXPECT_EQ(seen, (std::set<std::uint16_t>{8, 12, 16, 20, 24, 28, 32}));
+    for (const auto& [address, count] : TableRequests(line)) EXPECT_LE(count, 32) << address;
 }
 
 TEST(ReadoutWithSimulator, SilenceShowsThePanelAndTheNextFrameHidesIt) {

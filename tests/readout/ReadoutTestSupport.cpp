@@ -77,7 +77,9 @@ void TSimLine::Step() {
         fromSim.erase(fromSim.begin(), end + 1);
         rig.engine.OnChunk(chunk);
     }
-    if (++ms_ % 100 == 0) rig.engine.OnTimerTick();
+    rig.clock.now = ++ms_;
+    if (ms_ % 100 == 0) rig.engine.OnTimerTick();
+    if (afterStep) afterStep();
 }
 
 } // namespace tvx::readouttest

@@ -68,6 +68,7 @@ public:
     void ProcessPendingMessages() override { ++processed; }
     void Wait(int ms) override { waits.push_back(ms); }
     void TablesFinished(const TWords& ram, bool readoutDue) override { tables.push_back({ram, readoutDue}); }
+    void TablesFailed() override { ++tablesFailed; }
     void EnableLogAndMemoryItems() override { ++logItems; }
     void MemoriesFinished(const TWords& words) override { memories.push_back(words); }
     void LogFinished(TReadoutMode mode, const TWords& words) override { logs.push_back({mode, words}); }
@@ -77,6 +78,7 @@ public:
     int processed = 0;
     std::vector<int> waits;
     std::vector<std::pair<TWords, bool>> tables;
+    int tablesFailed = 0;
     int logItems = 0;
     std::vector<TWords> memories;
     std::vector<std::pair<TReadoutMode, TWords>> logs;
@@ -101,6 +103,7 @@ struct TReadoutRig {
     explicit TReadoutRig(const TCacheFolders& folders)
         : readout(converter, engine, journal, dialog, host, &view, folders) {
         events.readout = &readout;
+        engine.SetClock(&clock);
     }
     TFrequencyConverter converter;
     TTerminalState terminal;
@@ -111,6 +114,7 @@ struct TReadoutRig {
     TScriptedMessageDialog dialog;
     TRecHost host;
     TRecView view;
+    enginetest::TManualClock clock;
     TLinkEngine engine{converter, terminal, writer, journal, status, events};
     TReadout readout;
 
@@ -142,6 +146,7 @@ public:
     TReadoutRig rig;
     std::unique_ptr<TConverterSim> sim;
     TBytes fromSim;
+    std::function<void()> afterStep; // called after every simulated millisecond
 
 private:
     void Step();
