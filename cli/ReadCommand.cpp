@@ -37,6 +37,8 @@ int RunRead(const TArgs& args, TIo& io) {
     cli.ShowReadoutProgress();
     if (!cli.Open(*port)) return kExitFailed;
     if (!cli.RunUntil([&] { return cli.TablesRead(); }, kReadLimitMs)) return kExitFailed;
+    // Tables that do not fit together have been reported on stderr; no file is written.
+    if (cli.Session().Readout().Failed()) return kExitFailed;
     TConsoleMessageDialog messages(io.err);
     TSaveProgress progress(io.err);
     if (!WriteParamFile(*out, cli.Session().Converter(), messages, &progress)) return kExitFailed;

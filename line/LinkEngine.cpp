@@ -65,7 +65,7 @@ void TLinkEngine::DrainFrames() {
         const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(frame), rxPayload_);
         answered_.reset();
         if (type == msg::ConfigWords || type == msg::DataWords || type == msg::ExtendedWords)
-            answered_ = reads_.Match(type, PayloadWordCount(rxPayload_));
+            answered_ = reads_.Match(type, PayloadWordCount(rxPayload_), NowMs());
         turnIsCurrent_ = !LaterConverterFrameWaiting();
         try {
             switch (busyMode_) {
@@ -123,6 +123,11 @@ void TLinkEngine::OnConfiguration() {
     TRequest& identity = queue_.ReplaceWith(req::ReadConfig);
     identity.Address = converter_.IdentityStart;
     identity.Value1 = static_cast<std::uint16_t>(converter_.IdentityLength);
+    // Identification is under way until the identity answer comes: should it be
+    // lost, the next display frame asks again. (A display frame that came between
+    // the identify request and this late answer has already cleared the state; left
+    // so, a lost identity answer would leave the converter unidentified for good.)
+    converter_.IdentificationState = 1;
     SendNextRequest();
 }
 
@@ -293,7 +298,7 @@ bool TLinkEngine::SendNextRequest() {
     const std::uint8_t key1 = terminal_.KeyByte1();
     bool sentHead = false;
     std::optional<TRequest> read;
-    if (queue_.Empty() || !reads_.MaySend(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
+    if (queue_.Empty() || !MaySendRead(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
         sendPayload_ = BuildIdlePayload(key0, key1);
     } else {
         const TRequest head = queue_.Front();
@@ -336,7 +341,7 @@ bool TLinkEngine::SendNextRequest() {
     }
     const TBytes frame = EncodeFrame(sendPayload_);
     // With the port closed the request is lost; it has left the queue all the same.
-    if (writer_.IsOpen() && writer_.Write(frame) && read) reads_.Sent(read->Code, read->Address, read->Value1);
+    if (writer_.IsOpen() && writer_.Write(frame) && read) reads_.Sent(read->Code, read->Address, read->Value1, NowMs());
     terminal_.ApplyKeyRelease();
     return sentHead;
 }

@@ -111,7 +111,7 @@ public:
     bool SendNextRequest();
     // Whether a block read of these words could go now.
     bool MaySendRead(std::uint8_t code, std::uint32_t address, std::uint16_t count) const {
-        return reads_.MaySend(code, address, count);
+        return reads_.MaySend(code, address, count, NowMs());
     }
     const TReadTracker& Reads() const { return reads_; }
     // False, queueing nothing, for a line that may not be transferred (or is not

@@ -15,24 +15,26 @@ std::uint8_t TReadTracker::AnswerTypeOf(std::uint8_t code) {
     }
 }
 
-bool TReadTracker::MaySend(std::uint8_t code, std::uint32_t address, std::uint16_t count) const {
+bool TReadTracker::MaySend(std::uint8_t code, std::uint32_t address, std::uint16_t count, std::uint64_t nowMs) const {
     const std::uint8_t type = AnswerTypeOf(code);
     if (type == 0) return true;
     return std::none_of(sent_.begin(), sent_.end(), [&](const TSentRead& r) {
-        return r.AnswerType == type && r.Count == count && r.Address != address;
+        return Alive(r, nowMs) && r.AnswerType == type && r.Count == count && r.Address != address;
     });
 }
 
-void TReadTracker::Sent(std::uint8_t code, std::uint32_t address, std::uint16_t count) {
+void TReadTracker::Sent(std::uint8_t code, std::uint32_t address, std::uint16_t count, std::uint64_t nowMs) {
     const std::uint8_t type = AnswerTypeOf(code);
     if (type == 0) return;
-    sent_.push_back({code, type, address, count});
+    std::erase_if(sent_, [&](const TSentRead& r) { return !Alive(r, nowMs); });
+    sent_.push_back({code, type, address, count, nowMs});
     while (sent_.size() > kMaxOutstanding) sent_.pop_front();
 }
 
-std::optional<TSentRead> TReadTracker::Match(std::uint8_t type, std::size_t words) {
-    const auto it = std::find_if(sent_.begin(), sent_.end(),
-                                 [&](const TSentRead& r) { return r.AnswerType == type && r.Count == words; });
+std::optional<TSentRead> TReadTracker::Match(std::uint8_t type, std::size_t words, std::uint64_t nowMs) {
+    const auto it = std::find_if(sent_.begin(), sent_.end(), [&](const TSentRead& r) {
+        return Alive(r, nowMs) && r.AnswerType == type && r.Count == words;
+    });
     if (it == sent_.end()) return std::nullopt;
     const TSentRead read = *it;
     sent_.erase(sent_.begin(), it + 1);

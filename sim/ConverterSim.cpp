@@ -246,6 +246,14 @@ void TConverterSim::EmitDisplayCycle() {
     if (m_faults.operTerminal) Enqueue(TBytes{msg::OperTerminal, 0, 0, 0, 0, 0, 0, 0}, false);
     m_phase = TPhase::WaitReply;
     m_replyDeadline = std::max(m_lineFree, m_now) + m_options.replyWindowMicros;
+    // Requests held back are answered now, after the display frame.
+    if (!m_deferred.empty()) {
+        std::deque<TBytes> late;
+        late.swap(m_deferred);
+        m_answeringDeferred = true;
+        for (const TBytes& p : late) HandlePcFrame(p);
+        m_answeringDeferred = false;
+    }
 }
 
 TBytes TConverterSim::DisplayPayload() {
@@ -377,8 +385,20 @@ void TConverterSim::HandleInput() {
 }
 
 void TConverterSim::HandlePcFrame(const TBytes& p) {
-    OnKeys(p[1], p[2]);
     const std::uint8_t code = p[3];
+    const bool answered = code == req::Identify || code == req::ReadConfig || code == req::ReadData ||
+                          code == req::ReadExtended;
+    // Requests are answered in the order they came: once one is held back, those
+    // after it wait behind it.
+    if (answered && !m_answeringDeferred && (!m_deferred.empty() || m_random.Chance(m_faults.lateFraction))) {
+        // Taken, but answered only after the next display frame, as a converter does
+        // with a request that reaches it too late in its turn.
+        ++m_counters.lateAnswers;
+        m_deferred.push_back(p);
+        GiveTurnAfterFrame(false);
+        return;
+    }
+    OnKeys(p[1], p[2]);
     const std::uint16_t address = HighFirstWord(p[4], p[5]);
     std::array<std::uint16_t, 4> values{};
     for (std::size_t i = 0; i < 4 && 7 + 2 * i < p.size(); ++i) values[i] = HighFirstWord(p[6 + 2 * i], p[7 + 2 * i]);

@@ -75,6 +75,7 @@ struct TSimFaults {
     bool neverEcho = false;                        // parameter requests are never echoed
     double corruptFraction = 0;                    // share of outgoing frames with a broken checksum
     double dropFraction = 0;                       // share of answers ('C', 'c', 'd', 'e') not sent
+    double lateFraction = 0;                       // share of requests answered only after the next display frame
     bool silent = false;                           // the converter sends nothing and ignores the line
     bool progTerminal = false;                     // a programming terminal answers every display frame
     bool operTerminal = false;                     // an operator terminal answers every display frame
@@ -95,6 +96,7 @@ struct TSimCounters {
     std::uint64_t badPcFrames = 0;
     std::uint64_t corruptedFrames = 0;
     std::uint64_t droppedAnswers = 0;
+    std::uint64_t lateAnswers = 0;
     std::uint64_t memoryAnswerMismatches = 0;
     std::uint64_t memoryReadsUnanswered = 0;
 };
@@ -207,6 +209,10 @@ private:
     std::uint64_t m_replyDeadline = 0;
     std::uint64_t m_nextLive = 0;
     std::uint64_t m_frameCount = 0;
+
+    // Requests held back to be answered after the next display frame.
+    std::deque<TBytes> m_deferred;
+    bool m_answeringDeferred = false;
 
     // Result bytes of the last parameter request (payload offsets 19-28).
     std::array<std::uint8_t, 10> m_result{};

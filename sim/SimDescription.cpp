@@ -493,6 +493,7 @@ private:
         else if (key == "ram") m_d.layout.ramStart = w;
         else if (key == "status") m_d.layout.statusAddress = w;
         else if (key == "reasons") m_d.layout.reportReasons = w != 0;
+        else if (key == "paramtable") m_d.layout.paramTableEntries = w;
         else return Fail("unknown layout key '" + key + "'", error);
         return true;
     }

@@ -32,6 +32,9 @@ struct TSimLayout {
     std::uint16_t ramStart = 0x0400;
     std::uint16_t statusAddress = 0x0100;
     bool reportReasons = true; // directory word 23
+    // When set, the parameter table region holds only this many entries, fewer than
+    // the menu names: tables that do not fit together, as a faulty converter's.
+    std::uint16_t paramTableEntries = 0;
 };
 
 struct TSimParam {

@@ -106,7 +106,7 @@ bool TSimRandom::Chance(double probability) {
 
 std::uint16_t TConverterImage::TypeWord(std::uint16_t param) const {
     const std::size_t at = regions[region::Params].start - tableAreaStart + 4u * param + 3u;
-    return param < paramCount ? tableArea[at] : 0;
+    return param < regions[region::Params].length / 4u ? tableArea[at] : 0;
 }
 
 TWords PackConverterText(const std::string& utf8) {
@@ -288,6 +288,10 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
         for (unsigned i = 0; i < it->second.generatedWords; ++i)
             r[static_cast<std::size_t>(k)].push_back(static_cast<std::uint16_t>((k << 12) | (i * 7u & 0x0FFF)));
     }
+
+    // A declared parameter table shorter than the menu needs cuts the region.
+    if (d.layout.paramTableEntries != 0 && d.layout.paramTableEntries < paramCount)
+        r[region::Params].resize(4u * d.layout.paramTableEntries);
 
     // Lay the regions out one after another.
     const auto& layout = d.layout;

@@ -66,20 +66,33 @@ bool TSimPtyServer::MakeLink(const std::string& path, std::string& error) {
 
 TConverterSim::TSink TSimPtyServer::Sink() {
     return [this](std::span<const std::uint8_t> bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size() && m_master >= 0) {
-            const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                // Nobody reads the line: the bytes are lost, as on a real wire.
-                m_dropped += bytes.size() - done;
-                break;
-            }
-        }
+        if (m_burstHoldMs > 0)
+            m_held.insert(m_held.end(), bytes.begin(), bytes.end());
+        else
+            WriteOut(bytes);
     };
+}
+
+void TSimPtyServer::SetBursts(std::uint32_t maxHoldMs, std::uint64_t seed) {
+    m_burstHoldMs = maxHoldMs;
+    m_burstRandom = std::make_unique<TSimRandom>(seed ^ 0x5EEDB0B5u);
+    m_releaseMicros = 0;
+}
+
+void TSimPtyServer::WriteOut(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size() && m_master >= 0) {
+        const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // Nobody reads the line: the bytes are lost, as on a real wire.
+            m_dropped += bytes.size() - done;
+            break;
+        }
+    }
 }
 
 void TSimPtyServer::Step(TConverterSim& sim, int maxWaitMs) {
@@ -97,6 +110,11 @@ void TSimPtyServer::Step(TConverterSim& sim, int maxWaitMs) {
         std::uint8_t buffer[512];
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n > 0) sim.OnBytesFromPc(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+    }
+    if (m_burstHoldMs > 0 && after >= m_releaseMicros) {
+        if (!m_held.empty()) WriteOut(m_held);
+        m_held.clear();
+        m_releaseMicros = after + static_cast<std::int64_t>(m_burstRandom->Below(m_burstHoldMs + 1)) * 1000;
     }
 }
 

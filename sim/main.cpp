@@ -41,6 +41,8 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
   --never-echo           never echo parameter requests
   --corrupt F            break the checksum of this share of frames (0..1)
   --drop F               leave this share of answers unsent (0..1)
+  --late F               answer this share of requests only after the next display frame (0..1)
+  --bursts MS            hold the output and write it in bursts up to MS milliseconds apart
   --silent-after MS      fall silent after MS milliseconds
   --silent-for MS        ... and speak again after MS more milliseconds
   --prog-terminal        a programming terminal answers on the line
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     TSimFaults faults;
     bool running = false;
     bool noReasons = false;
+    std::uint32_t bursts = 0;
     long silentAfter = -1;
     long silentFor = -1;
     std::vector<TTimed> timed;
@@ -142,10 +145,13 @@ int main(int argc, char** argv) {
             else return fail("--busy-once needs a parameter or 'all'");
         } else if (a == "--never-echo") {
             faults.neverEcho = true;
-        } else if (a == "--corrupt" || a == "--drop") {
+        } else if (a == "--corrupt" || a == "--drop" || a == "--late") {
             double f = 0;
-            if (!value(v) || !ToDouble(v, f)) return fail(a + " needs a share between 0 and 1");
-            (a == "--corrupt" ? faults.corruptFraction : faults.dropFraction) = f;
+            if (!value(v) || !ToDouble(v, f) || f < 0 || f > 1) return fail(a + " needs a share between 0 and 1");
+            (a == "--corrupt" ? faults.corruptFraction : a == "--drop" ? faults.dropFraction : faults.lateFraction) = f;
+        } else if (a == "--bursts") {
+            if (!value(v) || !ToULong(v, n) || n == 0 || n > 10000) return fail("--bursts needs 1..10000");
+            bursts = static_cast<std::uint32_t>(n);
         } else if (a == "--silent-after" || a == "--silent-for") {
             if (!value(v) || !ToULong(v, n)) return fail(a + " needs milliseconds");
             (a == "--silent-after" ? silentAfter : silentFor) = static_cast<long>(n);
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
         std::cerr << "tarvolinex-sim: " << error << "\n";
         return 1;
     }
+    if (bursts > 0) server.SetBursts(bursts, options.seed);
     auto sim = TConverterSim::Create(description, options, server.Sink(), error);
     if (!sim) {
         std::cerr << "tarvolinex-sim: " << error << "\n";

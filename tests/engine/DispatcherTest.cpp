@@ -274,6 +274,21 @@ TEST(Dispatcher, UnansweredIdentifyIsSentAgainAtTheNextDisplayFrame) {
     EXPECT_TRUE(rig.engine.Queue().Empty());
 }
 
+TEST(Dispatcher, LostIdentityAnswerAfterALateDirectoryAnswerIsAskedForAgain) {
+    TRig rig;
+    rig.engine.SetSendHoldoff(0);
+    rig.Display(); // identify
+    // Its answer comes late, after a display frame, in one chunk with it: the display
+    // frame takes identification back to the start, the answer asks for the identity.
+    rig.Feed(Concat({Frame(RowPayload(0, "")), Frame(WordsPayload(msg::Configuration, Directory()))}));
+    ASSERT_EQ(rig.writer.frames.size(), 2u);
+    EXPECT_EQ(rig.writer.Payload(1)[3], req::ReadConfig);
+    // The identity answer is lost: the next display frame starts identification again.
+    rig.Display();
+    ASSERT_EQ(rig.writer.frames.size(), 3u);
+    EXPECT_EQ(rig.writer.Payload(2)[3], req::Identify);
+}
+
 TEST(Dispatcher, BrokenDirectoryAnswersAreIgnored) {
     const TBytes cases[] = {
         WordsPayload(msg::Configuration, TWords(31, 0)),           // too short

@@ -1,0 +1,104 @@
+#include "tests/line/LineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tvx::linetest {
+
+THarnessOptions DrawOptions(std::uint64_t seed) {
+    TSimRandom r(seed * 7919u + 17u);
+    THarnessOptions o;
+    o.seed = seed;
+    o.maxDelayMs = r.Below(4) == 0 ? 0 : r.Below(301);
+    o.maxReadGapMs = 1 + r.Below(30);
+    // A quarter of the runs on a clean line; the rest with some of each fault.
+    if (r.Below(4) != 0) {
+        o.corrupt = r.Below(6) / 100.0;
+        o.drop = r.Below(6) / 100.0;
+        o.late = r.Below(21) / 100.0;
+    }
+    return o;
+}
+
+TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolders& folders,
+                           const THarnessOptions& options)
+    : rig(folders), options_(options), random_(options.seed ^ 0xD311u) {
+    TSimOptions simOptions;
+    simOptions.seed = options.seed;
+    simOptions.paced = true;
+    std::string error;
+    sim = TConverterSim::Create(
+        description, simOptions, [this](std::span<const std::uint8_t> b) { arrived_.insert(arrived_.end(), b.begin(), b.end()); },
+        error);
+    EXPECT_TRUE(sim) << error;
+    if (!sim) return;
+    sim->Faults().corruptFraction = options.corrupt;
+    sim->Faults().dropFraction = options.drop;
+    sim->Faults().lateFraction = options.late;
+    // What the PC writes reaches the converter at once; only the way back is slow.
+    rig.writer.forward = [this](const TBytes& frame) { sim->OnBytesFromPc(frame); };
+}
+
+void TLineHarness::Read(std::uint64_t now) {
+    if (!arrived_.empty()) {
+        // What one read took is cut at random points; each piece is late by its own
+        // delay, but never overtakes the one before.
+        std::size_t from = 0;
+        while (from < arrived_.size()) {
+            const std::size_t left = arrived_.size() - from;
+            const std::size_t size = random_.Below(3) == 0 ? left : 1 + random_.Below(static_cast<std::uint32_t>(left));
+            const std::uint64_t delay = std::uint64_t{random_.Below(options_.maxDelayMs + 1)} * 1000u;
+            lastDueMicros_ = std::max(lastDueMicros_, now + delay);
+            pending_.push_back({lastDueMicros_, now,
+                                TBytes(arrived_.begin() + static_cast<std::ptrdiff_t>(from),
+                                       arrived_.begin() + static_cast<std::ptrdiff_t>(from + size))});
+            from += size;
+        }
+        arrived_.clear();
+    }
+    nextReadMicros_ = now + 1000u * (1 + random_.Below(options_.maxReadGapMs));
+}
+
+void TLineHarness::Deliver(std::uint64_t now) {
+    while (!pending_.empty() && pending_.front().due <= now) {
+        // Chunks due together are sometimes handed over as one.
+        TChunk chunk = std::move(pending_.front());
+        pending_.pop_front();
+        while (!pending_.empty() && pending_.front().due <= now && random_.Below(2) == 0) {
+            chunk.bytes.insert(chunk.bytes.end(), pending_.front().bytes.begin(), pending_.front().bytes.end());
+            pending_.pop_front();
+        }
+        maxDeliveryLagMs = std::max(maxDeliveryLagMs, (now - chunk.readAt) / 1000u);
+        ++chunksDelivered;
+        if (onDeliver) onDeliver(chunk.bytes);
+        rig.engine.OnChunk(chunk.bytes);
+    }
+}
+
+bool TLineHarness::RunUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
+    if (!sim) return false;
+    const std::uint64_t end = sim->NowMicros() + limitMs * 1000u;
+    while (!done()) {
+        std::uint64_t next = std::min(nextReadMicros_, nextTickMicros_);
+        if (!pending_.empty()) next = std::min(next, pending_.front().due);
+        if (next > end) return false;
+        if (next > sim->NowMicros()) sim->Advance(next - sim->NowMicros());
+        const std::uint64_t now = sim->NowMicros();
+        rig.clock.now = now / 1000u;
+        if (now >= nextReadMicros_) Read(now);
+        Deliver(now);
+        if (now >= nextTickMicros_) {
+            rig.engine.OnTimerTick();
+            nextTickMicros_ += 100000u;
+        }
+    }
+    return true;
+}
+
+bool TLineHarness::ReadoutDone(std::uint64_t limitMs) {
+    const std::size_t before = rig.host.closed.size();
+    return RunUntil([&] { return rig.host.closed.size() > before && !rig.readout.Running(); }, limitMs);
+}
+
+} // namespace tvx::linetest

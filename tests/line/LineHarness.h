@@ -1,0 +1,65 @@
+#pragma once
+// The line under any timing, deterministic for a seed: the emulated converter runs
+// in-process at line rate on a simulated clock, and a delivery layer between it and
+// the PC side plays the part of the port, the adapter and a busy PC. It reads what
+// has arrived at random moments, cuts it into chunks at random points, delays each
+// chunk by up to `maxDelayMs` (never out of order) and sometimes hands several over
+// at once. The PC side is the engine and the readout as the program wires them; the
+// poll timer ticks every 100 ms of the same clock.
+#include "tests/readout/ReadoutTestSupport.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace tvx::linetest {
+
+struct THarnessOptions {
+    std::uint64_t seed = 1;
+    std::uint32_t maxDelayMs = 300;   // a chunk reaches the PC this much after it was read, at most
+    std::uint32_t maxReadGapMs = 20;  // the port reads at most this long after the last read
+    double corrupt = 0;               // converter knobs: broken frames, lost answers,
+    double drop = 0;                  // requests answered only after the next display frame
+    double late = 0;
+};
+
+// Options drawn from a seed: every fault and timing knob somewhere between off and harsh.
+THarnessOptions DrawOptions(std::uint64_t seed);
+
+class TLineHarness {
+public:
+    TLineHarness(const TSimDescription& description, const TCacheFolders& folders, const THarnessOptions& options);
+
+    // Runs simulated time until `done` holds or `limitMs` has passed.
+    bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs);
+    // Until the converter is identified and the started (or next) readout has closed.
+    bool ReadoutDone(std::uint64_t limitMs = 3600000);
+
+    readouttest::TReadoutRig rig;
+    std::unique_ptr<TConverterSim> sim;
+    // What the delivery did: chunks handed over, of them merged and split frames.
+    std::uint64_t chunksDelivered = 0;
+    std::uint64_t maxDeliveryLagMs = 0;
+    // Called with every chunk just before the engine gets it (for tracing a failure).
+    std::function<void(const TBytes&)> onDeliver;
+
+private:
+    struct TChunk {
+        std::uint64_t due; // microseconds
+        std::uint64_t readAt;
+        TBytes bytes;
+    };
+    void Read(std::uint64_t now);
+    void Deliver(std::uint64_t now);
+
+    THarnessOptions options_;
+    TSimRandom random_;
+    TBytes arrived_; // on the wire, not yet read by the port
+    std::deque<TChunk> pending_;
+    std::uint64_t nextReadMicros_ = 0;
+    std::uint64_t nextTickMicros_ = 100000;
+    std::uint64_t lastDueMicros_ = 0;
+};
+
+} // namespace tvx::linetest

@@ -1,0 +1,151 @@
+// Readouts under seeded timings: chunks cut anywhere, merged, late by up to 300 ms,
+// frames broken or lost, requests answered after the next display frame. Whatever
+// the timing, a readout gives exactly the converter's words, or says it failed.
+#include "tests/line/LineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tvx {
+namespace {
+
+using linetest::DrawOptions;
+using linetest::THarnessOptions;
+using linetest::TLineHarness;
+using readouttest::Sample;
+using test::TTempFolder;
+
+constexpr int kSeeds = 200;
+constexpr int kBatches = 10;
+
+std::string Describe(const THarnessOptions& o) {
+    std::ostringstream out;
+    out << "seed " << o.seed << ": delay up to " << o.maxDelayMs << " ms, reads " << o.maxReadGapMs
+        << " ms apart, corrupt " << o.corrupt << ", drop " << o.drop << ", late " << o.late;
+    return out.str();
+}
+
+TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count) {
+    TWords out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = sim.ExtendedWord(from + i);
+    return out;
+}
+
+// The RAM words the readout took, against the converter's, apart from the values
+// the running drive keeps changing. Returns the first difference, or -1.
+long FirstRamDifference(const TWords& got, const TConverterSim& sim) {
+    if (got.size() != 1024) return 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto p = sim.Description().params.find(static_cast<std::uint16_t>(i));
+        if (p != sim.Description().params.end() && !p->second.live.empty()) continue;
+        if (got[i] != sim.RamWord(i)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+class LineTiming : public ::testing::TestWithParam<int> {
+protected:
+    template <typename F>
+    void ForEachSeed(F run) {
+        for (int seed = GetParam(); seed < kSeeds; seed += kBatches) {
+            const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed));
+            SCOPED_TRACE(Describe(options));
+            run(options);
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+TEST_P(LineTiming, TableAndRamReadoutIsExact) {
+    ForEachSeed([](const THarnessOptions& options) {
+        TTempFolder folder;
+        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        auto& rig = line.rig;
+        EXPECT_FALSE(rig.readout.Failed());
+        EXPECT_EQ(rig.readout.FromCache, 0);
+        ASSERT_EQ(rig.host.tables.size(), 1u);
+        EXPECT_TRUE(rig.converter.TableImage == line.sim->Image().tableArea) << "table area";
+        EXPECT_EQ(FirstRamDifference(rig.converter.RamImage, *line.sim), -1);
+        EXPECT_GT(rig.converter.LineCount(), 0u);
+    });
+}
+
+TEST_P(LineTiming, RamReadoutFromTheCacheIsExact) {
+    ForEachSeed([](const THarnessOptions& options) {
+        TTempFolder folder;
+        {
+            TLineHarness first(Sample(), TCacheFolders::Under(folder.Path()), options);
+            ASSERT_TRUE(first.sim);
+            ASSERT_TRUE(first.ReadoutDone());
+        }
+        THarnessOptions again = options;
+        again.seed += 1000; // another timing for the second connection
+        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), again);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        EXPECT_EQ(line.rig.readout.FromCache, 1);
+        EXPECT_TRUE(line.rig.converter.TableImage == line.sim->Image().tableArea);
+        EXPECT_EQ(FirstRamDifference(line.rig.converter.RamImage, *line.sim), -1);
+    });
+}
+
+TEST_P(LineTiming, MemoryAndLogReadoutsAreExact) {
+    ForEachSeed([](const THarnessOptions& options) {
+        TTempFolder folder;
+        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        auto& rig = line.rig;
+        const TConverterSim& sim = *line.sim;
+
+        ASSERT_TRUE(rig.readout.StartReadout(1));
+        ASSERT_TRUE(line.ReadoutDone());
+        ASSERT_EQ(rig.host.memories.size(), 1u);
+        EXPECT_TRUE(rig.host.memories[0] == ExtendedSlice(sim, 1024, 3072)) << "memories";
+
+        for (const int mode : {2, 3}) {
+            SCOPED_TRACE(mode);
+            const std::size_t status = mode == 2 ? 5504 : 5505;
+            const std::size_t base = mode == 2 ? 6144 : 7168;
+            const std::size_t entries = (sim.ExtendedWord(status) & 0xFF) + 1u;
+            ASSERT_TRUE(rig.readout.StartReadout(mode));
+            ASSERT_TRUE(line.ReadoutDone());
+            ASSERT_FALSE(rig.host.logs.empty());
+            const TWords& words = rig.host.logs.back().second;
+            ASSERT_EQ(words.size(), 1025u);
+            EXPECT_EQ(words[1024], sim.ExtendedWord(status));
+            EXPECT_TRUE(TWords(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(4 * entries)) ==
+                        ExtendedSlice(sim, base, 4 * entries))
+                << "log entries";
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LineTiming, ::testing::Range(0, kBatches));
+
+TEST(LineHarness, DeliversLateMergedAndCutChunks) {
+    // The harness itself: with its harshest timing the PC sees chunks late and in
+    // pieces, and the converter's faults happen.
+    THarnessOptions options;
+    options.seed = 3;
+    options.maxDelayMs = 300;
+    options.corrupt = 0.05;
+    options.drop = 0.05;
+    options.late = 0.2;
+    TTempFolder folder;
+    TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+    ASSERT_TRUE(line.sim);
+    ASSERT_TRUE(line.ReadoutDone());
+    EXPECT_GT(line.maxDeliveryLagMs, 200u);
+    EXPECT_GT(line.chunksDelivered, 1000u);
+    EXPECT_GT(line.sim->Counters().corruptedFrames, 0u);
+    EXPECT_GT(line.sim->Counters().droppedAnswers, 0u);
+    EXPECT_GT(line.sim->Counters().lateAnswers, 0u);
+    EXPECT_TRUE(line.rig.converter.TableImage == line.sim->Image().tableArea);
+}
+
+} // namespace
+} // namespace tvx
