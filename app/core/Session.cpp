@@ -91,6 +91,10 @@ void TSession::TablesFinished(const TWords& ram, bool readoutDue) {
     if (readoutHost_) readoutHost_->TablesFinished(ram, readoutDue);
 }
 
+void TSession::TablesFailed() {
+    if (readoutHost_) readoutHost_->TablesFailed();
+}
+
 void TSession::EnableLogAndMemoryItems() {
     if (readoutHost_) readoutHost_->EnableLogAndMemoryItems();
 }

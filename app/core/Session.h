@@ -66,6 +66,7 @@ private:
     void ProcessPendingMessages() override;
     void Wait(int milliseconds) override;
     void TablesFinished(const TWords& ram, bool readoutDue) override;
+    void TablesFailed() override;
     void EnableLogAndMemoryItems() override;
     void MemoriesFinished(const TWords& words) override;
     void LogFinished(TReadoutMode mode, const TWords& words) override;

@@ -440,6 +440,12 @@ void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
     parametersWindow_->Grid()->setEnabled(true);
 }
 
+void TForm_Tarvolinex::TablesFailed() {
+    // No parameter tree could be built: nothing in the window may be acted on.
+    parametersWindow_->EnableCommands(false);
+    parametersWindow_->Grid()->setEnabled(false);
+}
+
 // The log and memory menu items stay disabled until their windows are part of the
 // program; the readout's word on them is not needed before then.
 

@@ -112,6 +112,7 @@ private:
     void ProcessPendingMessages() override;
     void Wait(int milliseconds) override;
     void TablesFinished(const TWords& ram, bool readoutDue) override;
+    void TablesFailed() override;
     void ReadoutClosed(TReadoutMode mode) override;
 
     std::string settingsPath_;

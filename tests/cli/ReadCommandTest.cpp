@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <vector>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,15 +28,19 @@ using clitest::TRun;
 // tarvolinex-sim in a child process, without pacing so the test runs quickly.
 class TSimProcess {
 public:
-    explicit TSimProcess(const std::string& link) {
+    explicit TSimProcess(const std::string& link, std::vector<std::string> extra = {}) {
+        std::vector<std::string> words{TVX_SIM_PROGRAM, "--no-pacing", "--link", link};
+        words.insert(words.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
-            ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--no-pacing", "--link", link.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execv(TVX_SIM_PROGRAM, argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -56,35 +62,12 @@ private:
     std::string path_;
 };
 
-TEST(CliRead, ReadsTheConverterIntoACheckedParameterFile) {
-    test::TTempFolder dir;
-    const TAppPaths saved = AppPaths();
-    // The table cache goes to the test's own folder.
-    SetAppPaths(TAppPaths(dir / "tarvolinex", dir / "config"));
-    const std::string link = (dir / "zym").string();
-    const std::string out = (dir / "read.par").string();
-    {
-        TSimProcess sim(link);
-        ASSERT_TRUE(sim.Serving());
-        const TRun r = Companion({"read", "--port", link, "-o", out});
-        ASSERT_EQ(r.code, kExitOk) << r.err;
-        EXPECT_NE(r.err.find("Paraméter tábla..."), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
-    }
-    SetAppPaths(saved);
-
-    EXPECT_EQ(Companion({"check", out}).code, kExitOk);
-    const auto cacheDir = dir / "data";
-    ASSERT_TRUE(std::filesystem::is_directory(cacheDir));
-    for (const auto& entry : std::filesystem::directory_iterator(cacheDir)) {
-        const TRun check = Companion({"check", entry.path().string()});
-        EXPECT_EQ(check.code, kExitOk) << check.err;
-    }
-
-    // The values equal the converter's RAM, except those the running converter keeps changing.
+// The parameter file's values against the converter's RAM, except those the running
+// converter keeps changing.
+void ExpectValuesOfTheSample(const std::string& file) {
     TFrequencyConverter read;
     TScriptedMessageDialog messages;
-    ASSERT_TRUE(ReadParamFile(out, read, messages));
+    ASSERT_TRUE(ReadParamFile(file, read, messages));
     TSimDescription d;
     TConverterImage image;
     std::string error;
@@ -97,6 +80,75 @@ TEST(CliRead, ReadsTheConverterIntoACheckedParameterFile) {
         ++compared;
     }
     EXPECT_GT(compared, 200);
+}
+
+// The program's folders (the table cache among them) in a test's own folder.
+class TAppPathsScope {
+public:
+    explicit TAppPathsScope(const std::filesystem::path& dir) : saved_(AppPaths()) {
+        SetAppPaths(TAppPaths(dir / "tarvolinex", dir / "config"));
+    }
+    ~TAppPathsScope() { SetAppPaths(saved_); }
+
+private:
+    TAppPaths saved_;
+};
+
+TEST(CliRead, ReadsTheConverterIntoACheckedParameterFile) {
+    test::TTempFolder dir;
+    const std::string link = (dir / "zym").string();
+    const std::string out = (dir / "read.par").string();
+    {
+        TAppPathsScope paths(dir.Path());
+        TSimProcess sim(link);
+        ASSERT_TRUE(sim.Serving());
+        const TRun r = Companion({"read", "--port", link, "-o", out});
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_NE(r.err.find("Paraméter tábla..."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
+    }
+
+    EXPECT_EQ(Companion({"check", out}).code, kExitOk);
+    const auto cacheDir = dir / "data";
+    ASSERT_TRUE(std::filesystem::is_directory(cacheDir));
+    for (const auto& entry : std::filesystem::directory_iterator(cacheDir)) {
+        const TRun check = Companion({"check", entry.path().string()});
+        EXPECT_EQ(check.code, kExitOk) << check.err;
+    }
+    ExpectValuesOfTheSample(out);
+}
+
+TEST(CliRead, ReadIsExactUnderBurstyDeliveryAndALossyLine) {
+    // The converter's output comes in bursts up to 60 ms apart, some answers are
+    // lost, some come only after the next display frame.
+    test::TTempFolder dir;
+    const std::string link = (dir / "zym").string();
+    const std::string out = (dir / "read.par").string();
+    {
+        TAppPathsScope paths(dir.Path());
+        TSimProcess sim(link, {"--seed", "5", "--bursts", "60", "--late", "0.1", "--drop", "0.02"});
+        ASSERT_TRUE(sim.Serving());
+        const TRun r = Companion({"read", "--port", link, "-o", out});
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+    }
+    EXPECT_EQ(Companion({"check", out}).code, kExitOk);
+    ExpectValuesOfTheSample(out);
+}
+
+TEST(CliRead, TablesThatDoNotFitTogetherFailWithoutAFileOrACache) {
+    test::TTempFolder dir;
+    const std::string link = (dir / "zym").string();
+    const std::string out = (dir / "read.par").string();
+    TAppPathsScope paths(dir.Path());
+    TSimProcess sim(link, {"--desc", TVX_SIM_BROKEN});
+    ASSERT_TRUE(sim.Serving());
+    const TRun r = Companion({"read", "--port", link, "-o", out});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find("A frekvenciaváltó tábláit nem sikerült beolvasni"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Mentve"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    const auto cacheDir = dir / "data";
+    EXPECT_TRUE(!std::filesystem::is_directory(cacheDir) || std::filesystem::is_empty(cacheDir));
 }
 
 TEST(CliRead, UsageAndFailures) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace tvx {
@@ -246,6 +247,41 @@ TEST(ReadoutWithSimulator, BadFramesShrinkTheChunkDownToEightAndTheResultStaysEx
     }
     EXPECT_EQ(seen, (std::set<std::uint16_t>{8, 12, 16, 20, 24, 28, 32}));
     for (const auto& [address, count] : TableRequests(line)) EXPECT_LE(count, 32) << address;
+}
+
+TEST(ReadoutWithSimulator, TablesThatDoNotFitTogetherFailLoudlyAndKeepNothing) {
+    TSimDescription broken;
+    std::string error;
+    ASSERT_TRUE(LoadSimDescription(TVX_SIM_BROKEN, broken, error)) << error;
+    TTempFolder folder;
+    TSimLine line(broken, TCacheFolders::Under(folder.Path()));
+    ASSERT_TRUE(line.sim);
+    auto& rig = line.rig;
+    ASSERT_TRUE(line.ConnectAndRead());
+
+    EXPECT_TRUE(rig.readout.Failed());
+    EXPECT_EQ(rig.host.tablesFailed, 1);
+    EXPECT_TRUE(rig.host.tables.empty()); // the parameters window is not enabled
+    EXPECT_EQ(rig.host.logItems, 0);
+    EXPECT_EQ(rig.engine.BusyMode(), TBusyMode::Dispatcher);
+    EXPECT_EQ(rig.converter.LineCount(), 0u);
+    EXPECT_EQ(rig.journal.Count("A frekvenciaváltó tábláit nem sikerült beolvasni!"), 1);
+    EXPECT_EQ(rig.journal.Count("Adatok kiolvasása kész"), 0);
+    const auto red = std::find_if(rig.journal.entries.begin(), rig.journal.entries.end(),
+                                  [](const TEntry& e) { return e.text == "A frekvenciaváltó tábláit nem sikerült beolvasni!"; });
+    ASSERT_NE(red, rig.journal.entries.end());
+    EXPECT_EQ(red->colour, colour::Red);
+    ASSERT_EQ(rig.dialog.Shown().size(), 1u);
+    const auto& shown = rig.dialog.Shown()[0];
+    EXPECT_EQ(shown.icon, TIconKind::Error);
+    EXPECT_EQ(shown.caption, "Hiba!");
+    EXPECT_EQ(shown.lines, (std::vector<std::string>{"A frekvenciaváltó tábláit nem sikerült beolvasni:",
+                                                     "a táblák nem illeszkednek egymáshoz."}));
+    EXPECT_EQ(shown.flags, btn::Ok);
+    // No cache file: the next connection reads the tables again.
+    const auto data = folder.Path() / "data";
+    EXPECT_TRUE(!std::filesystem::is_directory(data) || std::filesystem::is_empty(data));
+    EXPECT_EQ(rig.converter.Identity.Loaded, 0);
 }
 
 TEST(ReadoutWithSimulator, SilenceShowsThePanelAndTheNextFrameHidesIt) {
