@@ -43,7 +43,14 @@ void TLinkEngine::OnChunk(const TBytes& chunk) {
     rxBuffer_.insert(rxBuffer_.end(), chunk.begin(), chunk.end());
     // A handler that shows a message runs an event loop, which may deliver further
     // chunks: their bytes join the buffer and the loop already running takes them.
-    if (draining_) return;
+    if (draining_) {
+        if (rxBuffer_.size() > kMaxBacklogBytes) {
+            const auto cut = std::find(rxBuffer_.end() - static_cast<std::ptrdiff_t>(kMaxBacklogBytes), rxBuffer_.end(),
+                                       kFrameEnd);
+            rxBuffer_.erase(rxBuffer_.begin(), cut == rxBuffer_.end() ? cut : cut + 1);
+        }
+        return;
+    }
     struct TDrainGuard {
         bool& flag;
         explicit TDrainGuard(bool& f) : flag(f) { flag = true; }

@@ -75,6 +75,9 @@ public:
     // The longest frame on the line (255-byte payload); bytes beyond it without an
     // end byte are line noise and are not kept.
     static constexpr std::size_t kMaxFrameBytes = 5 + 2 * 255;
+    // What is kept of the line while a message holds the handlers up: older frames
+    // are long out of date by the time they could be handled.
+    static constexpr std::size_t kMaxBacklogBytes = 8192;
 
     TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer, IJournal& journal,
                 IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search = nullptr);

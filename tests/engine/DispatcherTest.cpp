@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tvx {
@@ -37,6 +38,43 @@ TEST(Dispatcher, EveryFrameOfAChunkIsHandledAtOnceInOrder) {
     EXPECT_EQ(rig.terminal.Row(1).substr(0, 6), "SECOND");
     EXPECT_EQ(rig.engine.SendHoldoff(), 3);
     EXPECT_EQ(rig.engine.ReceiveBuffer(), TBytes{kFrameStart}); // the start of a further frame waits
+}
+
+TEST(Dispatcher, ChunksArrivingWhileAFrameIsHandledWaitTheirTurn) {
+    // A handler that shows a message lets the event loop deliver more chunks: they
+    // are handled after the frames before them, never inside the handler. A message
+    // left open for long keeps only the newest of what came meanwhile.
+    for (const int backlog : {0, 400}) {
+        SCOPED_TRACE(backlog);
+        TRig rig;
+        TRecJob job;
+        rig.engine.SetReadoutJob(&job);
+        rig.engine.SetBusyMode(TBusyMode::TableReadout);
+        int depth = 0;
+        int deepest = 0;
+        job.onFrame = [&](std::uint8_t) {
+            deepest = std::max(deepest, ++depth);
+            if (job.types.size() == 1) {
+                rig.Feed(Frame(WordsPayload(msg::ExtendedWords, {3})));
+                for (int i = 0; i < backlog; ++i) rig.Feed(Frame(RowPayload(i % 4, "OLD")));
+                rig.Feed(Frame(WordsPayload(msg::DataWords, {4})));
+            }
+            --depth;
+        };
+        rig.Feed(Concat({Frame(WordsPayload(msg::ConfigWords, {1})), Frame(WordsPayload(msg::Configuration, {2}))}));
+        EXPECT_EQ(deepest, 1);
+        EXPECT_TRUE(rig.engine.ReceiveBuffer().empty());
+        ASSERT_GE(job.types.size(), 2u);
+        EXPECT_EQ(job.types.front(), msg::ConfigWords);
+        EXPECT_EQ(job.types.back(), msg::DataWords);
+        if (backlog == 0) {
+            EXPECT_EQ(job.types, (std::vector<std::uint8_t>{msg::ConfigWords, msg::Configuration, msg::ExtendedWords,
+                                                            msg::DataWords}));
+        } else {
+            EXPECT_LT(job.types.size(), 200u);
+            EXPECT_GT(job.types.size(), 100u);
+        }
+    }
 }
 
 TEST(Dispatcher, OnlyTheNewestDisplayFrameOfABacklogIsAnswered) {
