@@ -46,6 +46,9 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     engine_->ResetQueueToIdentify();
     engine_->SetBusyMode(TBusyMode::Dispatcher);
     engine_->SetSendHoldoff(TLinkEngine::kStartHoldoff);
+    // The start screen goes through the engine so that the display-mode detection
+    // is armed: a converter already in graphic mode is drawn so from its first lines.
+    engine_->ShowLinkStatus(0);
 }
 
 TSession::~TSession() {
