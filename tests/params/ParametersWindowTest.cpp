@@ -373,6 +373,29 @@ TEST_F(SelectDialog, ResultCodes) {
     }
 }
 
+TEST_F(SelectDialog, EnterStartsTheOperation) {
+    EXPECT_TRUE(dialog.StartButton()->isDefault());
+    const struct {
+        const char* name;
+        QWidget* (*target)(TForm_ParamSelect&);
+        Qt::Key key;
+        int expected;
+    } cases[] = {
+        {"Enter on a radio button", [](auto& d) -> QWidget* { return d.RadioAll(); }, Qt::Key_Return, 12},
+        {"keypad Enter on the dialog", [](auto& d) -> QWidget* { return &d; }, Qt::Key_Enter, 12},
+        {"Enter on the start button", [](auto& d) -> QWidget* { return d.StartButton(); }, Qt::Key_Return, 12},
+        {"Enter on the cancel button cancels", [](auto& d) -> QWidget* { return d.CancelButton(); }, Qt::Key_Return,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.Configure("Paraméterek kiolvasása", "kiolvasása", false);
+        dialog.Layout(true, true);
+        EXPECT_EQ(RunModal(dialog, [&] { QTest::keyClick(c.target(dialog), c.key); }), c.expected);
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+}
+
 TEST_F(SelectDialog, EscapeAndCancelGiveTwoAndTheGroupChoiceIsKept) {
     dialog.Configure("Alapérték beállítása", "", false);
     dialog.Layout(false, false);
