@@ -99,6 +99,8 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(form_->widget()->width(), TForm_Parameters::kClientWidth);
     EXPECT_EQ(form_->widget()->height(), 600);
     EXPECT_EQ(form_->minimumWidth(), form_->maximumWidth());
+    const QRect client = form_->widget()->geometry();
+    EXPECT_EQ(form_->width() - 1 - client.right(), client.left()) << "the frame on the right, no empty strip";
     EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 600 - 56));
     EXPECT_FALSE(form_->Grid()->isEnabled());
     EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
