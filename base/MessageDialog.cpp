@@ -55,27 +55,52 @@ std::vector<std::string> TMessageDialogBase::TakeLines() {
     return lines;
 }
 
+int TMessageDialogBase::RunShowing(const std::function<int(std::vector<std::string> lines)>& show) {
+    if (showing_) {
+        lines_.clear();
+        return kDialogClosed;
+    }
+    // Reset on every way out, an exception from `show` included.
+    struct TShowingScope {
+        TMessageDialogBase& dialog;
+        explicit TShowingScope(TMessageDialogBase& d) : dialog(d) { dialog.showing_ = true; }
+        ~TShowingScope() {
+            dialog.showing_ = false;
+            dialog.lines_.clear();
+        }
+        TShowingScope(const TShowingScope&) = delete;
+        TShowingScope& operator=(const TShowingScope&) = delete;
+    } scope(*this);
+    return show(TakeLines());
+}
+
 int TScriptedMessageDialog::Show(TIconKind icon, const std::string& caption, const std::string& title,
                                  std::uint16_t flags) {
-    TShownMessage m{icon, caption, title, TakeLines(), flags, 0};
-    if (!answers_.empty()) {
-        m.result = answers_.front();
-        answers_.erase(answers_.begin());
-    } else {
-        const auto buttons = ButtonFlags(flags);
-        m.result = buttons.empty() ? kDialogClosed : buttons.front();
-    }
-    shown_.push_back(m);
-    return m.result;
+    if (Showing()) ++refused_;
+    return RunShowing([&](std::vector<std::string> lines) {
+        TShownMessage m{icon, caption, title, std::move(lines), flags, 0};
+        if (whileShown_) whileShown_(m);
+        if (!answers_.empty()) {
+            m.result = answers_.front();
+            answers_.erase(answers_.begin());
+        } else {
+            const auto buttons = ButtonFlags(flags);
+            m.result = buttons.empty() ? kDialogClosed : buttons.front();
+        }
+        shown_.push_back(m);
+        return m.result;
+    });
 }
 
 int TConsoleMessageDialog::Show(TIconKind, const std::string& caption, const std::string& title,
                                 std::uint16_t flags) {
-    out_ << caption << ' ' << title << '\n';
-    for (const auto& line : TakeLines()) out_ << "  " << line << '\n';
-    const auto buttons = ButtonFlags(flags);
-    if (std::find(buttons.begin(), buttons.end(), preferred_) != buttons.end()) return preferred_;
-    return buttons.empty() ? kDialogClosed : buttons.front();
+    return RunShowing([&](std::vector<std::string> lines) {
+        out_ << caption << ' ' << title << '\n';
+        for (const auto& line : lines) out_ << "  " << line << '\n';
+        const auto buttons = ButtonFlags(flags);
+        if (std::find(buttons.begin(), buttons.end(), preferred_) != buttons.end()) return preferred_;
+        return buttons.empty() ? kDialogClosed : buttons.front();
+    });
 }
 
 } // namespace tvx

@@ -4,6 +4,7 @@
 // program implements it with its own dialog window; tests and the command-line
 // companion use the implementations below.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -35,11 +36,16 @@ std::string ButtonCaption(std::uint16_t flag);
 // The set bits of `flags`, lowest first: the buttons from left to right.
 std::vector<std::uint16_t> ButtonFlags(std::uint16_t flags);
 
+// One message at a time: a Show while a message is showing (from a timer or a port
+// event that runs inside the modal loop) returns kDialogClosed at once and leaves
+// the message on screen alone; the lines queued for the refused message are dropped.
 class IMessageDialog {
 public:
     virtual ~IMessageDialog() = default;
     virtual void QueueLine(std::string line) = 0;
     virtual int Show(TIconKind icon, const std::string& caption, const std::string& title, std::uint16_t flags) = 0;
+    // True while a message is on screen, that is inside Show.
+    virtual bool Showing() const = 0;
 };
 
 // Geometry of one showing, in pixels, from the measured text widths.
@@ -52,18 +58,26 @@ struct TMessageLayout {
 };
 TMessageLayout ComputeMessageLayout(int titleWidth, const std::vector<int>& lineWidths, std::uint16_t flags);
 
-// Keeps the line queue between calls; Show implementations take the lines with
-// TakeLines, which cuts them to twelve and empties the queue.
+// Keeps the line queue between calls and the one-at-a-time rule: Show
+// implementations run their showing through RunShowing.
 class TMessageDialogBase : public IMessageDialog {
 public:
     void QueueLine(std::string line) override { lines_.push_back(std::move(line)); }
     const std::vector<std::string>& PendingLines() const { return lines_; }
+    bool Showing() const override { return showing_; }
 
 protected:
-    std::vector<std::string> TakeLines();
+    // Runs `show` with the queued lines (cut to twelve, the queue emptied) unless a
+    // message is showing already: then drops the queued lines and returns
+    // kDialogClosed without calling it. Lines queued while `show` runs belong to no
+    // message and are dropped when it returns.
+    int RunShowing(const std::function<int(std::vector<std::string> lines)>& show);
 
 private:
+    std::vector<std::string> TakeLines();
+
     std::vector<std::string> lines_;
+    bool showing_ = false;
 };
 
 struct TShownMessage {
@@ -81,12 +95,21 @@ class TScriptedMessageDialog : public TMessageDialogBase {
 public:
     int Show(TIconKind icon, const std::string& caption, const std::string& title, std::uint16_t flags) override;
     void ScriptAnswer(int result) { answers_.push_back(result); }
+    // Runs inside every Show while the message is up, as a modal loop runs the
+    // program's timers and port events; it gets the message being shown.
+    void SetWhileShown(std::function<void(const TShownMessage&)> whileShown) {
+        whileShown_ = std::move(whileShown);
+    }
     const std::vector<TShownMessage>& Shown() const { return shown_; }
+    // Shows refused because another message was showing.
+    std::size_t Refused() const { return refused_; }
     void Clear() { shown_.clear(); }
 
 private:
     std::vector<int> answers_;
     std::vector<TShownMessage> shown_;
+    std::function<void(const TShownMessage&)> whileShown_;
+    std::size_t refused_ = 0;
 };
 
 // For the command-line companion: writes the message to a stream (stderr) and

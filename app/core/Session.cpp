@@ -7,16 +7,21 @@ namespace tvx {
 
 namespace {
 
-// The poll timer drives the port menu's automatic search through this.
+// The poll timer drives the port menu's automatic search through this. The timer
+// keeps running inside a message's modal loop; a step then would report the next
+// port's open error on top of the message, so the search waits until it is closed.
 class TPortMenuSearch final : public IPortSearch {
 public:
-    explicit TPortMenuSearch(TPortMenu& menu) : menu_(menu) {}
+    TPortMenuSearch(TPortMenu& menu, const IMessageDialog& dialog) : menu_(menu), dialog_(dialog) {}
     bool SearchEnabled() const override { return menu_.SearchEnabled(); }
-    void ScanStep() override { menu_.ScanStep(); }
+    void ScanStep() override {
+        if (!dialog_.Showing()) menu_.ScanStep();
+    }
     std::string CurrentPortName() const override { return menu_.CurrentPortName(); }
 
 private:
     TPortMenu& menu_;
+    const IMessageDialog& dialog_;
 };
 
 } // namespace
@@ -30,7 +35,7 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     writer_ = std::make_unique<TPortWriter<TPortThread>>(*port_);
     if (!listPorts) listPorts = [this] { return ListSystemPorts(true, *port_); };
     ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
-    search_ = std::make_unique<TPortMenuSearch>(*ports_);
+    search_ = std::make_unique<TPortMenuSearch>(*ports_, dialog);
     ILinkEvents& events = *this;
     engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, search_.get());
     IReadoutHost& host = *this;
@@ -41,6 +46,9 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     engine_->ResetQueueToIdentify();
     engine_->SetBusyMode(TBusyMode::Dispatcher);
     engine_->SetSendHoldoff(TLinkEngine::kStartHoldoff);
+    // The start screen goes through the engine so that the display-mode detection
+    // is armed: a converter already in graphic mode is drawn so from its first lines.
+    engine_->ShowLinkStatus(0);
 }
 
 TSession::~TSession() {

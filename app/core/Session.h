@@ -25,7 +25,8 @@ namespace tvx {
 class TSession final : private ILinkEvents, private IReadoutHost {
 public:
     // `listPorts` defaults to the system's ports; `processMessages` lets the user
-    // interface catch up while the port menu opens ports (may be empty).
+    // interface catch up while the port menu opens ports (may be empty). The
+    // terminal starts on the start screen, shown through the engine.
     // `cacheBase` holds the table cache's "data" folder (and is its fallback).
     TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar, std::filesystem::path cacheBase,
              TPortMenu::TListPorts listPorts = {}, std::function<void()> processMessages = {});

@@ -63,8 +63,15 @@ TForm_MessageDialog::TForm_MessageDialog(QWidget* parent)
 
 int TForm_MessageDialog::Show(TIconKind icon, const std::string& caption, const std::string& title,
                               std::uint16_t flags) {
+    // A second message from inside the modal loop is refused before it touches the
+    // controls of the one on screen.
+    return RunShowing(
+        [&](std::vector<std::string> lines) { return ShowLines(icon, caption, title, lines, flags); });
+}
+
+int TForm_MessageDialog::ShowLines(TIconKind icon, const std::string& caption, const std::string& title,
+                                   const std::vector<std::string>& lines, std::uint16_t flags) {
     ClearShowing();
-    const std::vector<std::string> lines = TakeLines();
 
     setWindowTitle(Q(caption));
 
@@ -123,8 +130,6 @@ int TForm_MessageDialog::Show(TIconKind icon, const std::string& caption, const 
     const int result = exec();
 
     ClearShowing();
-    // Lines queued while the dialog was up belong to no message any more.
-    TakeLines();
     return result;
 }
 

@@ -17,7 +17,7 @@ public:
     explicit TForm_MessageDialog(QWidget* parent = nullptr);
 
     // Runs modally; returns the pressed button's flag, or kDialogClosed for
-    // Escape and the close box.
+    // Escape and the close box (and for a Show refused while one is showing).
     int Show(TIconKind icon, const std::string& caption, const std::string& title, std::uint16_t flags) override;
 
     // The controls of the showing in progress (empty between showings).
@@ -31,6 +31,8 @@ public slots:
     void reject() override;
 
 private:
+    int ShowLines(TIconKind icon, const std::string& caption, const std::string& title,
+                  const std::vector<std::string>& lines, std::uint16_t flags);
     void ClearShowing();
 
     QLabel* iconBox_ = nullptr;

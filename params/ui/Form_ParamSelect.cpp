@@ -52,8 +52,8 @@ TForm_ParamSelect::TForm_ParamSelect(IMessageDialog& messages, QWidget* parent)
     btStart_->setObjectName("Bt_Start");
     btCancel_ = new QPushButton(QString::fromUtf8("Mégse"), this);
     btCancel_->setObjectName("Bt_Cancel");
-    btStart_->setAutoDefault(false);
-    btCancel_->setAutoDefault(false);
+    // Enter starts the operation; a button that has the focus takes Enter for itself.
+    btStart_->setDefault(true);
     connect(btStart_, &QPushButton::clicked, this, &TForm_ParamSelect::Bt_StartClick);
     connect(btCancel_, &QPushButton::clicked, this, &TForm_ParamSelect::reject);
 

@@ -301,7 +301,11 @@ void TForm_Parameters::ApplySettings(const TParametersSettings& settings) {
     // The settings hold the client height; the width is fixed.
     ensurePolished();
     if (layout()) layout()->activate();
-    const QSize frame = size() - widget()->size();
+    // The frame and title bar are the window's margins around its client. (The
+    // window less its client would count, beside the fixed-width client, whatever
+    // width the window happened to have.)
+    const QMargins margins = contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const int clientHeight = std::max<int>(settings.Height, kMinClientHeight);
     resize(kClientWidth + frame.width(), clientHeight + frame.height());
     // A hidden child window does not lay itself out: size the client directly too.

@@ -79,8 +79,9 @@ TForm_Terminal::TForm_Terminal(TTerminalState& state, const TTerminalSettings& s
         BuildPanel(size);
 
     state_.SetView(this);
-    state_.ShowStatusScreen(0);
-    // Whatever the state held before this window existed is shown as it is now.
+    // The state is drawn as it is: its owner has shown the start screen (through the
+    // line engine, which also sets the display mode), and a reset here would lose
+    // a graphic mode already detected.
     for (int r = 0; r < kTerminalRows; ++r)
         RowChanged(r);
     DisplayModeChanged();

@@ -23,7 +23,7 @@ class TForm_Terminal : public QMdiSubWindow, private ITerminalView {
     Q_OBJECT
 public:
     // Joins `area` when given (else it is a window of its own, shown by the caller),
-    // shows status screen 0 and takes size, position and visibility from `settings`.
+    // draws the state as it is and takes size, position and visibility from `settings`.
     TForm_Terminal(TTerminalState& state, const TTerminalSettings& settings, QMdiArea* area = nullptr);
     ~TForm_Terminal() override;
 

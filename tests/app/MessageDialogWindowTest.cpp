@@ -136,6 +136,55 @@ TEST(MessageDialogWindow, WidthFollowsTheWidestMeasuredText) {
     });
 }
 
+// What a message shows: caption, title, lines and buttons, as the user sees them.
+struct TOnScreen {
+    QString caption, title;
+    std::vector<QString> lines, buttons;
+    bool operator==(const TOnScreen&) const = default;
+};
+TOnScreen OnScreen(const TForm_MessageDialog& dialog) {
+    TOnScreen s{dialog.windowTitle(), dialog.TitleLabel() ? dialog.TitleLabel()->text() : QString(), {},
+                Captions(dialog)};
+    for (const auto* label : dialog.LineLabels()) s.lines.push_back(label->text());
+    return s;
+}
+void PrintTo(const TOnScreen& s, std::ostream* os) {
+    *os << '"' << s.caption.toStdString() << "\" \"" << s.title.toStdString() << "\" lines:";
+    for (const auto& line : s.lines) *os << " \"" << line.toStdString() << '"';
+    *os << " buttons:";
+    for (const auto& button : s.buttons) *os << " \"" << button.toStdString() << '"';
+}
+
+TEST(MessageDialogWindow, ASecondShowWhileOneIsUpIsRefusedAndLeavesItAlone) {
+    TForm_MessageDialog dialog;
+    dialog.QueueLine("Hozzáférés megtagadva");
+    const TOnScreen expected{"Hiba!", "Soros port hiba!", {"Hozzáférés megtagadva"}, {"OK"}};
+    int nested = -1;
+    bool stillShown = false;
+    // Another message from a timer that fires while the first is modal, as the port
+    // search's did; it runs before the check below.
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.QueueLine("Nincs ilyen soros port");
+        nested = dialog.Show(TIconKind::Question, "Megerősítés", "Másik", btn::Yes | btn::No);
+    });
+    const int result = ShowAnd(dialog, TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok, [&] {
+        EXPECT_EQ(nested, kDialogClosed) << "the nested Show has run and returned";
+        stillShown = dialog.isVisible();
+        EXPECT_TRUE(dialog.Showing());
+        ASSERT_EQ(OnScreen(dialog), expected);
+        QTest::mouseClick(dialog.Buttons()[0], Qt::LeftButton);
+    });
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(result, btn::Ok) << "the first message's own button ended it";
+    EXPECT_FALSE(dialog.Showing());
+
+    // The refused message's line does not turn up in the next one.
+    dialog.QueueLine("Más eszköz használja a soros portot");
+    ShowAnd(dialog, TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok, [&] {
+        EXPECT_EQ(OnScreen(dialog).lines, std::vector<QString>{"Más eszköz használja a soros portot"});
+    });
+}
+
 TEST(MessageDialogWindow, EveryCaptionFitsItsButton) {
     TForm_MessageDialog dialog;
     ShowAnd(dialog, TIconKind::Question, "Megerősítés", "x", 0x3FF0, [&] {

@@ -99,6 +99,8 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(form_->widget()->width(), TForm_Parameters::kClientWidth);
     EXPECT_EQ(form_->widget()->height(), 600);
     EXPECT_EQ(form_->minimumWidth(), form_->maximumWidth());
+    const QRect client = form_->widget()->geometry();
+    EXPECT_EQ(form_->width() - 1 - client.right(), client.left()) << "the frame on the right, no empty strip";
     EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 600 - 56));
     EXPECT_FALSE(form_->Grid()->isEnabled());
     EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
@@ -370,6 +372,29 @@ TEST_F(SelectDialog, ResultCodes) {
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(openAfterStart, c.expected == 2);
         EXPECT_EQ(messages.Shown().size(), c.questions);
+    }
+}
+
+TEST_F(SelectDialog, EnterStartsTheOperation) {
+    EXPECT_TRUE(dialog.StartButton()->isDefault());
+    const struct {
+        const char* name;
+        QWidget* (*target)(TForm_ParamSelect&);
+        Qt::Key key;
+        int expected;
+    } cases[] = {
+        {"Enter on a radio button", [](auto& d) -> QWidget* { return d.RadioAll(); }, Qt::Key_Return, 12},
+        {"keypad Enter on the dialog", [](auto& d) -> QWidget* { return &d; }, Qt::Key_Enter, 12},
+        {"Enter on the start button", [](auto& d) -> QWidget* { return d.StartButton(); }, Qt::Key_Return, 12},
+        {"Enter on the cancel button cancels", [](auto& d) -> QWidget* { return d.CancelButton(); }, Qt::Key_Return,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.Configure("Paraméterek kiolvasása", "kiolvasása", false);
+        dialog.Layout(true, true);
+        EXPECT_EQ(RunModal(dialog, [&] { QTest::keyClick(c.target(dialog), c.key); }), c.expected);
+        EXPECT_TRUE(messages.Shown().empty());
     }
 }
 

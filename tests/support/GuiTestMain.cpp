@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#ifdef TVX_TEST_SCREEN_CONFIG
+    // Tests that need a screen of a given size describe it to the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TVX_TEST_SCREEN_CONFIG);
+#else
     // Test discovery runs the program at build time, where no display may exist.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -24,7 +24,11 @@ TBytes DisplayLine(std::uint8_t status, const std::string& text) {
 
 class TerminalWindow : public ::testing::Test {
 protected:
-    void SetUp() override { Create(TTerminalSettings{}); }
+    void SetUp() override {
+        // What the program's session does before the window exists.
+        state.ShowStatusScreen(0);
+        Create(TTerminalSettings{});
+    }
 
     void Create(const TTerminalSettings& settings) {
         form.reset();
@@ -63,6 +67,22 @@ TEST_F(TerminalWindow, StartsWithTheWelcomeScreenInTheSettingsSmallLayout) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(TerminalWindow, ANewWindowDrawsTheStateWithoutResettingIt) {
+    // A converter already in graphic mode when the window is made (again).
+    state.SetDisplayMode(TDisplayMode::Graphic);
+    TBytes payload = DisplayLine(0x02, "");
+    payload[3 + 4] = 7;
+    state.ShowDisplayLine(payload);
+    state.ShowDisplayLine(DisplayLine(0x03, "Terheles 72%"));
+    Create(TTerminalSettings{});
+    EXPECT_EQ(state.DisplayMode(), TDisplayMode::Graphic);
+    EXPECT_EQ(state.CellCode(2, 4), 7);
+    for (bool big : {false, true}) {
+        EXPECT_TRUE(Item(big, "Cell_2_4")->isVisibleTo(form->Panel(big))) << big;
+        EXPECT_EQ(Row(big, 3)->text(), QString("Terheles 72%    ")) << big;
+    }
 }
 
 TEST_F(TerminalWindow, TakesSizePositionAndVisibilityFromTheSettings) {
