@@ -84,6 +84,26 @@ TEST(ConverterSim, ReadAnswersFollowEachOtherWithoutADisplayFrame) {
     EXPECT_EQ(line.frames[from + 1].type, msg::ConfigWords);
 }
 
+TEST(ConverterSim, LateRequestsAreAnsweredAfterTheNextDisplayFrameInTheirOrder) {
+    TLine line;
+    line.sim->Faults().lateFraction = 1;
+    ASSERT_GE(line.WaitType(msg::Display), 0);
+    const std::size_t from = line.frames.size();
+    const auto& im = line.sim->Image();
+    line.Send(req::ReadConfig, im.tableAreaStart, {4});
+    line.Send(req::ReadExtended, 1024, {3});
+    EXPECT_EQ(line.frames.size(), from); // held back
+    ASSERT_GE(line.WaitType(msg::Display), 0);
+    line.sim->AdvanceMs(1);
+    ASSERT_GE(line.frames.size(), from + 3);
+    EXPECT_EQ(line.frames[from].type, msg::Display);
+    EXPECT_EQ(line.frames[from + 1].type, msg::ConfigWords);
+    EXPECT_EQ(Words(line.frames[from + 1]), TWords(im.tableArea.begin(), im.tableArea.begin() + 4));
+    EXPECT_EQ(line.frames[from + 2].type, msg::ExtendedWords);
+    EXPECT_EQ(PayloadWordCount(line.frames[from + 2].payload), 3u);
+    EXPECT_EQ(line.sim->Counters().lateAnswers, 2u);
+}
+
 TEST(ConverterSim, WaitsForTheReplyWindowBeforeTheNextDisplayFrame) {
     TSimOptions o = TLine::Unpaced();
     o.replyWindowMicros = 40000;
