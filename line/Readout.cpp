@@ -452,9 +452,13 @@ void TReadout::FailTables() {
     host_.TablesFailed();
     FinishCommon();
     Close();
+    // The message holds up the port thread's hand-over until it is closed: the poll
+    // timer waits meanwhile, or the silence would be taken for a lost connection.
+    host_.SetPollTimerRunning(false);
     dialog_.QueueLine(readouttext::TablesFailedLine1);
     dialog_.QueueLine(readouttext::TablesFailedLine2);
     dialog_.Show(TIconKind::Error, "Hiba!", readouttext::TablesFailedTitle, btn::Ok);
+    host_.SetPollTimerRunning(true);
 }
 
 void TReadout::FinishMemories() {

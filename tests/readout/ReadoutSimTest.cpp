@@ -278,6 +278,7 @@ TEST(ReadoutWithSimulator, TablesThatDoNotFitTogetherFailLoudlyAndKeepNothing) {
     EXPECT_EQ(shown.lines, (std::vector<std::string>{"A frekvenciaváltó tábláit nem sikerült beolvasni:",
                                                      "a táblák nem illeszkednek egymáshoz."}));
     EXPECT_EQ(shown.flags, btn::Ok);
+    EXPECT_EQ(rig.host.pollTimer, (std::vector<bool>{false, true})); // no silence counted behind the message
     // No cache file: the next connection reads the tables again.
     const auto data = folder.Path() / "data";
     EXPECT_TRUE(!std::filesystem::is_directory(data) || std::filesystem::is_empty(data));
