@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint16_t kNewVersionWord = 8500; // from here on the status word needs no remembering
 constexpr std::size_t kDisplayPayload = 19;     // type, -, status, 16 characters
 constexpr std::size_t kMemoryRequestPayload = 21;
+constexpr std::size_t kEchoPayload = 21; // a display line up to its echo address
 
 bool IsGraphicCell(std::uint8_t b) { return b < 0x08 || b == 0x20; }
 bool IsGraphicModeByte(std::uint8_t b) { return b == 0x00 || b == 0x07 || b == 0x1C || b == 0x1F; }
@@ -74,6 +75,8 @@ void TLinkEngine::DrainFrames() {
         if (type == msg::ConfigWords || type == msg::DataWords || type == msg::ExtendedWords)
             answered_ = reads_.Match(type, PayloadWordCount(rxPayload_), NowMs());
         turnIsCurrent_ = !LaterConverterFrameWaiting();
+        if (type == msg::Display && rxPayload_.size() >= kEchoPayload && rxPayload_[2] < 0x20)
+            echoes_.Seen(HighFirstWord(rxPayload_[19], rxPayload_[20]));
         try {
             switch (busyMode_) {
             case TBusyMode::TableReadout:
@@ -178,6 +181,13 @@ void TLinkEngine::ShowIdentified() {
 }
 
 void TLinkEngine::OnTerminalAnswer(bool programming) {
+    FollowTerminal(programming);
+    // With an operator terminal the PC speaks right after its answer.
+    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0 && turnIsCurrent_)
+        SendNextRequest();
+}
+
+void TLinkEngine::FollowTerminal(bool programming) {
     std::uint8_t& mine = programming ? converter_.ProgTerminalCountdown : converter_.OperTerminalCountdown;
     const std::uint8_t other = programming ? converter_.OperTerminalCountdown : converter_.ProgTerminalCountdown;
     if (mine == 0) {
@@ -192,9 +202,6 @@ void TLinkEngine::OnTerminalAnswer(bool programming) {
         if (other != 0) journal_.AddEntry(TEntryKind::Warning, linktext::BothTerminals, colour::Red);
     }
     mine = kTerminalCountdown;
-    // With an operator terminal the PC speaks right after its answer.
-    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0 && turnIsCurrent_)
-        SendNextRequest();
 }
 
 void TLinkEngine::OnDisplay() {
@@ -218,6 +225,13 @@ void TLinkEngine::OnDisplay() {
         }
     }
 
+    FollowDisplayFrame(false);
+    FollowPresence();
+
+    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
+}
+
+void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
     const TBytes& p = rxPayload_;
     const std::uint8_t status = p.size() > 2 ? p[2] : 0;
     switch (p.size() > 2 ? status >> 4 : -1) {
@@ -249,10 +263,13 @@ void TLinkEngine::OnDisplay() {
         // Requests queued before the converter's memory write are dropped, but a
         // line not yet identified keeps its identify request: a converter that
         // writes the terminal memory at power-up would otherwise never be identified.
-        if (converter_.IdentificationState == 2)
-            queue_.Clear();
-        else
-            queue_.ResetToIdentify();
+        // A job that owns the line keeps its requests: it would lose its place.
+        if (!keepQueue) {
+            if (converter_.IdentificationState == 2)
+                queue_.Clear();
+            else
+                queue_.ResetToIdentify();
+        }
         terminal_.StoreMemoryBlock(p);
         break;
     case 15: {
@@ -270,7 +287,9 @@ void TLinkEngine::OnDisplay() {
     }
     default: break;
     }
+}
 
+void TLinkEngine::FollowPresence() {
     if (!converter_.ConverterPresent)
         journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
     if (converter_.ProgTerminalCountdown > 0 && --converter_.ProgTerminalCountdown == 0)
@@ -278,8 +297,6 @@ void TLinkEngine::OnDisplay() {
     if (converter_.OperTerminalCountdown > 0 && --converter_.OperTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
     converter_.ConverterPresent = 1;
-
-    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
 }
 
 void TLinkEngine::OnDataWords() {
@@ -304,7 +321,9 @@ bool TLinkEngine::SendNextRequest() {
     const std::uint8_t key0 = terminal_.KeyByte0();
     const std::uint8_t key1 = terminal_.KeyByte1();
     bool sentHead = false;
+    bool parameter = false;
     std::optional<TRequest> read;
+    std::uint16_t address = 0;
     if (queue_.Empty() || !MaySendRead(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
         sendPayload_ = BuildIdlePayload(key0, key1);
     } else {
@@ -328,39 +347,48 @@ bool TLinkEngine::SendNextRequest() {
             break;
         case req::ReadParamP:
         case req::ReadParamQ:
-        case req::ReadParamS: pendingRead_ = head; break;
+        case req::ReadParamS:
+            pendingRead_ = head;
+            parameter = true;
+            break;
         case req::WriteParam1:
             values = {head.Value1};
             pendingWrite_ = head;
+            parameter = true;
             break;
         case req::WriteParam2:
             values = {head.Value1, head.Value2};
             pendingWrite_ = head;
+            parameter = true;
             break;
         case req::WriteParam4:
             values = {head.Value1, head.Value2, head.Value3, head.Value4};
             pendingWrite_ = head;
+            parameter = true;
             break;
         default: break;
         }
-        sendPayload_ =
-            BuildRequestPayload(key0, key1, head.Code, static_cast<std::uint16_t>(head.Address & 0xFFFF), values);
+        address = static_cast<std::uint16_t>(head.Address & 0xFFFF);
+        sendPayload_ = BuildRequestPayload(key0, key1, head.Code, address, values);
     }
     const TBytes frame = EncodeFrame(sendPayload_);
     // With the port closed the request is lost; it has left the queue all the same.
-    if (writer_.IsOpen() && writer_.Write(frame) && read) reads_.Sent(read->Code, read->Address, read->Value1, NowMs());
+    if (writer_.IsOpen() && writer_.Write(frame)) {
+        if (read) reads_.Sent(read->Code, read->Address, read->Value1, NowMs());
+        if (parameter) echoes_.Sent(address, NowMs());
+    }
     terminal_.ApplyKeyRelease();
     return sentHead;
 }
 
-bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified) {
+std::optional<TRequest> TLinkEngine::BuildParameterWrite(std::uint16_t menuIndex, bool onlyModified) const {
     const auto& menu = converter_.MenuTable;
-    if (menuIndex >= menu.size()) return false;
+    if (menuIndex >= menu.size()) return std::nullopt;
     const TMenuEntry& e = menu[menuIndex];
-    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return false;
-    if (onlyModified && !e.Has(TMenuFlag::Modified)) return false;
+    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return std::nullopt;
+    if (onlyModified && !e.Has(TMenuFlag::Modified)) return std::nullopt;
     const std::size_t paramIndex = e.ParamIndex();
-    if (paramIndex >= converter_.ParamTable.size()) return false;
+    if (paramIndex >= converter_.ParamTable.size()) return std::nullopt;
     const TParamEntry& p = converter_.ParamTable[paramIndex];
 
     TRequest r;
@@ -372,13 +400,13 @@ bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified
     const std::size_t first = p.Max;
     switch (p.Format()) {
     case 13:
-        if (first + 2 > vars.size()) return false;
+        if (first + 2 > vars.size()) return std::nullopt;
         r.Code = req::WriteParam2;
         r.Value1 = vars[first].Value;
         r.Value2 = vars[first + 1].Value;
         break;
     case 21:
-        if (first + 4 > vars.size()) return false;
+        if (first + 4 > vars.size()) return std::nullopt;
         r.Code = req::WriteParam4;
         r.Value1 = vars[first].Value;
         r.Value2 = vars[first + 1].Value;
@@ -390,18 +418,17 @@ bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified
         r.Value1 = p.Value;
         break;
     }
-    queue_.Append(r);
-    return true;
+    return r;
 }
 
-bool TLinkEngine::QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged) {
+std::optional<TRequest> TLinkEngine::BuildParameterRead(std::uint16_t menuIndex, bool onlyChanged) const {
     const auto& menu = converter_.MenuTable;
-    if (menuIndex >= menu.size()) return false;
+    if (menuIndex >= menu.size()) return std::nullopt;
     const TMenuEntry& e = menu[menuIndex];
-    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return false;
-    if (onlyChanged && !e.Has(TMenuFlag::ChangedInConverter)) return false;
+    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return std::nullopt;
+    if (onlyChanged && !e.Has(TMenuFlag::ChangedInConverter)) return std::nullopt;
     const std::size_t paramIndex = e.ParamIndex();
-    if (paramIndex >= converter_.ParamTable.size()) return false;
+    if (paramIndex >= converter_.ParamTable.size()) return std::nullopt;
 
     TRequest r;
     r.Active = 1;
@@ -413,8 +440,31 @@ bool TLinkEngine::QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged) 
     case 21: r.Code = req::ReadParamS; break;
     default: r.Code = req::ReadParamP; break;
     }
-    queue_.Append(r);
-    return true;
+    return r;
+}
+
+bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified) {
+    const auto r = BuildParameterWrite(menuIndex, onlyModified);
+    if (r) queue_.Append(*r);
+    return r.has_value();
+}
+
+bool TLinkEngine::QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged) {
+    const auto r = BuildParameterRead(menuIndex, onlyChanged);
+    if (r) queue_.Append(*r);
+    return r.has_value();
+}
+
+std::uint16_t TLinkEngine::SendBlockRead(std::uint8_t code, std::uint32_t address, std::uint16_t maxCount) {
+    // The largest block whose answer cannot be mistaken for that of an earlier
+    // request still outstanding for another address.
+    std::uint16_t count = maxCount;
+    while (count > 0 && !MaySendRead(code, address, count)) --count;
+    if (count == 0) return 0;
+    TRequest& request = queue_.ReplaceWith(code);
+    request.Address = address;
+    request.Value1 = count;
+    return SendNextRequest() ? count : 0;
 }
 
 // ---------------------------------------------------------------- poll timer
@@ -452,6 +502,7 @@ void TLinkEngine::LoseConnection() {
     statusBar_.SetPanel(4, "-");
     queue_.ResetToIdentify();
     reads_.Clear();
+    echoes_.Clear();
     sendHoldoff_ = kStartHoldoff;
     converter_.IdentificationState = 0;
 }

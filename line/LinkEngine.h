@@ -7,6 +7,7 @@
 //
 // Everything here runs on the main thread: the port thread hands over one chunk
 // at a time and waits, so no lock is needed.
+#include "line/EchoTracker.h"
 #include "line/LinkInterfaces.h"
 #include "line/ReadTracker.h"
 #include "protocol/Bytes.h"
@@ -121,6 +122,16 @@ public:
     // marked when `only...` is set) or that the tables do not resolve.
     bool QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified);
     bool QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged);
+    // The records those would queue, or empty.
+    std::optional<TRequest> BuildParameterWrite(std::uint16_t menuIndex, bool onlyModified) const;
+    std::optional<TRequest> BuildParameterRead(std::uint16_t menuIndex, bool onlyChanged) const;
+    // Puts a block read of at most `maxCount` words on the line as the only queued
+    // request; the words actually asked for (fewer when a request of that length is
+    // outstanding elsewhere), or 0 when none could go now.
+    std::uint16_t SendBlockRead(std::uint8_t code, std::uint32_t address, std::uint16_t maxCount);
+    // What the display lines may echo (TEchoTracker).
+    bool MayEcho(std::uint16_t address) const { return echoes_.MayEcho(address, NowMs()); }
+    const TEchoTracker& Echoes() const { return echoes_; }
     const std::optional<TRequest>& PendingWrite() const { return pendingWrite_; }
     const std::optional<TRequest>& PendingRead() const { return pendingRead_; }
     void ClearPendingWrite() { pendingWrite_.reset(); }
@@ -130,6 +141,15 @@ public:
 
     // ---- Poll timer ----
     void OnTimerTick();
+    // ---- Shared with the jobs that own the line ----
+    // A display frame's content: its line, the display mode, the terminal memory
+    // (a memory write empties the queue unless `keepQueue`), memory read requests.
+    void FollowDisplayFrame(bool keepQueue);
+    // A display frame's presence bookkeeping: the converter, the terminal countdowns.
+    void FollowPresence();
+    // A terminal's answer ('K' or 'k'): its countdown and journal lines.
+    void FollowTerminal(bool programming);
+
     // The terminal's status screens (1 converter silent, 2 no port, 3 search);
     // restarts the display-mode detection.
     void ShowLinkStatus(int kind);
@@ -180,6 +200,7 @@ private:
     TSteadyClock steadyClock_;
     const ILineClock* clock_ = &steadyClock_;
     TReadTracker reads_;
+    TEchoTracker echoes_;
     std::optional<TSentRead> answered_;
     bool turnIsCurrent_ = true;
     bool draining_ = false;

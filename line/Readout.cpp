@@ -308,15 +308,8 @@ void TReadout::OnTurn() {
 }
 
 void TReadout::SendRequest() {
-    // The largest block that the tracker lets go now: one whose answer cannot be
-    // mistaken for that of an earlier request still outstanding elsewhere.
-    std::uint16_t count = ReadRequest.Value1;
-    while (count > 0 && !engine_.MaySendRead(ReadRequest.Code, ReadRequest.Address, count)) --count;
+    const std::uint16_t count = engine_.SendBlockRead(ReadRequest.Code, ReadRequest.Address, ReadRequest.Value1);
     if (count == 0) return;
-    TRequest& request = engine_.ReplaceQueueWith(ReadRequest.Code);
-    request = ReadRequest;
-    request.Value1 = count;
-    if (!engine_.SendNextRequest()) return;
     outstanding_ = true;
     repeatNow_ = false;
     sentAtMs_ = engine_.NowMs();

@@ -30,6 +30,7 @@ public:
     // Cuts the queue to one fresh record of `code`; the caller fills in the rest.
     TRequest& ReplaceWith(std::uint8_t code);
     void Append(const TRequest& request) { items_.push_back(request); }
+    void PushFront(const TRequest& request) { items_.push_front(request); }
     void Clear() { items_.clear(); }
 
     bool Empty() const { return items_.empty(); }

@@ -285,6 +285,7 @@ TBytes TConverterSim::DisplayPayload() {
         m_memoryWrites.pop_front();
         m_memoryWritten[address] = block;
         m_memoryLastWritten = address;
+        ++m_counters.memoryWrites;
         p[2] = 0xE0;
         p[3] = static_cast<std::uint8_t>(address >> 8);
         p[4] = static_cast<std::uint8_t>(address);

@@ -97,6 +97,7 @@ struct TSimCounters {
     std::uint64_t corruptedFrames = 0;
     std::uint64_t droppedAnswers = 0;
     std::uint64_t lateAnswers = 0;
+    std::uint64_t memoryWrites = 0; // terminal-memory write frames sent
     std::uint64_t memoryAnswerMismatches = 0;
     std::uint64_t memoryReadsUnanswered = 0;
 };

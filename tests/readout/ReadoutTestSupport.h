@@ -4,6 +4,7 @@
 // window and the rest of the program; the converter is the emulation, in-process.
 #include "base/MessageDialog.h"
 #include "line/Readout.h"
+#include "line/Transfer.h"
 #include "sim/ConverterSim.h"
 #include "sim/SimDescription.h"
 #include "tests/app/TempFolder.h"
@@ -85,7 +86,46 @@ public:
     std::vector<TReadoutMode> closed;
 };
 
-// The main window's part: starts the readout and forwards the silence panel.
+// What the transfer window would show.
+class TRecTransferView final : public ITransferView {
+public:
+    void Open(const std::string& c) override {
+        caption = c;
+        ++opened;
+        okShown = false;
+        open = true;
+    }
+    void AppendLog(const std::string& text, std::uint32_t colour) override { log.push_back({text, colour}); }
+    void SetProgress(std::uint32_t position, std::uint32_t maximum) override {
+        progress = position;
+        progressMax = maximum;
+        if (onProgress) onProgress(position);
+    }
+    void ShowOk() override { okShown = true; }
+    void SetCommErrorPanel(bool visible) override { panel = visible; }
+    void CloseWindow() override {
+        open = false;
+        ++closed;
+    }
+    std::string caption;
+    std::vector<std::pair<std::string, std::uint32_t>> log;
+    std::uint32_t progress = 0;
+    std::uint32_t progressMax = 0;
+    bool okShown = false;
+    bool panel = false;
+    bool open = false;
+    int opened = 0;
+    int closed = 0;
+    std::function<void(std::uint32_t)> onProgress;
+};
+
+class TRecTransferHost final : public ITransferHost {
+public:
+    void BuildRows(int startRow) override { rebuilt.push_back(startRow); }
+    std::vector<int> rebuilt;
+};
+
+// The main window's part: starts the readout and forwards the silence panels.
 class TReadoutEvents final : public ILinkEvents {
 public:
     void StartTableReadout(int kind) override {
@@ -94,15 +134,19 @@ public:
     }
     void ShowConnectionLostPanel(int busyMode) override {
         if (busyMode == 1 && readout) readout->ShowConnectionLostPanel();
+        if (busyMode == 2 && transfer) transfer->ShowConnectionLostPanel();
     }
     TReadout* readout = nullptr;
+    TTransfer* transfer = nullptr;
     std::vector<int> started;
 };
 
 struct TReadoutRig {
     explicit TReadoutRig(const TCacheFolders& folders)
-        : readout(converter, engine, journal, dialog, host, &view, folders) {
+        : readout(converter, engine, journal, dialog, host, &view, folders),
+          transfer(converter, engine, transferHost, &transferView) {
         events.readout = &readout;
+        events.transfer = &transfer;
         engine.SetClock(&clock);
     }
     TFrequencyConverter converter;
@@ -117,6 +161,9 @@ struct TReadoutRig {
     enginetest::TManualClock clock;
     TLinkEngine engine{converter, terminal, writer, journal, status, events};
     TReadout readout;
+    TRecTransferHost transferHost;
+    TRecTransferView transferView;
+    TTransfer transfer;
 
     void FeedPayload(const TBytes& payload) { engine.OnChunk(enginetest::Frame(payload)); }
     // The word count of every read request the PC sent with `code`, in order.

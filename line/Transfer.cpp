@@ -1,0 +1,556 @@
+#include "line/Transfer.h"
+
+#include "line/LinkEngine.h"
+#include "model/FrequencyConverter.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/TextCodec.h"
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+constexpr std::size_t kResultPayload = 23;   // a display line up to its result byte
+constexpr std::size_t kTextResultPayload = 29; // ... and four text words
+constexpr std::uint8_t kRunLamp = 0x08;
+
+std::string Trimmed(std::string text) {
+    const auto notSpace = [](unsigned char c) { return c != ' '; };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+bool IsWrite(std::uint8_t code) {
+    return code == req::WriteParam1 || code == req::WriteParam2 || code == req::WriteParam4;
+}
+
+// The text of a read answer: the words' bytes low first, zero bytes left out.
+std::string ResultText(const TBytes& p, std::size_t words) {
+    std::string bytes;
+    for (std::size_t k = 0; k < words; ++k) {
+        const std::uint8_t high = p[21 + 2 * k];
+        const std::uint8_t low = p[22 + 2 * k];
+        if (low) bytes += static_cast<char>(low);
+        if (high) bytes += static_cast<char>(high);
+    }
+    return Cp1250ToUtf8(bytes);
+}
+
+} // namespace
+
+TTransfer::TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host, ITransferView* view)
+    : converter_(converter), engine_(engine), host_(host), view_(view) {}
+
+TTransfer::~TTransfer() {
+    if (open_) {
+        engine_.SetTransferJob(nullptr);
+        engine_.SetBusyMode(TBusyMode::Dispatcher);
+    }
+}
+
+// ---------------------------------------------------------------- start
+
+bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
+    if (open_) return false;
+    Selection = selection;
+    Download = download;
+    Current = menuIndex;
+    Last = menuIndex;
+    Count = 0;
+    OnlyChanged = false;
+    BlockMode = false;
+    BlockRequest = TRequest{};
+    finished_ = false;
+    cancelled_ = false;
+    panelVisible_ = false;
+    problems_ = 0;
+    logLineCount_ = 0;
+    logLines_.clear();
+    request_.reset();
+    separator_.reset();
+    blockOutstanding_ = false;
+    blockRepeatNow_ = false;
+    closeOnSend_ = false;
+
+    if (!download && selection == 16) {
+        // The whole set is read as the RAM, block by block.
+        BlockMode = true;
+        Current = 0;
+        Last = converter_.MenuCount > 0 ? static_cast<std::uint16_t>(converter_.MenuCount - 1) : 0;
+        BlockRequest.Active = 1;
+        BlockRequest.Code = req::ReadData;
+        BlockRequest.Address = converter_.RamStart;
+        BlockRequest.Value1 = kBlock;
+        BlockBuffer.assign(kRamLength, 0);
+        progressMax_ = kRamLength;
+    } else {
+        Plan(selection, menuIndex);
+        progressMax_ = Count;
+    }
+    progress_ = 0;
+
+    engine_.ClearPendingWrite();
+    engine_.ClearPendingRead();
+    engine_.ClearQueue();
+    if (Count == 0 && !BlockMode) return false;
+
+    engine_.SetTransferJob(this);
+    engine_.SetBusyMode(TBusyMode::Transfer);
+    DiscardFirst = true;
+    engine_.SetSendHoldoff(kStartHoldoff);
+    open_ = true;
+    if (view_) {
+        view_->Open(download ? transfertext::DownloadCaption : transfertext::ReadoutCaption);
+        view_->SetCommErrorPanel(false);
+        view_->SetProgress(0, progressMax_);
+    }
+    Append(download ? transfertext::DownloadStarting : transfertext::ReadoutStarting, transfercolour::DarkGreen);
+    Append(transfertext::Separator, transfercolour::Silver);
+    NextTransferStep();
+    return true;
+}
+
+void TTransfer::Plan(int selection, std::uint16_t m) {
+    const auto& menu = converter_.MenuTable;
+    const std::size_t lines = converter_.LineCount();
+    const std::uint8_t mark = Download ? TMenuFlag::Modified : TMenuFlag::ChangedInConverter;
+    const auto counts = [&](const TMenuEntry& e, bool marked) {
+        return e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading) && (!marked || e.Has(mark));
+    };
+    switch (selection) {
+    case 11:
+    case 12: {
+        if (m >= lines) return;
+        const bool onlyMarked = selection == 11;
+        const TMenuEntry& e = menu[m];
+        if (e.Has(TMenuFlag::Heading)) {
+            OnlyChanged = onlyMarked;
+            for (std::size_t i = m + 1u; i < lines && menu[i].DepthLevel() > e.DepthLevel(); ++i) {
+                Last = static_cast<std::uint16_t>(i);
+                if (counts(menu[i], onlyMarked)) ++Count;
+            }
+        } else {
+            Count = 1;
+        }
+        break;
+    }
+    case 15:
+    case 16: {
+        OnlyChanged = selection == 15;
+        Current = 0;
+        Last = lines > 0 ? static_cast<std::uint16_t>(lines - 1) : 0;
+        for (std::size_t i = 0; i < lines; ++i)
+            if (counts(menu[i], OnlyChanged)) ++Count;
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- steps
+
+void TTransfer::NextTransferStep() {
+    if (finished_) return;
+    if (BlockMode) {
+        const std::uint32_t end = converter_.RamStart + static_cast<std::uint32_t>(kRamLength);
+        if (BlockRequest.Active && BlockRequest.Address < end) {
+            if (BlockRequest.Address + BlockRequest.Value1 > end)
+                BlockRequest.Value1 = static_cast<std::uint16_t>(end - BlockRequest.Address);
+            return;
+        }
+        BlockRequest.Active = 0;
+        TakeBlocks();
+        Current = static_cast<std::uint16_t>(Last + 1);
+        Finish();
+        return;
+    }
+    const auto& menu = converter_.MenuTable;
+    while (Current <= Last && Current < converter_.LineCount()) {
+        const TMenuEntry& e = menu[Current];
+        const bool loadable = e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading);
+        bool single = Download && Count > 1 && loadable && e.HasAccess(TAccessFlag::SingleOnly);
+        if (single && (Selection == 11 || Selection == 15)) single = e.Has(TMenuFlag::Modified);
+        if (single) {
+            LogParameterMessage(transfertext::SingleOnly, Current);
+            StepProgress();
+            ++Current;
+            continue;
+        }
+        const auto r = Download ? engine_.BuildParameterWrite(Current, OnlyChanged)
+                                : engine_.BuildParameterRead(Current, OnlyChanged);
+        if (r) {
+            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) {
+                converter_.ReadoutDue = 1;
+                closeOnSend_ = true;
+            }
+            request_ = TOutstanding{*r};
+            return;
+        }
+        ++Current;
+    }
+    Current = static_cast<std::uint16_t>(Last + 1);
+    Finish();
+}
+
+void TTransfer::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    request_.reset();
+    separator_.reset();
+    Append(Download ? transfertext::DownloadDone : transfertext::ReadoutDone, transfercolour::DarkGreen);
+    // Nothing but the opening lines and this one: the window closes by itself.
+    if (logLineCount_ < 4)
+        Close();
+    else if (view_)
+        view_->ShowOk();
+}
+
+void TTransfer::Cancel() {
+    if (!open_ || cancelled_) return;
+    if (view_) view_->ShowOk();
+    Current = static_cast<std::uint16_t>(Last + 1);
+    BlockRequest.Active = 0; // the words read so far are not taken
+    request_.reset();
+    separator_.reset();
+    cancelled_ = true;
+    finished_ = true;
+    Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, transfercolour::Red);
+}
+
+void TTransfer::Close() {
+    if (!open_) return;
+    open_ = false;
+    finished_ = true;
+    request_.reset();
+    separator_.reset();
+    engine_.SetSendHoldoff(kStartHoldoff);
+    engine_.SetBusyMode(TBusyMode::Dispatcher);
+    engine_.SetTransferJob(nullptr);
+    host_.BuildRows(0);
+    if (converter_.ReadoutDue) {
+        // A parameter that changes others was written: the converter is identified
+        // again and its tables read anew, marking the values that differ.
+        engine_.ResetQueueToIdentify();
+        engine_.SetSendHoldoff(kReidentifyHoldoff);
+        converter_.IdentificationState = 0;
+    }
+    if (view_) view_->CloseWindow();
+}
+
+void TTransfer::ShowConnectionLostPanel() {
+    if (!open_ || panelVisible_) return;
+    panelVisible_ = true;
+    if (view_) view_->SetCommErrorPanel(true);
+}
+
+void TTransfer::Append(const std::string& text, std::uint32_t colour) {
+    if (view_) view_->AppendLog(text + "\r\n", colour);
+    logLines_.push_back(text);
+    ++logLineCount_;
+}
+
+void TTransfer::LogParameterMessage(const std::string& text, std::uint16_t menuIndex) {
+    std::string title;
+    try {
+        title = Trimmed(converter_.MenuNumberText(menuIndex, true) + " - " + converter_.MenuText(menuIndex, true));
+    } catch (const TRangeError&) {
+        title = "-";
+    }
+    ++problems_;
+    Append(title, transfercolour::Black);
+    Append(text, transfercolour::Grey);
+    Append(transfertext::Separator, transfercolour::Silver);
+}
+
+void TTransfer::StepProgress() {
+    ++progress_;
+    if (view_) view_->SetProgress(std::min(progress_, progressMax_), progressMax_);
+}
+
+void TTransfer::Settle() {
+    request_.reset();
+    separator_.reset();
+    StepProgress();
+    ++Current;
+    NextTransferStep();
+}
+
+// ---------------------------------------------------------------- reception
+
+bool TTransfer::AcceptChunk() {
+    if (!open_) return false;
+    if (DiscardFirst) {
+        // What arrived before the start belongs to the dispatcher's time.
+        DiscardFirst = false;
+        engine_.ReceiveBuffer().clear();
+        return false;
+    }
+    return true;
+}
+
+void TTransfer::OnFrame(std::uint8_t type) {
+    if (!open_) return;
+    if (panelVisible_) {
+        panelVisible_ = false;
+        if (view_) view_->SetCommErrorPanel(false);
+        if (BlockMode) LowerBlock();
+    }
+    switch (type) {
+    case kInvalidFrame:
+        if (BlockMode) LowerBlock();
+        break;
+    case msg::ProgTerminal: engine_.FollowTerminal(true); break;
+    case msg::OperTerminal:
+        engine_.FollowTerminal(false);
+        if (engine_.SendHoldoff() == 0 && converter_.ProgTerminalCountdown == 0) OnTurn();
+        break;
+    case msg::Display: OnDisplay(); break;
+    case msg::DataWords: OnDataWords(); break;
+    default: break;
+    }
+}
+
+void TTransfer::OnDisplay() {
+    const std::uint16_t holdoff = engine_.SendHoldoff();
+    if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
+    const TBytes& p = engine_.ReceivedPayload();
+    // A job keeps its requests across the converter's terminal-memory writes.
+    engine_.FollowDisplayFrame(true);
+    if (p.size() > 2 && p[2] < 0x20) CheckEcho(p);
+    engine_.FollowPresence();
+    if (open_ && engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) OnTurn();
+}
+
+void TTransfer::OnTurn() {
+    // A later frame is already here: this turn has passed, the next one sends.
+    if (!engine_.TurnIsCurrent()) return;
+    bool sent = false;
+    bool closing = false;
+    if (!finished_) {
+        if (BlockMode) {
+            if (BlockRequest.Active &&
+                (!blockOutstanding_ || blockRepeatNow_ || engine_.NowMs() >= blockSentAtMs_ + kEchoWindowMs)) {
+                SendBlock();
+                sent = true;
+            }
+        } else {
+            sentRequest_ = false;
+            sent = SendParameterRequest();
+            // A request that makes a readout due ends the transfer once it is on the line.
+            closing = closeOnSend_ && sentRequest_;
+        }
+    }
+    // Nothing of its own to send: the terminal's keys and memory answers still go.
+    if (!sent) engine_.SendNextRequest();
+    if (closing) Close();
+}
+
+// Sends what the per-parameter transfer has due on this turn; false when nothing.
+bool TTransfer::SendParameterRequest() {
+    const std::uint64_t now = engine_.NowMs();
+    if (separator_) {
+        TOutstanding& s = *separator_;
+        if (s.sent && now < s.sentAtMs + kEchoWindowMs) return false;
+        if (s.sent) {
+            if (s.request.Retries == 0 || !request_) {
+                // The converter echoes nothing: the parameter fails as an unanswered request would.
+                if (request_) {
+                    LogParameterMessage(IsWrite(request_->request.Code) ? transfertext::WriteFailed
+                                                                        : transfertext::ReadFailed,
+                                        request_->request.MenuIndex);
+                }
+                Settle();
+                return SendParameterRequest();
+            }
+            --s.request.Retries;
+        }
+        engine_.Queue().PushFront(s.request);
+        engine_.SendNextRequest();
+        s.sent = true;
+        s.sentAtMs = now;
+        return true;
+    }
+    if (!request_) return false;
+    TOutstanding& r = *request_;
+    const auto address = static_cast<std::uint16_t>(r.request.Address & 0xFFFF);
+    if (!r.sent) {
+        // The frames on their way may already echo this address, with an earlier
+        // result: make the echo show another parameter first.
+        if (engine_.MayEcho(address)) {
+            if (auto sep = SeparatorFor(address)) {
+                separator_ = TOutstanding{*sep};
+                return SendParameterRequest();
+            }
+        }
+    } else if (now < r.sentAtMs + kEchoWindowMs) {
+        return false; // no repeat while its echo can still come
+    } else if (r.request.Retries == 0) {
+        LogParameterMessage(IsWrite(r.request.Code) ? transfertext::WriteFailed : transfertext::ReadFailed,
+                            r.request.MenuIndex);
+        Settle();
+        return SendParameterRequest();
+    } else {
+        --r.request.Retries;
+    }
+    engine_.Queue().PushFront(r.request);
+    engine_.SendNextRequest();
+    r.sent = true;
+    r.sentAtMs = now;
+    sentRequest_ = true;
+    return true;
+}
+
+std::optional<TRequest> TTransfer::SeparatorFor(std::uint16_t address) const {
+    // Any other parameter will do, one whose address the echo cannot be showing:
+    // reading it changes nothing.
+    const std::size_t lines = converter_.LineCount();
+    for (std::size_t i = 0; i < lines; ++i) {
+        const TMenuEntry& e = converter_.MenuTable[i];
+        if (e.Code == address || engine_.MayEcho(e.Code)) continue;
+        if (auto r = engine_.BuildParameterRead(static_cast<std::uint16_t>(i), false)) return r;
+    }
+    return std::nullopt;
+}
+
+void TTransfer::CheckEcho(const TBytes& p) {
+    if (p.size() < kResultPayload) return;
+    const std::uint16_t echo = HighFirstWord(p[19], p[20]);
+    if (separator_) {
+        if (separator_->sent && echo == (separator_->request.Address & 0xFFFF)) separator_.reset();
+        return;
+    }
+    if (!request_ || !request_->sent || echo != (request_->request.Address & 0xFFFF)) return;
+    if (IsWrite(request_->request.Code))
+        TakeWriteResult(p);
+    else
+        TakeReadResult(p);
+}
+
+std::uint16_t TTransfer::ParamOfCode(std::uint16_t code) const {
+    const std::size_t m = converter_.MenuIndexOfCode(code);
+    return m < converter_.MenuTable.size() ? converter_.MenuTable[m].ParamIndex() : 0;
+}
+
+void TTransfer::TakeWriteResult(const TBytes& p) {
+    const TRequest& r = request_->request;
+    const std::uint16_t menuIndex = r.MenuIndex;
+    const std::uint8_t reason = p[21];
+    const std::uint8_t result = p[22];
+    switch (result) {
+    case 0: {
+        engine_.SetLastSeenChangedParameter(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
+        if (menuIndex < converter_.MenuTable.size())
+            converter_.MenuTable[menuIndex].Flags &=
+                static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
+        Settle();
+        return;
+    }
+    case 1: {
+        const char* text = nullptr;
+        if (converter_.RefusalReasonWord != 0) {
+            switch (reason) {
+            case 1: text = transfertext::Running; break;
+            case 2: text = transfertext::ChangeDisabled; break;
+            case 3: text = transfertext::UserPassword; break;
+            case 4: text = transfertext::InstallerPassword; break;
+            case 5: text = transfertext::ManufacturerPassword; break;
+            default: break;
+            }
+        } else {
+            const std::uint16_t param = converter_.ParamIndexOf(menuIndex, true);
+            const bool locked =
+                param < converter_.ParamTable.size() && converter_.ParamTable[param].LockedWhileRunning();
+            text = (p[2] & kRunLamp) && locked ? transfertext::Running : transfertext::Password;
+        }
+        if (text) LogParameterMessage(text, menuIndex);
+        Settle();
+        return;
+    }
+    case 3:
+        LogParameterMessage(transfertext::OutOfLimits, menuIndex);
+        Settle();
+        return;
+    case 6:
+        // Busy: written again later without using a retry. Its echo now shows this
+        // address, so the next attempt is judged only after the echo has moved on.
+        request_->sent = false;
+        return;
+    default:
+        // The converter is still at it: the next display lines tell more.
+        request_->sentAtMs = engine_.NowMs();
+        return;
+    }
+}
+
+void TTransfer::TakeReadResult(const TBytes& p) {
+    const TRequest& r = request_->request;
+    const std::size_t entry = r.MenuIndex;
+    if (entry < converter_.MenuTable.size())
+        converter_.MenuTable[entry].Flags &=
+            static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
+    const std::uint16_t param = converter_.ParamIndexOf(entry, true);
+    if (param < converter_.ParamTable.size()) {
+        TParamEntry& pe = converter_.ParamTable[param];
+        switch (r.Code) {
+        case req::ReadParamQ:
+            if (p.size() >= kTextResultPayload) converter_.SetTextVariable(param, ResultText(p, 2));
+            break;
+        case req::ReadParamS:
+            if (p.size() >= kTextResultPayload) converter_.SetTextVariable(param, ResultText(p, 4));
+            break;
+        default: pe.Value = static_cast<std::uint16_t>(p[21] << 8 | p[22]); break;
+        }
+        pe.Refresh = 1;
+    }
+    Settle();
+}
+
+// ---------------------------------------------------------------- whole-set readout
+
+void TTransfer::SendBlock() {
+    const std::uint16_t count = engine_.SendBlockRead(req::ReadData, BlockRequest.Address, BlockRequest.Value1);
+    if (count == 0) return;
+    blockOutstanding_ = true;
+    blockRepeatNow_ = false;
+    blockSentAtMs_ = engine_.NowMs();
+    blockSentCount_ = count;
+}
+
+void TTransfer::LowerBlock() {
+    if (BlockRequest.Value1 > kSmallestBlock)
+        BlockRequest.Value1 = static_cast<std::uint16_t>(BlockRequest.Value1 - kBlockStep);
+    blockRepeatNow_ = true;
+    NextTransferStep();
+}
+
+void TTransfer::OnDataWords() {
+    if (!BlockMode || !BlockRequest.Active) return;
+    // Stored only as the answer to the block read for the current address.
+    const auto& read = engine_.AnsweredRead();
+    if (!read || read->Code != req::ReadData || read->Address != BlockRequest.Address) return;
+    const TBytes& payload = engine_.ReceivedPayload();
+    for (std::uint32_t k = 0; k < read->Count; ++k) {
+        const std::size_t at = BlockRequest.Address + k - converter_.RamStart;
+        if (at < BlockBuffer.size()) BlockBuffer[at] = PayloadWord(payload, k);
+    }
+    BlockRequest.Address += read->Count;
+    blockOutstanding_ = false;
+    progress_ = BlockRequest.Address - converter_.RamStart;
+    if (view_) view_->SetProgress(std::min(progress_, progressMax_), progressMax_);
+    NextTransferStep();
+    if (BlockRequest.Active && engine_.TurnIsCurrent()) SendBlock();
+}
+
+void TTransfer::TakeBlocks() {
+    auto& params = converter_.ParamTable;
+    for (std::size_t i = 0; i < params.size() && i < BlockBuffer.size(); ++i) params[i].Value = BlockBuffer[i];
+    const std::size_t textStart = params.size() + converter_.Regions[RegUserMacros].Length;
+    for (std::size_t k = 0; k < converter_.TextVariables.size() && textStart + k < BlockBuffer.size(); ++k)
+        converter_.TextVariables[k].Value = BlockBuffer[textStart + k];
+    for (auto& e : converter_.MenuTable)
+        e.Flags &= static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
+}
+
+} // namespace tvx

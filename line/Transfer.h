@@ -1,0 +1,191 @@
+#pragma once
+// The parameter transfer: downloads the model's values of a selection of
+// parameters into the converter, or reads the converter's values of a selection
+// into the model. One parameter request at a time, its result taken from the echo
+// in a later display frame; a whole-set readout reads the RAM in blocks instead.
+//
+// While it runs it owns the line (busy mode 2): the engine hands it every frame and
+// it sends on the PC's turns through the engine's queue and sender. A result is
+// taken only from a display line that cannot be echoing anything else (see
+// TEchoTracker): when the echo may already show the parameter's address, another
+// parameter is read first, so that the echo moves away from it.
+#include "base/Reports.h"
+#include "line/LinkInterfaces.h"
+#include "protocol/Bytes.h"
+#include "protocol/RequestQueue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+class TFrequencyConverter;
+class TLinkEngine;
+
+namespace transfertext {
+inline constexpr const char* DownloadCaption = "Paraméterek letöltése";
+inline constexpr const char* ReadoutCaption = "Paraméterek kiolvasása";
+inline constexpr const char* DownloadStarting = "Paraméterek letöltése...";
+inline constexpr const char* ReadoutStarting = "Paraméterek kiolvasása...";
+inline constexpr const char* DownloadDone = "Paraméterek letöltése kész";
+inline constexpr const char* ReadoutDone = "Paraméterek kiolvasása kész";
+inline constexpr const char* Separator = "--------------";
+inline constexpr const char* SingleOnly = "A paraméter csak önállóan tölthető be!";
+inline constexpr const char* Running = "A paraméter üzem közben nem módosítható!";
+inline constexpr const char* ChangeDisabled = "A változtatás engedélyezés ki van kapcsolva!";
+inline constexpr const char* UserPassword = "A paraméter csak felhasználói jelszó megadása után módosítható!";
+inline constexpr const char* InstallerPassword = "A paraméter csak telepítői jelszó megadása után módosítható!";
+inline constexpr const char* ManufacturerPassword = "A paraméter csak gyártói jelszó megadása után módosítható!";
+inline constexpr const char* Password = "A paraméter csak jelszó megadása után módosítható!";
+inline constexpr const char* OutOfLimits = "A paraméter értéke határértéken kívül esik!";
+inline constexpr const char* WriteFailed = "A paraméter letöltése nem sikerült!";
+inline constexpr const char* ReadFailed = "A paraméter kiolvasása nem sikerült!";
+inline constexpr const char* DownloadCancelled = "Letöltés megszakítva!";
+inline constexpr const char* ReadoutCancelled = "Kiolvasás megszakítva!";
+inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval...";
+} // namespace transfertext
+
+// Colours of the transfer log (0x00BBGGRR).
+namespace transfercolour {
+inline constexpr std::uint32_t DarkGreen = 0x008000;
+inline constexpr std::uint32_t Silver = 0xC0C0C0;
+inline constexpr std::uint32_t Grey = 0x808080;
+inline constexpr std::uint32_t Black = 0x000000;
+inline constexpr std::uint32_t Red = 0x0000FF;
+} // namespace transfercolour
+
+// What the transfer window ("Paraméterek letöltése"/"kiolvasása") shows.
+class ITransferView {
+public:
+    virtual ~ITransferView() = default;
+    // Shows the window with its caption, the log emptied, "Mégse" shown and "OK" hidden.
+    virtual void Open(const std::string& caption) = 0;
+    // Appends text (lines end in "\r\n") in a colour and scrolls to the end.
+    virtual void AppendLog(const std::string& text, std::uint32_t colour) = 0;
+    virtual void SetProgress(std::uint32_t position, std::uint32_t maximum) = 0;
+    // "Mégse" is replaced by "OK".
+    virtual void ShowOk() = 0;
+    virtual void SetCommErrorPanel(bool visible) = 0;
+    virtual void CloseWindow() = 0;
+};
+
+// What the transfer asks of the rest of the program.
+class ITransferHost {
+public:
+    virtual ~ITransferHost() = default;
+    // The parameters window rebuilds its rows after a transfer.
+    virtual void BuildRows(int /*startRow*/) {}
+};
+
+class TTransfer final : public ILineJob {
+public:
+    static constexpr std::uint16_t kBlock = 32;
+    static constexpr std::uint16_t kSmallestBlock = 8;
+    static constexpr std::uint16_t kBlockStep = 4;
+    static constexpr std::uint16_t kStartHoldoff = 3;
+    static constexpr std::uint16_t kReidentifyHoldoff = 5;
+    // How long a parameter request's echo may take before the request goes again:
+    // the request, the display frame after it and the way to the PC, with room.
+    static constexpr std::uint64_t kEchoWindowMs = 250;
+
+    TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host, ITransferView* view);
+    ~TTransfer() override;
+
+    void SetView(ITransferView* view) { view_ = view; }
+
+    // Plans the transfer of `selection` (11, 12, 15, 16) from menu index `menuIndex`
+    // and takes the line. False, with the queue emptied and no window, when there is
+    // nothing to transfer. The window stays open until Close (by itself, or "OK").
+    bool StartTransfer(int selection, bool download, std::uint16_t menuIndex);
+    void NextTransferStep();
+    // "Mégse": no further request; a whole-set readout keeps the model's values.
+    void Cancel();
+    // "OK", or the window closing by itself.
+    void Close();
+    // The poll timer found the line silent while the transfer runs.
+    void ShowConnectionLostPanel();
+    void LogParameterMessage(const std::string& text, std::uint16_t menuIndex);
+
+    bool AcceptChunk() override;
+    void OnFrame(std::uint8_t type) override;
+
+    // The window is open.
+    bool Open() const { return open_; }
+    // Every parameter has been dealt with (or the transfer was cancelled).
+    bool Finished() const { return finished_; }
+    bool Cancelled() const { return cancelled_; }
+    // Problems logged: refusals, failures, parameters left out.
+    int ProblemCount() const { return problems_; }
+    // The log as plain text lines, for the companion and tests.
+    const std::vector<std::string>& LogLines() const { return logLines_; }
+
+    // ---- State ----
+    int Selection = 0;
+    bool Download = false;
+    std::uint16_t Current = 0;
+    std::uint16_t Last = 0;
+    bool OnlyChanged = false;
+    std::uint32_t Count = 0;
+    bool BlockMode = false;
+    TRequest BlockRequest; // Code 'P', Address, Value1 = BlockSize
+    TWords BlockBuffer;
+    bool DiscardFirst = false;
+    std::uint16_t BlockSize() const { return BlockRequest.Value1; }
+
+private:
+    struct TOutstanding {
+        TRequest request;
+        bool sent = false;       // went on the line at least once since it was last (re)planned
+        std::uint64_t sentAtMs = 0;
+    };
+
+    void Plan(int selection, std::uint16_t m);
+    void Append(const std::string& text, std::uint32_t colour);
+    void StepProgress();
+    void Settle();
+    void Finish();
+    void OnDisplay();
+    void OnTerminal(bool programming);
+    void OnTurn();
+    void OnDataWords();
+    void CheckEcho(const TBytes& payload);
+    void TakeWriteResult(const TBytes& payload);
+    void TakeReadResult(const TBytes& payload);
+    bool SendParameterRequest();
+    std::optional<TRequest> SeparatorFor(std::uint16_t address) const;
+    void SendBlock();
+    void LowerBlock();
+    void TakeBlocks();
+    std::uint16_t ParamOfCode(std::uint16_t code) const;
+
+    TFrequencyConverter& converter_;
+    TLinkEngine& engine_;
+    ITransferHost& host_;
+    ITransferView* view_;
+
+    bool open_ = false;
+    bool finished_ = false;
+    bool cancelled_ = false;
+    bool panelVisible_ = false;
+    int problems_ = 0;
+    int logLineCount_ = 0;
+    std::vector<std::string> logLines_;
+    std::uint32_t progress_ = 0;
+    std::uint32_t progressMax_ = 0;
+
+    // Per-parameter mode: the request whose result is awaited, and the read that
+    // moves the echo away from its address first when needed.
+    std::optional<TOutstanding> request_;
+    std::optional<TOutstanding> separator_;
+    bool closeOnSend_ = false; // the request makes a readout due: it ends the transfer
+    bool sentRequest_ = false;
+    // Block mode: the block read on the line.
+    bool blockOutstanding_ = false;
+    bool blockRepeatNow_ = false;
+    std::uint64_t blockSentAtMs_ = 0;
+    std::uint16_t blockSentCount_ = 0;
+};
+
+} // namespace tvx

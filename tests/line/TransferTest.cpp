@@ -1,0 +1,296 @@
+// Parameter downloads and readouts against the emulated converter: what reaches the
+// converter, what comes back into the model, and what the transfer log says.
+#include "model/FrequencyConverter.h"
+#include "tests/line/LineHarness.h"
+#include "tests/readout/ReadoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace tvx {
+namespace {
+
+using readouttest::Sample;
+using readouttest::TReadoutRig;
+using readouttest::TSimLine;
+using test::TTempFolder;
+
+// Parameters of the sample converter used below.
+constexpr std::uint16_t kMaxFrequency = 20;  // format 1, may not change while running
+constexpr std::uint16_t kFixedFrequency = 117; // format 1
+constexpr std::uint16_t kSingleOnly = 335;
+constexpr std::uint16_t kReread = 561;       // changes other parameters: a readout follows
+
+std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
+
+void SetValue(TFrequencyConverter& c, std::uint16_t param, std::uint16_t value) {
+    c.ParamTable.at(param).Value = value;
+    c.MenuTable.at(MenuOf(c, param)).Flags |= TMenuFlag::Modified;
+}
+
+// A connected line with the tables read, the emulated converter unpaced.
+struct TConnected {
+    TTempFolder folder;
+    TSimLine line{Sample(), TCacheFolders::Under(folder.Path())};
+    TReadoutRig& rig = line.rig;
+    TConnected() { EXPECT_TRUE(line.ConnectAndRead()); }
+
+    // Runs a transfer to its end; "OK" closes a window that waits for it. False when
+    // no window opened.
+    bool Transfer(int selection, bool download, std::uint16_t menuIndex, int limitMs = 60000) {
+        if (!rig.transfer.StartTransfer(selection, download, menuIndex)) return false;
+        EXPECT_TRUE(line.RunUntil([&] { return rig.transfer.Finished(); }, limitMs));
+        rig.transfer.Close();
+        return true;
+    }
+    std::vector<std::string> Log() const { return rig.transfer.LogLines(); }
+    std::vector<std::uint8_t> SentCodes() const {
+        std::vector<std::uint8_t> codes;
+        for (std::size_t i = 0; i < rig.writer.frames.size(); ++i) codes.push_back(rig.writer.Payload(i)[3]);
+        return codes;
+    }
+};
+
+std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
+    std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+}
+
+TEST(Transfer, SingleDownloadThatSucceedsClosesByItself) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    const std::uint16_t old = t.line.sim->RamWord(kFixedFrequency);
+    SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 7));
+    ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+    EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old + 7);
+    EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
+                                                 "Paraméterek letöltése kész"}));
+    EXPECT_FALSE(t.rig.transferView.okShown);
+    EXPECT_EQ(t.rig.transferView.closed, 1);
+    EXPECT_EQ(t.rig.transferView.caption, "Paraméterek letöltése");
+    EXPECT_FALSE(c.MenuTable[MenuOf(c, kFixedFrequency)].Has(TMenuFlag::Modified));
+    EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+    EXPECT_EQ(t.rig.engine.LastSeenChangedParameter(), kFixedFrequency);
+    EXPECT_EQ(t.rig.transferHost.rebuilt, std::vector<int>{0});
+}
+
+TEST(Transfer, RefusalsAreNamedInTheLog) {
+    struct TCase {
+        const char* name;
+        std::function<void(TConverterSim&)> knob;
+        bool reasons; // directory word 23
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"running", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::Running; }, true,
+         "A paraméter üzem közben nem módosítható!"},
+        {"change disabled", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::ChangeDisabled; },
+         true, "A változtatás engedélyezés ki van kapcsolva!"},
+        {"user password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::UserPassword; }, true,
+         "A paraméter csak felhasználói jelszó megadása után módosítható!"},
+        {"installer password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::InstallerPassword; },
+         true, "A paraméter csak telepítői jelszó megadása után módosítható!"},
+        {"manufacturer password",
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::ManufacturerPassword; }, true,
+         "A paraméter csak gyártói jelszó megadása után módosítható!"},
+        {"no reasons: a password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::UserPassword; },
+         false, "A paraméter csak jelszó megadása után módosítható!"},
+        {"no reasons: running, a parameter locked while running", [](TConverterSim& s) { s.SetRunning(true); },
+         false, "A paraméter üzem közben nem módosítható!"},
+        {"out of limits", [](TConverterSim& s) { s.Faults().outOfLimits.insert(kMaxFrequency); }, true,
+         "A paraméter értéke határértéken kívül esik!"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        TConnected t;
+        auto& c = t.rig.converter;
+        t.line.sim->SetReportReasons(k.reasons);
+        c.RefusalReasonWord = k.reasons ? 1 : 0;
+        k.knob(*t.line.sim);
+        const std::uint16_t old = t.line.sim->RamWord(kMaxFrequency);
+        SetValue(c, kMaxFrequency, static_cast<std::uint16_t>(old - 10));
+        ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kMaxFrequency)));
+        ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Finished(); }, 60000));
+        EXPECT_TRUE(t.rig.transfer.Open()) << "the window waits for OK";
+        EXPECT_TRUE(t.rig.transferView.okShown);
+        EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
+                                                     Title(c, kMaxFrequency), k.line, "--------------",
+                                                     "Paraméterek letöltése kész"}));
+        EXPECT_EQ(t.line.sim->RamWord(kMaxFrequency), old);
+        EXPECT_TRUE(c.MenuTable[MenuOf(c, kMaxFrequency)].Has(TMenuFlag::Modified));
+        t.rig.transfer.Close();
+        EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+    }
+}
+
+TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrites) {
+    {
+        TConnected t;
+        auto& c = t.rig.converter;
+        t.line.sim->Faults().busyOnceEvery = true;
+        SetValue(c, kFixedFrequency, 123);
+        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+        EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), 123);
+        EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
+    }
+    {
+        TConnected t;
+        auto& c = t.rig.converter;
+        t.line.sim->Faults().neverEcho = true;
+        SetValue(c, kFixedFrequency, 124);
+        const auto before = t.SentCodes().size();
+        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+        const auto codes = t.SentCodes();
+        EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end(), req::WriteParam1), 5);
+        EXPECT_EQ(t.Log()[3], "A paraméter letöltése nem sikerült!");
+        EXPECT_EQ(t.Log()[2], Title(c, kFixedFrequency));
+    }
+}
+
+TEST(Transfer, NothingMarkedOpensNoWindow) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    t.rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
+    EXPECT_FALSE(t.rig.transfer.StartTransfer(15, true, 0));
+    EXPECT_EQ(t.rig.transferView.opened, 0);
+    EXPECT_TRUE(t.rig.engine.Queue().Empty());
+    EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+    // A heading whose parameters are unmarked: nothing either.
+    EXPECT_FALSE(t.rig.transfer.StartTransfer(11, false, 0));
+    (void)c;
+}
+
+TEST(Transfer, SetDownloadLeavesOutSingleOnlyParametersThatGoAlone) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    SetValue(c, kFixedFrequency, 222);
+    SetValue(c, kSingleOnly, static_cast<std::uint16_t>(t.line.sim->RamWord(kSingleOnly) + 1));
+    SetValue(c, kMaxFrequency, 480);
+    ASSERT_TRUE(t.Transfer(15, true, 0));
+    EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), 222);
+    EXPECT_EQ(t.line.sim->RamWord(kMaxFrequency), 480);
+    EXPECT_NE(t.line.sim->RamWord(kSingleOnly), c.ParamTable[kSingleOnly].Value);
+    EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
+                                                 Title(c, kSingleOnly), "A paraméter csak önállóan tölthető be!",
+                                                 "--------------", "Paraméterek letöltése kész"}));
+    EXPECT_TRUE(t.rig.transferView.okShown);
+    // Alone it goes.
+    ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kSingleOnly)));
+    EXPECT_EQ(t.line.sim->RamWord(kSingleOnly), c.ParamTable[kSingleOnly].Value);
+    EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
+}
+
+TEST(Transfer, TextParametersGoBothWays) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    int tried = 0;
+    for (const auto& [index, p] : Sample().params) {
+        if ((p.format != 13 && p.format != 21) || p.level > 0 ||
+            !c.MenuTable.at(MenuOf(c, index)).Has(TMenuFlag::Transferable))
+            continue;
+        SCOPED_TRACE(index);
+        ++tried;
+        const std::string text = p.format == 13 ? "AB12" : "Próba 7";
+        c.SetTextVariable(index, text);
+        c.MenuTable.at(MenuOf(c, index)).Flags |= TMenuFlag::Modified;
+        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, index)));
+        EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
+        // Read back into a model that holds something else.
+        c.SetTextVariable(index, "x");
+        ASSERT_TRUE(t.Transfer(12, false, MenuOf(c, index)));
+        EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
+        EXPECT_EQ(c.TextVariableText(index, 0, false), text);
+    }
+    EXPECT_GE(tried, 4);
+}
+
+TEST(Transfer, WholeSetReadoutTakesTheRamByBlocksAndShrinksThemOnBadFrames) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    for (std::uint16_t p : {kFixedFrequency, kMaxFrequency}) c.ParamTable[p].Value = 1;
+    SetValue(c, kFixedFrequency, 1); // the marks go: the model now holds the converter's values
+    t.line.sim->Faults().corruptFraction = 0.1;
+    std::vector<std::uint16_t> blocks; // the block size as each address is reached
+    t.rig.transferView.onProgress = [&](std::uint32_t) { blocks.push_back(t.rig.transfer.BlockSize()); };
+    ASSERT_TRUE(t.Transfer(16, false, 0, 600000));
+    EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, t.line.sim->RamWord(kFixedFrequency));
+    EXPECT_EQ(c.ParamTable[kMaxFrequency].Value, t.line.sim->RamWord(kMaxFrequency));
+    EXPECT_FALSE(c.MenuTable[MenuOf(c, kFixedFrequency)].Has(TMenuFlag::Modified));
+    ASSERT_GT(blocks.size(), 32u);
+    EXPECT_EQ(blocks.front(), 32);
+    // Down by 4 to 8 and no further (the last ones may be cut by the RAM's end).
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), 8), blocks.end());
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        EXPECT_LE(blocks[i + 1], blocks[i]);
+        if (i + 2 < blocks.size()) {
+            EXPECT_GE(blocks[i], 8);
+            EXPECT_EQ(blocks[i] % 4, 0);
+        }
+    }
+}
+
+TEST(Transfer, CancelledWholeSetReadoutKeepsTheModel) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    c.ParamTable[kFixedFrequency].Value = 4321;
+    // "Mégse" once a part of the RAM has come in.
+    t.rig.transferView.onProgress = [&](std::uint32_t position) {
+        if (position > 200) t.rig.transfer.Cancel();
+    };
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(16, false, 0));
+    ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Cancelled(); }, 60000));
+    const auto sent = t.rig.writer.frames.size();
+    t.line.Run(500);
+    for (std::size_t i = sent; i < t.rig.writer.frames.size(); ++i) EXPECT_NE(t.rig.writer.Payload(i)[3], req::ReadData);
+    EXPECT_EQ(t.Log().back(), "Kiolvasás megszakítva!");
+    EXPECT_TRUE(t.rig.transferView.okShown);
+    EXPECT_TRUE(t.rig.transfer.Open());
+    t.rig.transfer.Close();
+    EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, 4321);
+}
+
+TEST(Transfer, AParameterThatChangesOthersEndsTheTransferAndLeadsToANewReadout) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    SetValue(c, kReread, static_cast<std::uint16_t>(t.line.sim->RamWord(kReread) ^ 1));
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kReread)));
+    ASSERT_TRUE(t.line.RunUntil([&] { return !t.rig.transfer.Open(); }, 60000));
+    EXPECT_EQ(c.ReadoutDue, 1);
+    EXPECT_EQ(c.IdentificationState, 0);
+    // The converter is identified again and its values read anew, the differences marked.
+    ASSERT_TRUE(t.line.ConnectAndRead());
+    EXPECT_EQ(t.rig.events.started.size(), 2u);
+    ASSERT_EQ(t.rig.host.tables.size(), 2u);
+    EXPECT_TRUE(t.rig.host.tables.back().second);
+    EXPECT_EQ(t.rig.host.tables.back().first[kReread], c.ParamTable[kReread].Value);
+}
+
+TEST(Transfer, TerminalMemoryWritesInTheMiddleOfASetLoseNoRequest) {
+    TTempFolder folder;
+    TSimOptions options = TSimLine::Unpaced();
+    options.terminalMemoryPeriod = 8; // the converter keeps copying its values to the terminal
+    TSimLine line(Sample(), TCacheFolders::Under(folder.Path()), options);
+    ASSERT_TRUE(line.ConnectAndRead());
+    auto& c = line.rig.converter;
+    std::vector<std::uint16_t> params;
+    for (const auto& [index, p] : Sample().params)
+        if (p.format <= 2 && p.live.empty() && !c.MenuTable[MenuOf(c, index)].HasAccess(TAccessFlag::SingleOnly) &&
+            p.level == 0 && !p.runLock && index != 16 && index != 17 && params.size() < 30)
+            params.push_back(index);
+    for (const auto p : params) {
+        const auto& d = Sample().params.at(p);
+        SetValue(c, p, static_cast<std::uint16_t>(line.sim->RamWord(p) == d.min ? d.min + 1 : d.min));
+    }
+    const auto writesBefore = line.sim->Counters().memoryWrites;
+    ASSERT_TRUE(line.rig.transfer.StartTransfer(15, true, 0));
+    ASSERT_TRUE(line.RunUntil([&] { return line.rig.transfer.Finished(); }, 120000));
+    EXPECT_GT(line.sim->Counters().memoryWrites, writesBefore + 2);
+    EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
+    for (const auto p : params) EXPECT_EQ(line.sim->RamWord(p), c.ParamTable[p].Value) << p;
+}
+
+} // namespace
+} // namespace tvx
