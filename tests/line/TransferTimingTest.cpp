@@ -1,0 +1,152 @@
+// Parameter transfers under seeded timings: chunks late by up to 300 ms, merged and
+// cut, broken frames, busy answers. A value is never reported as written unless the
+// converter took it, and no result is taken from an echo of an earlier request.
+#include "model/FrequencyConverter.h"
+#include "tests/line/LineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tvx {
+namespace {
+
+using linetest::DrawOptions;
+using linetest::THarnessOptions;
+using linetest::TLineHarness;
+using readouttest::Sample;
+using test::TTempFolder;
+
+constexpr int kSeeds = 100;
+constexpr int kBatches = 5;
+
+std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
+
+// Parameters any access level may write at a standing converter, one at a time or in a set.
+std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, std::size_t most) {
+    std::vector<std::uint16_t> out;
+    for (const auto& [index, p] : Sample().params) {
+        const TMenuEntry& e = c.MenuTable.at(MenuOf(c, index));
+        if (p.format > 2 || !p.live.empty() || p.level > 0 || p.runLock || index == 16 || index == 17 ||
+            !e.Has(TMenuFlag::Transferable) || e.HasAccess(TAccessFlag::SingleOnly) ||
+            e.HasAccess(TAccessFlag::RereadAfterTransfer) || p.max <= p.min)
+            continue;
+        out.push_back(index);
+        if (out.size() == most) break;
+    }
+    return out;
+}
+
+std::string Describe(const THarnessOptions& o) {
+    std::ostringstream out;
+    out << "seed " << o.seed << ": delay up to " << o.maxDelayMs << " ms, corrupt " << o.corrupt << ", drop "
+        << o.drop << ", late " << o.late;
+    return out.str();
+}
+
+class TransferTiming : public ::testing::TestWithParam<int> {
+protected:
+    template <typename F>
+    void ForEachSeed(F run) {
+        for (int seed = GetParam(); seed < kSeeds; seed += kBatches) {
+            const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 5000u);
+            SCOPED_TRACE(Describe(options));
+            TTempFolder folder;
+            TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+            ASSERT_TRUE(line.sim);
+            ASSERT_TRUE(line.ReadoutDone());
+            run(line, seed);
+            if (HasFatalFailure()) return;
+        }
+    }
+    static bool RunTransfer(TLineHarness& line, int selection, bool download, std::uint16_t menuIndex) {
+        if (!line.rig.transfer.StartTransfer(selection, download, menuIndex)) return false;
+        const bool done = line.RunUntil([&] { return line.rig.transfer.Finished(); }, 600000);
+        line.rig.transfer.Close();
+        return done;
+    }
+};
+
+TEST_P(TransferTiming, SetDownloadAndReadbackAreExact) {
+    ForEachSeed([](TLineHarness& line, int seed) {
+        auto& c = line.rig.converter;
+        line.sim->Faults().busyOnceEvery = seed % 3 == 0;
+        const auto params = PlainParameters(c, 12);
+        ASSERT_EQ(params.size(), 12u);
+        for (const auto p : params) {
+            const auto& d = Sample().params.at(p);
+            c.ParamTable[p].Value = static_cast<std::uint16_t>(line.sim->RamWord(p) == d.min ? d.max : d.min);
+            c.MenuTable[MenuOf(c, p)].Flags |= TMenuFlag::Modified;
+        }
+        ASSERT_TRUE(RunTransfer(line, 15, true, 0));
+        EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
+        for (const auto p : params) {
+            EXPECT_EQ(line.sim->RamWord(p), c.ParamTable[p].Value) << p;
+            EXPECT_FALSE(c.MenuTable[MenuOf(c, p)].Has(TMenuFlag::Modified)) << p;
+        }
+        // Read back into a model that holds something else.
+        for (const auto p : params) {
+            c.ParamTable[p].Value = 0xBEEF;
+            c.MenuTable[MenuOf(c, p)].Flags |= TMenuFlag::ChangedInConverter;
+        }
+        ASSERT_TRUE(RunTransfer(line, 15, false, 0));
+        EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
+        for (const auto p : params) EXPECT_EQ(c.ParamTable[p].Value, line.sim->RamWord(p)) << p;
+    });
+}
+
+TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
+    // The echo of a refused try stays in the display lines until the next request:
+    // the next try of the same parameter must not be judged by it, nor a try after
+    // an accepted one.
+    ForEachSeed([](TLineHarness& line, int) {
+        auto& c = line.rig.converter;
+        const std::uint16_t p = PlainParameters(c, 1).at(0);
+        const auto& d = Sample().params.at(p);
+        const std::uint16_t menu = MenuOf(c, p);
+        struct TTry {
+            bool refused;
+            std::uint16_t value;
+        };
+        for (const TTry& t : {TTry{true, d.min}, TTry{false, d.max}, TTry{true, d.min}, TTry{false, d.min}}) {
+            if (t.refused)
+                line.sim->Faults().refuse[p] = simreason::ChangeDisabled;
+            else
+                line.sim->Faults().refuse.erase(p);
+            const std::uint16_t before = line.sim->RamWord(p);
+            c.ParamTable[p].Value = t.value;
+            c.MenuTable[menu].Flags |= TMenuFlag::Modified;
+            ASSERT_TRUE(RunTransfer(line, 11, true, menu));
+            const auto& log = line.rig.transfer.LogLines();
+            if (t.refused) {
+                EXPECT_EQ(line.rig.transfer.ProblemCount(), 1);
+                ASSERT_GE(log.size(), 4u);
+                EXPECT_EQ(log[3], "A változtatás engedélyezés ki van kapcsolva!");
+                EXPECT_EQ(line.sim->RamWord(p), before);
+                EXPECT_TRUE(c.MenuTable[menu].Has(TMenuFlag::Modified));
+            } else {
+                EXPECT_EQ(line.rig.transfer.ProblemCount(), 0) << ::testing::PrintToString(log);
+                EXPECT_EQ(line.sim->RamWord(p), t.value);
+                EXPECT_FALSE(c.MenuTable[menu].Has(TMenuFlag::Modified));
+            }
+        }
+    });
+}
+
+TEST_P(TransferTiming, WholeSetReadoutIsExact) {
+    ForEachSeed([](TLineHarness& line, int) {
+        auto& c = line.rig.converter;
+        for (auto& p : c.ParamTable) p.Value = 0xBEEF;
+        ASSERT_TRUE(RunTransfer(line, 16, false, 0));
+        for (const auto& [index, p] : Sample().params) {
+            if (p.live.empty()) {
+                EXPECT_EQ(c.ParamTable[index].Value, line.sim->RamWord(index)) << index;
+            }
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TransferTiming, ::testing::Range(0, kBatches));
+
+} // namespace
+} // namespace tvx
