@@ -38,10 +38,64 @@ void TCliReadoutView::SetConnectionLostPanel(bool visible) {
     if (visible) err_ << "Megszakadt a kapcsolat a frekvenciaváltóval...\n";
 }
 
-TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err) {
+void TCliTransferView::AppendLog(const std::string& text, std::uint32_t colour) {
+    // The opening and closing lines and the separators say nothing a script needs.
+    if (colour == transfercolour::DarkGreen || colour == transfercolour::Silver) return;
+    err_ << text.substr(0, text.find("\r\n")) << '\n';
+}
+
+void TCliTransferView::SetCommErrorPanel(bool visible) {
+    if (visible) err_ << transfertext::ConnectionLost << '\n';
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
     IReadoutHost& host = *this;
     session_->SetReadoutHost(&host);
+    session_->SetTransferView(&transferView_);
+}
+
+bool TCliSession::ReadTables() {
+    // A full table readout at 19200 baud takes well under a minute; silence ends a
+    // dead line much sooner.
+    constexpr int kReadLimitMs = 180000;
+    if (!RunUntil([&] { return tablesRead_; }, kReadLimitMs)) return false;
+    // Tables that do not fit together have been reported on stderr.
+    return !session_->Readout().Failed();
+}
+
+std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuNumber) {
+    const auto& c = session_->Converter();
+    const std::string wanted = Trim(menuNumber);
+    for (std::size_t i = 0; i < c.LineCount(); ++i) {
+        if (Trim(c.MenuNumberText(i, true)) != wanted) continue;
+        if (c.MenuTable[i].Has(TMenuFlag::Heading)) {
+            io_.err << "A " << wanted << " menüpont nem paraméter.\n";
+            return std::nullopt;
+        }
+        return static_cast<std::uint16_t>(i);
+    }
+    io_.err << "Nincs " << wanted << " menüszámú paraméter.\n";
+    return std::nullopt;
+}
+
+bool TCliSession::RunTransfer(int selection, bool download, std::uint16_t menuIndex) {
+    constexpr int kTransferLimitMs = 120000;
+    auto& transfer = session_->Transfer();
+    if (!transfer.StartTransfer(selection, download, menuIndex)) {
+        io_.err << "A paraméter nem vihető át: " << Trim(session_->Converter().MenuNumberText(menuIndex, true)) << '\n';
+        return false;
+    }
+    const bool finished = RunUntil([&] { return transfer.Finished(); }, kTransferLimitMs);
+    const bool clean = finished && !transfer.Cancelled() && transfer.ProblemCount() == 0;
+    transfer.Close();
+    return clean;
 }
 
 void TCliSession::ShowReadoutProgress() {
@@ -61,6 +115,7 @@ void TCliSession::ReadoutClosed(TReadoutMode mode) {
 TCliSession::~TCliSession() {
     if (session_->Port().IsOpen()) session_->Port().Close();
     session_->SetReadoutView(nullptr);
+    session_->SetTransferView(nullptr);
     session_.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <string>
@@ -44,6 +45,24 @@ private:
     int tenths_ = -1;
 };
 
+// The transfer log on stderr: every problem line as it is logged.
+class TCliTransferView final : public ITransferView {
+public:
+    explicit TCliTransferView(std::ostream& err) : err_(err) {}
+    void Open(const std::string&) override {}
+    void AppendLog(const std::string& text, std::uint32_t colour) override;
+    void SetProgress(std::uint32_t, std::uint32_t) override {}
+    void ShowOk() override {}
+    void SetCommErrorPanel(bool visible) override;
+    void CloseWindow() override {}
+
+private:
+    std::ostream& err_;
+};
+
+// Spaces at both ends cut off.
+std::string Trim(const std::string& text);
+
 class TCliSession final : private IReadoutHost {
 public:
     explicit TCliSession(TIo& io);
@@ -62,6 +81,15 @@ public:
     void ShowReadoutProgress();
     // The table readout has finished and closed.
     bool TablesRead() const { return tablesRead_; }
+    // Runs the line until the tables have been read; false (the reason on stderr)
+    // when the line fails or the tables do not fit together.
+    bool ReadTables();
+    // The menu index of a parameter by its menu number as the parameters window
+    // shows it ("2-1-3"); empty, with the reason on stderr, when there is none.
+    std::optional<std::uint16_t> FindParameter(const std::string& menuNumber);
+    // Runs a transfer to its end with its log on stderr; true only when it ran and
+    // logged no problem.
+    bool RunTransfer(int selection, bool download, std::uint16_t menuIndex);
 
 private:
     void Wait(int milliseconds) override;
@@ -73,6 +101,7 @@ private:
     TCliStatusBar status_;
     std::unique_ptr<TSession> session_;
     std::unique_ptr<TCliReadoutView> readoutView_;
+    TCliTransferView transferView_;
     bool tablesRead_ = false;
 };
 

@@ -11,6 +11,8 @@ const std::vector<TCommand>& Commands() {
          {"port", "o"}, RunRead},
         {"identify", "identify --port PORT", "a frekvenciaváltó azonosítása (PORT: port név, eszköz útvonal vagy SIM)",
          {"port"}, RunIdentify},
+        {"get", "get --port PORT MENÜSZÁM", "egy paraméter kiolvasása a frekvenciaváltóból (MENÜSZÁM, ahogy a Paraméterek ablak mutatja, pl. 2-1-3): érték, tabulátor, mértékegység",
+         {"port"}, RunGet},
         {"show", "show FÁJL.par", "a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
         {"check", "check FÁJL.par|FÁJL.dat", "paraméter fájl vagy tábla gyorsítótár fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };

@@ -9,5 +9,6 @@ int RunIdentify(const TArgs& args, TIo& io);
 int RunRead(const TArgs& args, TIo& io);
 int RunShow(const TArgs& args, TIo& io);
 int RunCheck(const TArgs& args, TIo& io);
+int RunGet(const TArgs& args, TIo& io);
 
 } // namespace tvx::cli

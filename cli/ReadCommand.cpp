@@ -8,10 +8,6 @@ namespace tvx::cli {
 
 namespace {
 
-// A full table readout at 19200 baud takes well under a minute; silence ends a
-// dead line much sooner.
-constexpr int kReadLimitMs = 180000;
-
 class TSaveProgress final : public IParamSaveProgress {
 public:
     explicit TSaveProgress(std::ostream& err) : err_(err) {}
@@ -36,9 +32,8 @@ int RunRead(const TArgs& args, TIo& io) {
     TCliSession cli(io);
     cli.ShowReadoutProgress();
     if (!cli.Open(*port)) return kExitFailed;
-    if (!cli.RunUntil([&] { return cli.TablesRead(); }, kReadLimitMs)) return kExitFailed;
     // Tables that do not fit together have been reported on stderr; no file is written.
-    if (cli.Session().Readout().Failed()) return kExitFailed;
+    if (!cli.ReadTables()) return kExitFailed;
     TConsoleMessageDialog messages(io.err);
     TSaveProgress progress(io.err);
     if (!WriteParamFile(*out, cli.Session().Converter(), messages, &progress)) return kExitFailed;

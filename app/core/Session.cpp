@@ -41,6 +41,8 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     IReadoutHost& host = *this;
     readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, host, nullptr,
                                           TCacheFolders::Under(cacheBase));
+    ITransferHost& transferHost = *this;
+    transfer_ = std::make_unique<TTransfer>(converter_, *engine_, transferHost, nullptr);
     port_->ApplyLinkPreset(0, 19200);
     port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
     engine_->ResetQueueToIdentify();
@@ -80,6 +82,7 @@ void TSession::FocusTerminal() {
 
 void TSession::ShowConnectionLostPanel(int busyMode) {
     if (busyMode == static_cast<int>(TBusyMode::TableReadout)) readout_->ShowConnectionLostPanel();
+    if (busyMode == static_cast<int>(TBusyMode::Transfer)) transfer_->ShowConnectionLostPanel();
     if (sink_) sink_->ShowConnectionLostPanel(busyMode);
 }
 
@@ -117,6 +120,10 @@ void TSession::LogFinished(TReadoutMode mode, const TWords& words) {
 
 void TSession::ReadoutClosed(TReadoutMode mode) {
     if (readoutHost_) readoutHost_->ReadoutClosed(mode);
+}
+
+void TSession::BuildRows(int startRow) {
+    if (transferHost_) transferHost_->BuildRows(startRow);
 }
 
 } // namespace tvx

@@ -11,6 +11,7 @@
 #include "model/FrequencyConverter.h"
 #include "base/Journal.h"
 #include "line/Readout.h"
+#include "line/Transfer.h"
 #include "line/LinkEngine.h"
 #include "line/LinkInterfaces.h"
 #include "terminal/TerminalState.h"
@@ -22,7 +23,7 @@
 
 namespace tvx {
 
-class TSession final : private ILinkEvents, private IReadoutHost {
+class TSession final : private ILinkEvents, private IReadoutHost, private ITransferHost {
 public:
     // `listPorts` defaults to the system's ports; `processMessages` lets the user
     // interface catch up while the port menu opens ports (may be empty). The
@@ -43,12 +44,17 @@ public:
     // The readout of tables, memories and logs; the engine starts mode 0 itself
     // after identifying a converter.
     TReadout& Readout() { return *readout_; }
+    // The parameter transfer (downloads and readouts of parameters).
+    TTransfer& Transfer() { return *transfer_; }
 
     // The windows that act on the line's events; null: nobody listens.
     void SetEventSink(ILinkEvents* sink) { sink_ = sink; }
     // Who shows the readout and takes what it read; null: nobody.
     void SetReadoutHost(IReadoutHost* host) { readoutHost_ = host; }
     void SetReadoutView(IReadoutView* view) { readout_->SetView(view); }
+    // Who shows the transfer window and rebuilds the rows after it; null: nobody.
+    void SetTransferView(ITransferView* view) { transfer_->SetView(view); }
+    void SetTransferHost(ITransferHost* host) { transferHost_ = host; }
 
     // Opens a port by its port menu name; a name the menu does not list (a device
     // path) is opened directly. Failures are reported by the open itself.
@@ -73,9 +79,12 @@ private:
     void LogFinished(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
 
+    void BuildRows(int startRow) override;
+
     IStatusBar& statusBar_;
     ILinkEvents* sink_ = nullptr;
     IReadoutHost* readoutHost_ = nullptr;
+    ITransferHost* transferHost_ = nullptr;
     TFrequencyConverter converter_;
     TTerminalState terminal_;
     TJournal journal_;
@@ -85,6 +94,7 @@ private:
     std::unique_ptr<IPortSearch> search_;
     std::unique_ptr<TLinkEngine> engine_;
     std::unique_ptr<TReadout> readout_;
+    std::unique_ptr<TTransfer> transfer_;
 };
 
 } // namespace tvx
