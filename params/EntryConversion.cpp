@@ -107,23 +107,23 @@ TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t c
 TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
     const TEntryFormat entry = EntryFormatOf(param);
     switch (entry.Kind) {
-    case TEntryKind::Number:
+    case TParamEntryKind::Number:
         return NumberValue(entry, text);
-    case TEntryKind::MenuReference: {
+    case TParamEntryKind::MenuReference: {
         const auto code = MenuCodeOfText(text);
         if (!code) return Failed(TEntryStatus::BadNumber);
         return MenuReferenceEntry(model, *code);
     }
-    case TEntryKind::Text: {
+    case TParamEntryKind::Text: {
         TEntryValue value;
         value.Status = TEntryStatus::Ok;
         value.IsText = true;
         value.Text = Utf8Left(text, static_cast<std::size_t>(entry.MaxLength));
         return value;
     }
-    case TEntryKind::Selector:
+    case TParamEntryKind::Selector:
         return SelectorValue(model, param, text);
-    case TEntryKind::None:
+    case TParamEntryKind::None:
         break;
     }
     return Failed(TEntryStatus::NoConversion);

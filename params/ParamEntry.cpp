@@ -118,37 +118,37 @@ TEntryFormat EntryFormatOf(const TParamEntry& param) {
     const unsigned format = param.Format();
     entry.Format = format;
     if (param.IsSelector()) {
-        entry.Kind = TEntryKind::Selector;
+        entry.Kind = TParamEntryKind::Selector;
         return entry;
     }
     switch (format) {
     case 0: case 1: case 2:
     case 16: case 17: case 18:
-        entry.Kind = TEntryKind::Number;
+        entry.Kind = TParamEntryKind::Number;
         entry.Decimals = static_cast<int>(format % 8);
         entry.AllowMinus = true;
         break;
     case 8: case 9: case 10:
     case 24: case 25: case 26:
-        entry.Kind = TEntryKind::Number;
+        entry.Kind = TParamEntryKind::Number;
         entry.Decimals = static_cast<int>(format % 8);
         entry.AllowN = true;
         break;
     case 11:
-        entry.Kind = TEntryKind::Number;
+        entry.Kind = TParamEntryKind::Number;
         entry.Decimals = 2;
         entry.Threshold = TDecimal::FromScaled(32767, 2);
         break;
     case 6:
-        entry.Kind = TEntryKind::MenuReference;
+        entry.Kind = TParamEntryKind::MenuReference;
         break;
     case 13:
-        entry.Kind = TEntryKind::Text;
+        entry.Kind = TParamEntryKind::Text;
         entry.IsText = true;
         entry.MaxLength = 4;
         break;
     case 21:
-        entry.Kind = TEntryKind::Text;
+        entry.Kind = TParamEntryKind::Text;
         entry.IsText = true;
         break;
     default:
@@ -280,7 +280,7 @@ TModifyView ModifyViewOf(TFrequencyConverter& model) {
     const unsigned format = view.Entry.Format;
 
     switch (view.Entry.Kind) {
-    case TEntryKind::Number:
+    case TParamEntryKind::Number:
         view.UnitShown = true;
         view.Unit = model.UnitText(paramIndex, false);
         view.Field = ValueText(p.Value, format, false);
@@ -290,16 +290,16 @@ TModifyView ModifyViewOf(TFrequencyConverter& model) {
         view.LimitsEnabled = true;
         view.MaxValue = LimitValue(view.MaxText);
         break;
-    case TEntryKind::MenuReference:
+    case TParamEntryKind::MenuReference:
         // The default word is shown as a menu code, not as the index of a line.
         view.DefaultText = Trim(TFrequencyConverter::MenuCodeText(p.DefaultValue));
         view.MenuLists = MenuNumberListsFor(model, CodeOfMenuIndex(model, p.Value));
         break;
-    case TEntryKind::Text:
+    case TParamEntryKind::Text:
         view.DefaultText = model.TextVariableText(paramIndex, 2, false);
         view.Field = model.EditText;
         break;
-    case TEntryKind::Selector: {
+    case TParamEntryKind::Selector: {
         // Refreshes the option cache for Min..Max; the option asked for is irrelevant.
         model.SelectorText(0, p.Min, p.Max, p.SelectorGroup());
         const bool any = p.Min <= p.Max;
@@ -319,7 +319,7 @@ TModifyView ModifyViewOf(TFrequencyConverter& model) {
                                : std::string();
         break;
     }
-    case TEntryKind::None:
+    case TParamEntryKind::None:
         break;
     }
     return view;

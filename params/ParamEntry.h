@@ -50,7 +50,7 @@ private:
 };
 
 // How the dialog enters a value format (bits 7-12 of the parameter's TypeWord).
-enum class TEntryKind {
+enum class TParamEntryKind {
     None,          // a format the dialog offers no conversion for
     Number,        // formats 0-2, 8-11, 16-18, 24-26: the text field
     MenuReference, // format 6: four menu-number lists
@@ -59,7 +59,7 @@ enum class TEntryKind {
 };
 
 struct TEntryFormat {
-    TEntryKind Kind = TEntryKind::None;
+    TParamEntryKind Kind = TParamEntryKind::None;
     unsigned Format = 0;
     int Decimals = 0;
     bool AllowMinus = false;

@@ -85,34 +85,34 @@ std::uint16_t FormatWord(unsigned format) { return static_cast<std::uint16_t>(fo
 TEST(EntryFormat, EachValueFormatHasItsEntry) {
     const struct {
         std::uint16_t typeWord;
-        TEntryKind kind;
+        TParamEntryKind kind;
         int decimals;
         bool minus;
         bool n;
         std::int64_t thresholdHundredths;
         int maxLength;
     } cases[] = {
-        {FormatWord(0), TEntryKind::Number, 0, true, false, 0, 8},
-        {FormatWord(1), TEntryKind::Number, 1, true, false, 0, 8},
-        {FormatWord(2), TEntryKind::Number, 2, true, false, 0, 8},
-        {FormatWord(6), TEntryKind::MenuReference, 0, false, false, 0, 8},
-        {FormatWord(8), TEntryKind::Number, 0, false, true, 0, 8},
-        {FormatWord(9), TEntryKind::Number, 1, false, true, 0, 8},
-        {FormatWord(10), TEntryKind::Number, 2, false, true, 0, 8},
-        {FormatWord(11), TEntryKind::Number, 2, false, false, 32767, 8},
-        {FormatWord(13), TEntryKind::Text, 0, false, false, 0, 4},
-        {FormatWord(16), TEntryKind::Number, 0, true, false, 0, 8},
-        {FormatWord(17), TEntryKind::Number, 1, true, false, 0, 8},
-        {FormatWord(18), TEntryKind::Number, 2, true, false, 0, 8},
-        {FormatWord(21), TEntryKind::Text, 0, false, false, 0, 8},
-        {FormatWord(24), TEntryKind::Number, 0, false, true, 0, 8},
-        {FormatWord(25), TEntryKind::Number, 1, false, true, 0, 8},
-        {FormatWord(26), TEntryKind::Number, 2, false, true, 0, 8},
-        {0x1000 | 8, TEntryKind::Selector, 0, false, false, 0, 8}, // format 32, group 8
-        {FormatWord(63), TEntryKind::Selector, 0, false, false, 0, 8},
-        {FormatWord(3), TEntryKind::None, 0, false, false, 0, 8},
-        {FormatWord(12), TEntryKind::None, 0, false, false, 0, 8},
-        {FormatWord(27), TEntryKind::None, 0, false, false, 0, 8},
+        {FormatWord(0), TParamEntryKind::Number, 0, true, false, 0, 8},
+        {FormatWord(1), TParamEntryKind::Number, 1, true, false, 0, 8},
+        {FormatWord(2), TParamEntryKind::Number, 2, true, false, 0, 8},
+        {FormatWord(6), TParamEntryKind::MenuReference, 0, false, false, 0, 8},
+        {FormatWord(8), TParamEntryKind::Number, 0, false, true, 0, 8},
+        {FormatWord(9), TParamEntryKind::Number, 1, false, true, 0, 8},
+        {FormatWord(10), TParamEntryKind::Number, 2, false, true, 0, 8},
+        {FormatWord(11), TParamEntryKind::Number, 2, false, false, 32767, 8},
+        {FormatWord(13), TParamEntryKind::Text, 0, false, false, 0, 4},
+        {FormatWord(16), TParamEntryKind::Number, 0, true, false, 0, 8},
+        {FormatWord(17), TParamEntryKind::Number, 1, true, false, 0, 8},
+        {FormatWord(18), TParamEntryKind::Number, 2, true, false, 0, 8},
+        {FormatWord(21), TParamEntryKind::Text, 0, false, false, 0, 8},
+        {FormatWord(24), TParamEntryKind::Number, 0, false, true, 0, 8},
+        {FormatWord(25), TParamEntryKind::Number, 1, false, true, 0, 8},
+        {FormatWord(26), TParamEntryKind::Number, 2, false, true, 0, 8},
+        {0x1000 | 8, TParamEntryKind::Selector, 0, false, false, 0, 8}, // format 32, group 8
+        {FormatWord(63), TParamEntryKind::Selector, 0, false, false, 0, 8},
+        {FormatWord(3), TParamEntryKind::None, 0, false, false, 0, 8},
+        {FormatWord(12), TParamEntryKind::None, 0, false, false, 0, 8},
+        {FormatWord(27), TParamEntryKind::None, 0, false, false, 0, 8},
     };
     for (const auto& c : cases) {
         const TEntryFormat entry = EntryFormatOf(WithType(c.typeWord));
@@ -122,7 +122,7 @@ TEST(EntryFormat, EachValueFormatHasItsEntry) {
         EXPECT_EQ(entry.AllowMinus, c.minus);
         EXPECT_EQ(entry.AllowN, c.n);
         EXPECT_EQ(entry.Threshold, TDecimal::FromScaled(c.thresholdHundredths, 2));
-        EXPECT_EQ(entry.IsText, c.kind == TEntryKind::Text);
+        EXPECT_EQ(entry.IsText, c.kind == TParamEntryKind::Text);
         EXPECT_EQ(entry.MaxLength, c.maxLength);
     }
 }
@@ -293,7 +293,7 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
         model.BeginEdit(line, 0);
         const TModifyView view = ModifyViewOf(model);
         std::string entry = c.typed;
-        if (view.Entry.Kind == TEntryKind::Number) {
+        if (view.Entry.Kind == TParamEntryKind::Number) {
             std::string last;
             std::string field;
             for (const char key : std::string(c.typed)) {
