@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,7 +63,7 @@ TForm_ParamModify::TForm_ParamModify(TFrequencyConverter& model, IMessageDialog&
     labelParameter_ = new QLabel(panel_);
     labelParameter_->setObjectName("Label_Parameter");
     QFont bold = small;
-    bold.setPixelSize(13);
+    bold.setPixelSize(kTitlePixels);
     bold.setBold(true);
     labelParameter_->setFont(bold);
     labelParameter_->setGeometry(8, 10, 177, 18);
@@ -99,7 +100,7 @@ TForm_ParamModify::TForm_ParamModify(TFrequencyConverter& model, IMessageDialog&
     for (int i = 0; i < 3; ++i) {
         auto* caption = new QLabel(QString::fromUtf8(captions[i]), panel_);
         caption->setObjectName(captionNames[i]);
-        caption->setGeometry(8, 75 + 15 * i, 70, 14);
+        caption->setGeometry(4, 75 + 15 * i, 76, 14);
         limitCaptions_[static_cast<std::size_t>(i)] = caption;
         auto* value = new QLabel(QString(kNoLimitText), panel_);
         value->setObjectName(valueNames[i]);
@@ -138,6 +139,7 @@ void TForm_ParamModify::FormShow() {
         view_ = TModifyView{};
     }
     labelParameter_->setText(Text(view_.Title));
+    FitTitle();
 
     lastAccepted_.clear();
     editParameter_->setVisible(true);
@@ -185,6 +187,16 @@ void TForm_ParamModify::FormShow() {
     FocusEntry();
     const TParamEntryKind kind = view_.Entry.Kind;
     if (kind == TParamEntryKind::Number || kind == TParamEntryKind::Text) editParameter_->selectAll();
+}
+
+void TForm_ParamModify::FitTitle() {
+    // Bold 13 pixels, a little smaller when a long menu text would be cut off.
+    QFont title = labelParameter_->font();
+    for (int pixels = kTitlePixels; pixels >= kTitlePixels - 3; --pixels) {
+        title.setPixelSize(pixels);
+        if (QFontMetrics(title).horizontalAdvance(labelParameter_->text()) <= labelParameter_->width()) break;
+    }
+    labelParameter_->setFont(title);
 }
 
 void TForm_ParamModify::FocusEntry() {

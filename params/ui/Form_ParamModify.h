@@ -30,6 +30,7 @@ public:
     static constexpr int kApplied = 1;
     static constexpr int kDownloaded = 17;
     static constexpr int kCancelled = 2;
+    static constexpr int kTitlePixels = 13;
 
     TForm_ParamModify(TFrequencyConverter& model, IMessageDialog& messages, QWidget* parent = nullptr);
 
@@ -73,6 +74,7 @@ private:
     void FormKeyPress(QKeyEvent* event);
     bool EditKeyPress(QKeyEvent* event);
     bool Combo_MenuKeyPress(int k, QKeyEvent* event);
+    void FitTitle();
     void FillMenuLists(const TMenuNumberLists& lists);
     std::uint16_t ChosenMenuCode() const;
     void ShowError(TEntryMessage message);

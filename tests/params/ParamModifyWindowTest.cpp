@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,19 @@ TEST_F(ModifyDialog, ShowsEachFormatFamilyAndStartsAfreshEveryTime) {
     EXPECT_EQ(dialog_.LabelMaxValue()->text(), "3000,0");
     EXPECT_EQ(dialog_.LabelMeasure()->text(), "MWh");
     EXPECT_TRUE(dialog_.LabelMaxValue()->isEnabled());
+}
+
+TEST_F(ModifyDialog, LongTitlesAreNotCutOff) {
+    QLabel* title = dialog_.LabelParameter();
+    for (const char* number : {"10-4-3", "4-2-2", "1-1-1"}) {
+        SCOPED_TRACE(number);
+        Open(number);
+        EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()), title->width());
+        EXPECT_GE(title->font().pixelSize(), 10);
+        EXPECT_TRUE(title->font().bold());
+        dialog_.reject();
+    }
+    EXPECT_EQ(title->font().pixelSize(), 13) << "a short title keeps its size";
 }
 
 TEST_F(ModifyDialog, BadKeystrokesAreUndone) {
