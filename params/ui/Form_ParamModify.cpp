@@ -72,6 +72,8 @@ TForm_ParamModify::TForm_ParamModify(TFrequencyConverter& model, IMessageDialog&
     editParameter_->setObjectName("Edit_Parameter");
     editParameter_->setGeometry(35, 40, 116, 21);
     editParameter_->setMaxLength(8);
+    // The user's changes only: the showing sets the text and the last accepted text
+    // together, and the filter's own undo needs no second look.
     connect(editParameter_, &QLineEdit::textEdited, this, &TForm_ParamModify::Edit_ParameterChange);
 
     comboSelect_ = DropDownList(panel_, "Combo_Select", QRect(35, 40, 116, 21));
