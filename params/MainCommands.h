@@ -1,6 +1,8 @@
 #pragma once
 // The main window's commands that the parameter windows start, and the send
 // holdoff they set before a modal dialog. The main window implements it.
+#include <cstdint>
+
 namespace tvx {
 
 enum class TMainCommand { OpenParamFile, SaveParamFile, ShowEventLog, ShowErrorLog };
@@ -12,6 +14,11 @@ public:
     virtual void RunCommand(TMainCommand command) = 0;
     // Keeps the PC quiet on the line for this many display frames.
     virtual void SetSendHoldoff(int frames) = 0;
+    // Transfers parameters between the model and the converter: `selection` is a
+    // selection code (11-16, params/ParamSelection.h) around the menu line
+    // `menuIndex`, `download` writes to the converter, else reads from it. Runs the
+    // transfer window to its end before it returns.
+    virtual void StartTransfer(int selection, bool download, std::uint16_t menuIndex) = 0;
 };
 
 } // namespace tvx

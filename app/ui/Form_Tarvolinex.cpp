@@ -10,6 +10,7 @@
 #include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
 #include "line/ui/Form_Readout.h"
+#include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
@@ -267,7 +268,8 @@ void TForm_Tarvolinex::CreateWindows() {
     session_->SetReadoutView(readoutWindow_);
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
-    parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, this, mdiArea_);
+    paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
+    parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
     parametersWindow_->ApplySettings(settings_.Parameters);
     menuHideParameters_->setEnabled(settings_.Parameters.Visible);
     connect(parametersWindow_, &TForm_Parameters::Hidden, this, [this] { menuHideParameters_->setEnabled(false); });
@@ -418,6 +420,10 @@ void TForm_Tarvolinex::RunCommand(TMainCommand command) {
 
 void TForm_Tarvolinex::SetSendHoldoff(int frames) {
     session_->Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
+}
+
+void TForm_Tarvolinex::StartTransfer(int, bool, std::uint16_t) {
+    // Intentionally empty: the parameter transfer window is wired in by its own change.
 }
 
 void TForm_Tarvolinex::SetPollTimerRunning(bool running) {

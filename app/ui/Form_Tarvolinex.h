@@ -25,6 +25,7 @@ class TForm_AboutBox;
 class TForm_Entries;
 class TForm_Help;
 class TForm_MessageDialog;
+class TForm_ParamModify;
 class TForm_ParamSave;
 class TForm_ParamSelect;
 class TForm_Readout;
@@ -106,6 +107,7 @@ private:
     bool CommandEnabled(TMainCommand command) const override;
     void RunCommand(TMainCommand command) override;
     void SetSendHoldoff(int frames) override;
+    void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override;
 
     // What the readout asks of the windows.
     void SetPollTimerRunning(bool running) override;
@@ -126,6 +128,7 @@ private:
     TForm_Terminal* terminalWindow_ = nullptr;
     TForm_Entries* entriesWindow_ = nullptr;
     TForm_ParamSelect* paramSelect_ = nullptr;
+    TForm_ParamModify* paramModify_ = nullptr;
     TForm_Parameters* parametersWindow_ = nullptr;
     TForm_Readout* readoutWindow_ = nullptr;
     TForm_ParamSave* paramSave_ = nullptr;

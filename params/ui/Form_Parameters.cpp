@@ -1,5 +1,6 @@
 #include "params/ui/Form_Parameters.h"
 
+#include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/MenuGrid.h"
 
@@ -59,9 +60,9 @@ constexpr int kLegendLabelLeft = 30;
 
 } // namespace
 
-TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, IMainCommands* commands,
-                                   QMdiArea* area)
-    : model_(model), core_(model), select_(select), commands_(commands) {
+TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, TForm_ParamModify& modify,
+                                   IMainCommands* commands, QMdiArea* area)
+    : model_(model), core_(model), select_(select), modify_(modify), commands_(commands) {
     setObjectName("Form_Parameters");
     setWindowTitle(QString::fromUtf8("Paraméterek"));
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -251,7 +252,26 @@ void TForm_Parameters::MenuGridActivate(int row) {
 }
 
 void TForm_Parameters::Bt_ModifyClick() {
-    // The modify dialog is not part of this program yet: nothing visible happens.
+    const int row = grid_->CurrentRow();
+    const auto r = static_cast<std::size_t>(row);
+    if (row >= 0 && core_.Guards(r).Modify) {
+        bool started = true;
+        try {
+            model_.BeginEdit(core_.Row(r).MenuIndex, 0);
+        } catch (const TRangeError&) {
+            started = false; // guarded rows are readable; a table read meanwhile may not be
+        }
+        if (started) {
+            if (commands_) commands_->SetSendHoldoff(3);
+            modify_.SetCommands(commands_);
+            const int result = modify_.exec();
+            if (result == TForm_ParamModify::kApplied || result == TForm_ParamModify::kDownloaded) {
+                core_.UpdateValueCells(r);
+                grid_->viewport()->update();
+                UpdateGuards();
+            }
+        }
+    }
     grid_->setFocus(Qt::OtherFocusReason);
 }
 

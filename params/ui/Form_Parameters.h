@@ -22,6 +22,7 @@ class QFrame;
 
 namespace tvx {
 
+class TForm_ParamModify;
 class TForm_ParamSelect;
 class TMenuGrid;
 
@@ -32,10 +33,11 @@ public:
     static constexpr int kMinClientHeight = 437;
     static constexpr int kBottomBand = 56; // legend below the grid
 
-    // `select` is the shared selection dialog; `commands` the main window (may be
-    // null until the main window wires it). Joins `area` when given.
-    TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, IMainCommands* commands,
-                     QMdiArea* area = nullptr);
+    // `select` is the shared selection dialog, `modify` the modify dialog (both of
+    // the same model); `commands` the main window (may be null until the main
+    // window wires it). Joins `area` when given.
+    TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect& select, TForm_ParamModify& modify,
+                     IMainCommands* commands, QMdiArea* area = nullptr);
     ~TForm_Parameters() override;
 
     void SetCommands(IMainCommands* commands) { commands_ = commands; }
@@ -85,6 +87,7 @@ private:
     TFrequencyConverter& model_;
     TParamGrid core_;
     TForm_ParamSelect& select_;
+    TForm_ParamModify& modify_;
     IMainCommands* commands_ = nullptr;
     TSelectionAsker asker_;
     TParametersSettings settings_;

@@ -3,6 +3,7 @@
 // expanded, a parameter changed here and in the converter), params-collapsed.png
 // (main menus 1, 3 and 5-1-1 collapsed, a line selected) and params-select.png
 // (the selection dialog as the download words it), then quits.
+#include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     tvx::TConsoleMessageDialog messages(std::cerr);
     tvx::TForm_ParamSelect select(messages, &frame);
     tvx::TFrequencyConverter model;
-    tvx::TForm_Parameters form(model, select, nullptr, area);
+    tvx::TForm_ParamModify modify(model, messages, &frame);
+    tvx::TForm_Parameters form(model, select, modify, nullptr, area);
     tvx::TParametersSettings settings;
     settings.Left = 5;
     settings.Top = 5;

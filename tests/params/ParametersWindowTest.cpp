@@ -1,13 +1,17 @@
 // The parameters window and the selection dialog on screen (offscreen): painted
 // cells, expanding and collapsing by mouse and keyboard, button enabling, the
-// dialog's radios, codes and Escape.
+// modify dialog started from a row, the selection dialog's radios, codes and Escape.
+#include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
 #include "protocol/ValueConversions.h"
+#include "tests/params/RecordingCommands.h"
 #include "tests/support/SampleModel.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -22,22 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace tvx {
 namespace {
 
+using testing::RecordingCommands;
 using testing::Trimmed;
-
-class RecordingCommands : public IMainCommands {
-public:
-    bool enabled = true;
-    std::vector<TMainCommand> run;
-    int holdoff = 0;
-    bool CommandEnabled(TMainCommand) const override { return enabled; }
-    void RunCommand(TMainCommand command) override { run.push_back(command); }
-    void SetSendHoldoff(int frames) override { holdoff = frames; }
-};
 
 class ParametersWindow : public ::testing::Test {
 protected:
@@ -45,7 +41,8 @@ protected:
         frame_.setCentralWidget(area_);
         frame_.resize(900, 800);
         select_ = new TForm_ParamSelect(messages_, &frame_);
-        form_ = new TForm_Parameters(model_, *select_, &commands_, area_);
+        modify_ = new TForm_ParamModify(model_, messages_, &frame_);
+        form_ = new TForm_Parameters(model_, *select_, *modify_, &commands_, area_);
         TParametersSettings settings;
         settings.Height = 600;
         form_->ApplySettings(settings);
@@ -90,6 +87,7 @@ protected:
     RecordingCommands commands_;
     TFrequencyConverter model_;
     TForm_ParamSelect* select_ = nullptr;
+    TForm_ParamModify* modify_ = nullptr;
     TForm_Parameters* form_ = nullptr;
 };
 
@@ -214,7 +212,14 @@ TEST_F(ParametersWindow, ExpandAndCollapseByBoxDoubleClickAndEnter) {
     EXPECT_EQ(form_->Core().RowCount(), all);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(grid->CurrentRow(), heading + 1);
+    // Enter on a parameter opens the modify dialog instead.
+    bool modifyShown = false;
+    QTimer::singleShot(0, modify_, [&] {
+        modifyShown = modify_->isVisible();
+        modify_->reject();
+    });
     QTest::keyClick(grid, Qt::Key_Enter);
+    EXPECT_TRUE(modifyShown);
     EXPECT_EQ(form_->Core().RowCount(), all) << "Enter on a parameter does not collapse anything";
 }
 
@@ -252,6 +257,55 @@ TEST_F(ParametersWindow, SetDefaultOnAHeadingThroughTheDialog) {
     EXPECT_EQ(commands_.holdoff, 3);
     EXPECT_EQ(p.Value, p.DefaultValue);
     EXPECT_EQ(form_->Core().Cells(static_cast<std::size_t>(RowOf("2-1-3"))).Text[0], "");
+}
+
+TEST_F(ParametersWindow, ModifyDialogFromARowAndWhatTheRowShowsAfterwards) {
+    Readout();
+    const int row = RowOf("2-1-3");
+    const std::size_t line = form_->Core().Row(static_cast<std::size_t>(row)).MenuIndex;
+    const TMenuGrid* grid = form_->Grid();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        const char* typed;
+        QPushButton* (TForm_ParamModify::*button)() const;
+        const char* value; // the row's value cell afterwards
+        bool marked;       // Modified: green in column 0
+        std::size_t transfers;
+    } cases[] = {
+        {"Módosítás, Mégse", [&] { form_->Button("Bt_Modify")->click(); }, "12,5", &TForm_ParamModify::ButtonCancel,
+         "35,0", false, 0},
+        {"double click, OK", [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(row, 2)); },
+         "12,5", &TForm_ParamModify::ButtonOK, "12,5", true, 0},
+        {"Enter, Letöltés", [&] { QTest::keyClick(form_->Grid(), Qt::Key_Return); }, "20",
+         &TForm_ParamModify::ButtonDownload, "20,0", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands_.holdoff = 0;
+        form_->Grid()->SetCurrentRow(row);
+        form_->Grid()->setFocus();
+        std::string shownTitle;
+        QTimer::singleShot(0, modify_, [&] {
+            shownTitle = modify_->LabelParameter()->text().toStdString();
+            QTest::keyClicks(modify_->EditParameter(), c.typed);
+            (modify_->*c.button)()->click();
+            if (modify_->isVisible()) modify_->reject(); // never leave the test in the modal loop
+        });
+        c.open();
+        EXPECT_EQ(shownTitle, "2-1-3  Alapjel");
+        EXPECT_EQ(commands_.holdoff, 3);
+        EXPECT_EQ(Trimmed(form_->Core().Cells(static_cast<std::size_t>(row)).Text[3]), c.value);
+        EXPECT_EQ(form_->Core().Cells(static_cast<std::size_t>(row)).Text[0], "*");
+        form_->Grid()->SetCurrentRow(0); // the mark's colour shows on an unselected row
+        const QRect mark = form_->Grid()->CellRect(row, 0);
+        EXPECT_EQ(PaintGrid().pixelColor(mark.left() + 1, mark.top() + 1) == QColor(0, 255, 0), c.marked);
+        ASSERT_EQ(commands_.transfers.size(), c.transfers);
+        if (c.transfers) {
+            EXPECT_EQ(commands_.transfers.back(), (RecordingCommands::TTransfer{sel::SelectedChanged, true,
+                                                                                static_cast<std::uint16_t>(line)}));
+        }
+    }
 }
 
 TEST_F(ParametersWindow, MacroRadioFiltersTheRows) {

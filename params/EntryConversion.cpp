@@ -1,0 +1,177 @@
+#include "params/EntryConversion.h"
+
+#include "params/ParamEntry.h"
+#include "protocol/TextCodec.h"
+#include "protocol/ValueConversions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tvx {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+TEntryValue Failed(TEntryStatus status) {
+    TEntryValue value;
+    value.Status = status;
+    return value;
+}
+
+TEntryValue Word(std::uint16_t word) {
+    TEntryValue value;
+    value.Status = TEntryStatus::Ok;
+    value.Word = word;
+    return value;
+}
+
+TEntryValue WordValue(std::int64_t word, bool isSigned) {
+    const std::int64_t low = isSigned ? -32768 : 0;
+    const std::int64_t high = isSigned ? 32767 : 65535;
+    if (word < low || word > high) return Failed(TEntryStatus::OutOfRange);
+    return Word(static_cast<std::uint16_t>(word & 0xFFFF));
+}
+
+// The formats whose zero the value texts write as "N"; the dialog shows that text,
+// so it must read it back too (format 11 included, though "N" cannot be typed there).
+bool ZeroIsN(unsigned format) { return (format >= 8 && format <= 12) || (format >= 24 && format <= 28); }
+
+TEntryValue NumberValue(const TEntryFormat& entry, std::string_view text) {
+    if (ZeroIsN(entry.Format) && (text == "N" || text == "n")) return Word(0);
+    const auto x = TDecimal::Parse(text);
+    if (!x) return Failed(TEntryStatus::BadNumber);
+    const bool isSigned = IsSignedFormat(entry.Format);
+    if (!entry.Threshold.IsZero() && *x > entry.Threshold) {
+        // Format 11 above 327.67: tenths, offset past the hundredths' range.
+        const auto tenths = x->Scaled(entry.Decimals - 1);
+        if (!tenths) return Failed(TEntryStatus::OutOfRange);
+        return WordValue(*tenths + 29491, isSigned);
+    }
+    const auto scaled = x->Scaled(entry.Decimals);
+    if (!scaled) return Failed(TEntryStatus::OutOfRange);
+    return WordValue(*scaled, isSigned);
+}
+
+// "2-1-3": one to four numbers within their level's range.
+std::optional<std::uint16_t> MenuCodeOfText(std::string_view text) {
+    static constexpr std::array<int, 4> kMax{15, 31, 15, 7};
+    static constexpr std::array<int, 4> kShifts{12, 7, 3, 0};
+    const std::string t = Trim(text);
+    unsigned code = 0;
+    std::size_t level = 0;
+    std::size_t start = 0;
+    while (true) {
+        if (level >= 4) return std::nullopt;
+        const std::size_t dash = t.find('-', start);
+        const std::string part = t.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+        if (part.empty() || part.size() > 2 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const int number = std::stoi(part);
+        if (number > kMax[level]) return std::nullopt;
+        code |= static_cast<unsigned>(number) << kShifts[level];
+        ++level;
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+    return static_cast<std::uint16_t>(code);
+}
+
+TEntryValue SelectorValue(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
+    const std::string wanted = Trim(text);
+    model.SelectorText(0, param.Min, param.Max, param.SelectorGroup());
+    // Options may share a text ("Tartalék"): the available one is the one offered.
+    int first = -1;
+    int firstAvailable = -1;
+    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i) {
+        if (Trim(model.SelectorOptions[i].Text) != wanted) continue;
+        const int position = static_cast<int>(i - param.Min);
+        if (first < 0) first = position;
+        if (firstAvailable < 0 && model.SelectorOptions[i].Available) firstAvailable = position;
+    }
+    return Word(static_cast<std::uint16_t>(param.Min + (firstAvailable >= 0 ? firstAvailable : first)));
+}
+
+} // namespace
+
+TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t code) {
+    return Word(static_cast<std::uint16_t>(model.MenuIndexOfCode(code)));
+}
+
+TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
+    const TEntryFormat entry = EntryFormatOf(param);
+    switch (entry.Kind) {
+    case TParamEntryKind::Number:
+        return NumberValue(entry, text);
+    case TParamEntryKind::MenuReference: {
+        const auto code = MenuCodeOfText(text);
+        if (!code) return Failed(TEntryStatus::BadNumber);
+        return MenuReferenceEntry(model, *code);
+    }
+    case TParamEntryKind::Text: {
+        TEntryValue value;
+        value.Status = TEntryStatus::Ok;
+        value.IsText = true;
+        value.Text = Utf8Left(text, static_cast<std::size_t>(entry.MaxLength));
+        return value;
+    }
+    case TParamEntryKind::Selector:
+        return SelectorValue(model, param, text);
+    case TParamEntryKind::None:
+        break;
+    }
+    return Failed(TEntryStatus::NoConversion);
+}
+
+const char* EntryMessageText(TEntryMessage message) {
+    switch (message) {
+    case TEntryMessage::None: return "";
+    case TEntryMessage::BadValue: return "Hibás érték!";
+    case TEntryMessage::OutsideLimits: return "Határértéken kívüli érték!";
+    case TEntryMessage::NotSelectable: return "Nem választható érték!";
+    }
+    return "";
+}
+
+TEntryMessage CommitEntry(TFrequencyConverter& model, const TEntryValue& value) {
+    switch (value.Status) {
+    case TEntryStatus::BadNumber: return TEntryMessage::BadValue;
+    case TEntryStatus::OutOfRange: return TEntryMessage::OutsideLimits;
+    case TEntryStatus::Ok:
+        if (value.IsText) model.EditText = value.Text;
+        else model.EditParam.Value = value.Word;
+        break;
+    case TEntryStatus::NoConversion:
+        break; // the buffer keeps the value BeginEdit put there: nothing changes
+    }
+    int result = 0;
+    try {
+        result = model.CommitEdit();
+    } catch (const TRangeError&) {
+        return TEntryMessage::BadValue;
+    }
+    switch (result) {
+    case 0: return TEntryMessage::None;
+    case 4: return TEntryMessage::OutsideLimits;
+    case 8: return TEntryMessage::NotSelectable;
+    default: return TEntryMessage::BadValue;
+    }
+}
+
+TEntryMessage ApplyEntry(TFrequencyConverter& model, std::string_view text) {
+    TEntryValue value;
+    try {
+        value = ConvertEntry(model, model.EditParam, text);
+    } catch (const TRangeError&) {
+        return TEntryMessage::BadValue;
+    }
+    return CommitEntry(model, value);
+}
+
+} // namespace tvx

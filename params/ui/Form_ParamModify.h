@@ -1,0 +1,105 @@
+#pragma once
+// "Paraméter módosítása": the fixed modal dialog that edits the value of one
+// parameter. The parameters window fills the model's edit buffer (BeginEdit) and
+// runs it with exec(); it returns 1 (value applied), 17 (applied and downloaded)
+// or 2 (cancelled). Created once and reused: every showing starts from the edit
+// buffer. What it decides lives in params/ParamEntry.h and params/EntryConversion.h.
+#include "base/MessageDialog.h"
+#include "params/EntryConversion.h"
+#include "params/MainCommands.h"
+#include "params/ParamEntry.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tvx {
+
+class TForm_ParamModify : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 291;
+    static constexpr int kClientHeight = 151;
+    static constexpr int kApplied = 1;
+    static constexpr int kDownloaded = 17;
+    static constexpr int kCancelled = 2;
+    static constexpr int kTitlePixels = 13;
+
+    TForm_ParamModify(TFrequencyConverter& model, IMessageDialog& messages, QWidget* parent = nullptr);
+
+    // Where "Letöltés" starts the transfer; may be null (then nothing is sent).
+    void SetCommands(IMainCommands* commands) { commands_ = commands; }
+
+    // ---- what the showing decided ----
+    const TModifyView& View() const { return view_; }
+    const std::string& LastAccepted() const { return lastAccepted_; }
+
+    // ---- controls ----
+    QLabel* LabelParameter() const { return labelParameter_; }
+    QLineEdit* EditParameter() const { return editParameter_; }
+    QComboBox* ComboSelect() const { return comboSelect_; }
+    QComboBox* ComboSelectTmp() const { return comboSelectTmp_; }
+    QComboBox* ComboMenu(int k) const { return comboMenu_.at(static_cast<std::size_t>(k - 1)); } // 1-4
+    QLabel* LabelMeasure() const { return labelMeasure_; }
+    QLabel* LabelDefaultValue() const { return labelDefaultValue_; }
+    QLabel* LabelMinValue() const { return labelMinValue_; }
+    QLabel* LabelMaxValue() const { return labelMaxValue_; }
+    QPushButton* ButtonOK() const { return btOK_; }
+    QPushButton* ButtonDownload() const { return btDownload_; }
+    QPushButton* ButtonCancel() const { return btCancel_; }
+
+    // Escape and the close box give 2.
+    void reject() override;
+
+    // ---- event handlers ----
+    void FormShow();
+    void Edit_ParameterChange();
+    void Combo_MenuChange();
+    void Bt_OKDownloadClick(); // Bt_OK and Bt_Download, told apart by the sender's name
+    void Bt_CancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormKeyPress(QKeyEvent* event);
+    bool EditKeyPress(QKeyEvent* event);
+    bool Combo_MenuKeyPress(int k, QKeyEvent* event);
+    void FitTitle();
+    void FillMenuLists(const TMenuNumberLists& lists);
+    std::uint16_t ChosenMenuCode() const;
+    void ShowError(TEntryMessage message);
+    void FocusEntry();
+
+    TFrequencyConverter& model_;
+    IMessageDialog& messages_;
+    IMainCommands* commands_ = nullptr;
+    TModifyView view_;
+    std::string lastAccepted_;
+
+    QFrame* panel_ = nullptr;
+    QLabel* labelParameter_ = nullptr;
+    QLineEdit* editParameter_ = nullptr;
+    QComboBox* comboSelect_ = nullptr;
+    QComboBox* comboSelectTmp_ = nullptr;
+    std::array<QComboBox*, 4> comboMenu_{};
+    QLabel* labelMeasure_ = nullptr;
+    std::array<QLabel*, 3> limitCaptions_{};
+    QLabel* labelDefaultValue_ = nullptr;
+    QLabel* labelMinValue_ = nullptr;
+    QLabel* labelMaxValue_ = nullptr;
+    QPushButton* btOK_ = nullptr;
+    QPushButton* btDownload_ = nullptr;
+    QPushButton* btCancel_ = nullptr;
+};
+
+} // namespace tvx

@@ -1,0 +1,184 @@
+// A value as the user writes it, converted for every value format family of the
+// sample converter, with either decimal separator on the system.
+#include "params/EntryConversion.h"
+#include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/SampleModel.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tvx {
+namespace {
+
+using testing::LineOf;
+
+struct TConversionCase {
+    const char* line;                  // the sample's menu line whose parameter converts
+    const char* text;
+    TEntryStatus status = TEntryStatus::Ok;
+    std::optional<std::uint16_t> word = std::nullopt;
+    const char* wordLine = nullptr;    // menu references: the word is this line's index
+    const char* result = nullptr;      // texts
+};
+
+class EntryConversion : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_EQ(testing::BuildSampleModel(model_), ""); }
+
+    TParamEntry& Param(const char* line) { return model_.ParamTable[model_.ParamIndexOf(LineOf(model_, line), true)]; }
+
+    void Check(const TConversionCase& c) {
+        SCOPED_TRACE(std::string(c.line) + " \"" + c.text + "\"");
+        const TEntryValue v = ConvertEntry(model_, Param(c.line), c.text);
+        ASSERT_EQ(v.Status, c.status);
+        if (c.status != TEntryStatus::Ok) return;
+        if (c.result) {
+            EXPECT_TRUE(v.IsText);
+            EXPECT_EQ(v.Text, c.result);
+            return;
+        }
+        EXPECT_FALSE(v.IsText);
+        EXPECT_EQ(v.Word, c.wordLine ? static_cast<std::uint16_t>(LineOf(model_, c.wordLine)) : c.word.value());
+    }
+
+    testsupport::TDecimalSeparatorScope separator_{GetParam()};
+    TFrequencyConverter model_;
+};
+
+TEST_P(EntryConversion, Numbers) {
+    using S = TEntryStatus;
+    const TConversionCase cases[] = {
+        // format 0, unsigned
+        {"11-1-1", "123", S::Ok, 123},
+        {"11-1-1", "1.5", S::Ok, 2},
+        {"11-1-1", "1,4", S::Ok, 1},
+        {"11-1-1", "65535", S::Ok, 65535},
+        {"11-1-1", "65536", S::OutOfRange},
+        {"11-1-1", "-5", S::OutOfRange},
+        {"11-1-1", "N", S::BadNumber},
+        {"11-1-1", "abc", S::BadNumber},
+        {"11-1-1", "", S::BadNumber},
+        {"11-1-1", "-", S::BadNumber},
+        // formats 1 and 2
+        {"2-1-3", "12.34", S::Ok, 123},
+        {"2-1-3", "0,05", S::Ok, 1},
+        {"9-1-2", "1.005", S::Ok, 101},
+        {"9-1-2", "3,14", S::Ok, 314},
+        // formats 8-10: N is zero
+        {"4-2-3", "N", S::Ok, 0},
+        {"4-2-3", "n", S::Ok, 0},
+        {"4-2-3", "12", S::Ok, 12},
+        {"2-2-3", "2.5", S::Ok, 25},
+        {"3-2-2", "0,5", S::Ok, 50},
+        // format 11: hundredths up to 327.67, then tenths past 29491
+        {"1-2-2", "327.67", S::Ok, 32767},
+        {"1-2-2", "327,68", S::Ok, 3277 + 29491},
+        {"1-2-2", "3604.4", S::Ok, 65535},
+        {"1-2-2", "3604.5", S::OutOfRange},
+        {"1-2-2", "-1", S::OutOfRange},
+        {"1-2-2", "N", S::Ok, 0}, // what the field shows for zero
+        // formats 16-18, signed
+        {"1-1-8", "-40", S::Ok, 0xFFD8},
+        {"1-1-8", "-32768", S::Ok, 0x8000},
+        {"1-1-8", "32768", S::OutOfRange},
+        {"7-1-1", "-0.05", S::Ok, 0xFFFF}, // -0.5 rounds away from zero
+        {"7-1-1", "-3276.8", S::Ok, 0x8000},
+        {"7-1-5", "-1,25", S::Ok, static_cast<std::uint16_t>(-125)},
+        // formats 24-26, signed, N is zero
+        {"7-3-2", "N", S::Ok, 0},
+        {"7-3-2", "-5", S::Ok, 0xFFFB},
+        {"5-1-1-2", "1.5", S::Ok, 15},
+        {"3-2-3", "n", S::Ok, 0},
+        {"3-2-3", "-0.5", S::Ok, static_cast<std::uint16_t>(-50)},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+TEST_P(EntryConversion, MenuReferencesTextsAndSelectors) {
+    using S = TEntryStatus;
+    const TConversionCase cases[] = {
+        {"11-22-1", "2-1-3", S::Ok, std::nullopt, "2-1-3"},
+        {"11-22-1", " 5-1-1-2 ", S::Ok, std::nullopt, "5-1-1-2"},
+        {"11-22-1", "12", S::Ok, std::nullopt, "12"},
+        {"11-22-1", "2-5", S::Ok, 0}, // no such line
+        {"11-22-1", "16", S::BadNumber},
+        {"11-22-1", "2-32", S::BadNumber},
+        {"11-22-1", "2-1-3-8", S::BadNumber},
+        {"11-22-1", "2-1-3-1-1", S::BadNumber},
+        {"11-22-1", "2--1", S::BadNumber},
+        {"11-22-1", "2-", S::BadNumber},
+        {"11-22-1", "", S::BadNumber},
+        {"11-22-1", "x", S::BadNumber},
+        {"6-2-2", "ABCDEF", S::Ok, std::nullopt, nullptr, "ABCD"},
+        {"6-2-2", "ÁÉÍÓÚ", S::Ok, std::nullopt, nullptr, "ÁÉÍÓ"}, // characters, not bytes
+        {"6-2-2", "", S::Ok, std::nullopt, nullptr, ""},
+        {"6-2-1", "Hosszú név", S::Ok, std::nullopt, nullptr, "Hosszú n"},
+        {"6-2-1", " ZYM ", S::Ok, std::nullopt, nullptr, " ZYM "},
+        {"5-1-1-1", "Start", S::Ok, 1},
+        {"5-1-1-1", "  Reset ", S::Ok, 3},
+        {"5-1-1-1", "Tartalék", S::Ok, 13}, // unavailable: CommitEdit refuses it
+        {"5-1-1-1", "start", S::Ok, 0xFFFF},
+        {"5-1-1-1", "", S::Ok, 0xFFFF}, // no choice: Min - 1
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+TEST_P(EntryConversion, SelectorPositionsCountFromMin) {
+    TParamEntry& p = Param("5-1-1-1");
+    p.Min = 2;
+    Check({"5-1-1-1", "Irány", TEntryStatus::Ok, 2});
+    Check({"5-1-1-1", "PID ki", TEntryStatus::Ok, 15});
+    Check({"5-1-1-1", "Nincs", TEntryStatus::Ok, 1}); // option 0 lies below Min: Min - 1
+}
+
+TEST_P(EntryConversion, OfSharedOptionTextsTheAvailableOneIsTaken) {
+    // Option 14 ("Tartalék", like 13) becomes available.
+    TParamEntry& p = Param("5-1-1-1");
+    std::uint16_t& availability = model_.SelectorTable[4 * p.SelectorGroup()];
+    availability = static_cast<std::uint16_t>(availability | (1u << 14));
+    Check({"5-1-1-1", "Tartalék", TEntryStatus::Ok, 14});
+}
+
+TEST_P(EntryConversion, FormatsWithoutAnEntryConvertNothing) {
+    TParamEntry& p = Param("11-1-1");
+    p.TypeWord = static_cast<std::uint16_t>((p.TypeWord & ~0x1F80u) | (3u << 7));
+    Check({"11-1-1", "5", TEntryStatus::NoConversion});
+}
+
+std::string SeparatorName(const ::testing::TestParamInfo<const char*>& param) {
+    return param.param[0] == '.' ? "Point" : "Comma";
+}
+INSTANTIATE_TEST_SUITE_P(DecimalSeparator, EntryConversion, ::testing::Values(".", ","), SeparatorName);
+
+// ---------------------------------------------------------------- applying
+
+TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
+    TFrequencyConverter model;
+    ASSERT_EQ(testing::BuildSampleModel(model), "");
+    const std::size_t line = LineOf(model, "2-1-3");
+    TParamEntry& p = model.ParamTable[model.ParamIndexOf(line, true)];
+    const std::uint16_t before = p.Value;
+
+    model.BeginEdit(line, 0);
+    EXPECT_EQ(ApplyEntry(model, "abc"), TEntryMessage::BadValue);
+    EXPECT_EQ(model.EditParam.Value, before) << "a bad number does not reach the edit buffer";
+    EXPECT_EQ(ApplyEntry(model, "700"), TEntryMessage::OutsideLimits);
+    EXPECT_EQ(ApplyEntry(model, "99999"), TEntryMessage::OutsideLimits) << "no word holds it";
+    EXPECT_EQ(p.Value, before);
+    EXPECT_FALSE(model.MenuTable[line].Has(TMenuFlag::Modified));
+
+    // The tables were read again while the dialog was open, and the line is gone.
+    model.MenuTable.resize(line);
+    model.MenuCount = line;
+    EXPECT_EQ(ApplyEntry(model, "12"), TEntryMessage::BadValue);
+
+    EXPECT_STREQ(EntryMessageText(TEntryMessage::None), "");
+    EXPECT_STREQ(EntryMessageText(TEntryMessage::BadValue), "Hibás érték!");
+    EXPECT_STREQ(EntryMessageText(TEntryMessage::OutsideLimits), "Határértéken kívüli érték!");
+    EXPECT_STREQ(EntryMessageText(TEntryMessage::NotSelectable), "Nem választható érték!");
+}
+
+} // namespace
+} // namespace tvx

@@ -1,0 +1,33 @@
+#pragma once
+// The main window's commands as the parameter windows' tests see them: records
+// what was asked for.
+#include "params/MainCommands.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tvx::testing {
+
+class RecordingCommands : public IMainCommands {
+public:
+    struct TTransfer {
+        int selection = 0;
+        bool download = false;
+        std::uint16_t menuIndex = 0;
+        bool operator==(const TTransfer&) const = default;
+    };
+
+    bool enabled = true;
+    std::vector<TMainCommand> run;
+    int holdoff = 0;
+    std::vector<TTransfer> transfers;
+
+    bool CommandEnabled(TMainCommand) const override { return enabled; }
+    void RunCommand(TMainCommand command) override { run.push_back(command); }
+    void SetSendHoldoff(int frames) override { holdoff = frames; }
+    void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override {
+        transfers.push_back({selection, download, menuIndex});
+    }
+};
+
+} // namespace tvx::testing
