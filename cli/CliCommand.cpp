@@ -1,16 +1,25 @@
 #include "cli/CliCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 
 namespace tvx::cli {
 
 bool TArgs::Parse(const std::vector<std::string>& words, const std::vector<std::string>& valueOptions,
                   std::string& error) {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        const bool longOption = w.rfind("--", 0) == 0 && w.size() > 2;
-        const bool shortOption = !longOption && w.size() > 1 && w[0] == '-' && w[1] != '-';
+        // "--" ends the options; a negative number ("-12.5") is a value, not an option.
+        if (w == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool number = w.size() > 1 && w[0] == '-' &&
+                            (std::isdigit(static_cast<unsigned char>(w[1])) || w[1] == '.' || w[1] == ',');
+        const bool longOption = !optionsEnded && w.rfind("--", 0) == 0 && w.size() > 2;
+        const bool shortOption = !optionsEnded && !longOption && !number && w.size() > 1 && w[0] == '-' && w[1] != '-';
         if (longOption || shortOption) {
             const std::string name = w.substr(longOption ? 2 : 1);
             if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {

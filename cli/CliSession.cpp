@@ -79,6 +79,11 @@ std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuN
             io_.err << "A " << wanted << " menüpont nem paraméter.\n";
             return std::nullopt;
         }
+        // The transfer would skip it without a word: say so here.
+        if (!c.MenuTable[i].Has(TMenuFlag::Transferable)) {
+            io_.err << "A " << wanted << " paraméter nem vihető át a frekvenciaváltó és a program között.\n";
+            return std::nullopt;
+        }
         return static_cast<std::uint16_t>(i);
     }
     io_.err << "Nincs " << wanted << " menüszámú paraméter.\n";

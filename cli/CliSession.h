@@ -85,7 +85,8 @@ public:
     // when the line fails or the tables do not fit together.
     bool ReadTables();
     // The menu index of a parameter by its menu number as the parameters window
-    // shows it ("2-1-3"); empty, with the reason on stderr, when there is none.
+    // shows it ("2-1-3"); empty, with the reason on stderr, when there is none or
+    // it may not be transferred.
     std::optional<std::uint16_t> FindParameter(const std::string& menuNumber);
     // Runs a transfer to its end with its log on stderr; true only when it ran and
     // logged no problem.

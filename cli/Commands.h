@@ -10,5 +10,6 @@ int RunRead(const TArgs& args, TIo& io);
 int RunShow(const TArgs& args, TIo& io);
 int RunCheck(const TArgs& args, TIo& io);
 int RunGet(const TArgs& args, TIo& io);
+int RunSet(const TArgs& args, TIo& io);
 
 } // namespace tvx::cli

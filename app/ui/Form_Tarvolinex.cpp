@@ -9,6 +9,7 @@
 #include "base/AppPaths.h"
 #include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
+#include "line/ui/Form_ParamDlRo.h"
 #include "line/ui/Form_Readout.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -66,11 +67,15 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     session_->SetEventSink(nullptr);
     session_->SetReadoutHost(nullptr);
     session_->SetReadoutView(nullptr);
+    session_->SetTransferHost(nullptr);
+    session_->SetTransferView(nullptr);
     session_->Journal().SetView(nullptr);
     delete terminalWindow_;
     delete parametersWindow_;
     delete entriesWindow_;
     delete readoutWindow_;
+    delete transferWindow_;
+    transferWindow_ = nullptr;
     terminalWindow_ = nullptr;
     parametersWindow_ = nullptr;
     entriesWindow_ = nullptr;
@@ -222,6 +227,7 @@ void TForm_Tarvolinex::FormCreate() {
                                           TPortMenu::TListPorts{}, [] { QApplication::processEvents(); });
     session_->SetEventSink(this);
     session_->SetReadoutHost(this);
+    session_->SetTransferHost(this);
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
     for (int i = 0; i < 5; ++i) SetPanel(i, panels[i]);
     auto& ports = session_->Ports();
@@ -266,6 +272,9 @@ void TForm_Tarvolinex::CreateWindows() {
 
     readoutWindow_ = new TForm_Readout(this);
     session_->SetReadoutView(readoutWindow_);
+    transferWindow_ = new TForm_ParamDlRo(this);
+    transferWindow_->SetTransfer(&session_->Transfer());
+    session_->SetTransferView(transferWindow_);
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
     paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
@@ -422,9 +431,12 @@ void TForm_Tarvolinex::SetSendHoldoff(int frames) {
     session_->Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
 }
 
-void TForm_Tarvolinex::StartTransfer(int, bool, std::uint16_t) {
-    // Intentionally empty: the parameter transfer window is wired in by its own change.
+void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
+    // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
+    if (session_->Transfer().StartTransfer(selection, download, menuIndex)) transferWindow_->RunModal();
 }
+
+void TForm_Tarvolinex::BuildRows(int startRow) { parametersWindow_->BuildRows(startRow); }
 
 void TForm_Tarvolinex::SetPollTimerRunning(bool running) {
     if (running && !closing_) timer_->start();

@@ -4,6 +4,7 @@
 // the end of the program. The line's work is done by the session's core.
 #include "base/Settings.h"
 #include "line/Readout.h"
+#include "line/Transfer.h"
 #include "params/MainCommands.h"
 #include "line/LinkInterfaces.h"
 
@@ -26,6 +27,7 @@ class TForm_Entries;
 class TForm_Help;
 class TForm_MessageDialog;
 class TForm_ParamModify;
+class TForm_ParamDlRo;
 class TForm_ParamSave;
 class TForm_ParamSelect;
 class TForm_Readout;
@@ -36,7 +38,7 @@ class TQtMainThreadGate;
 class TSession;
 
 class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands,
-                         private IReadoutHost {
+                         private IReadoutHost, private ITransferHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
@@ -56,6 +58,7 @@ public:
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
+    TForm_ParamDlRo& TransferWindow() { return *transferWindow_; }
     QMenu* PortMenu() const { return portMenu_; }
 
     // The main window's client area: the frame without its menu bar and status bar.
@@ -114,6 +117,7 @@ private:
     void ProcessPendingMessages() override;
     void Wait(int milliseconds) override;
     void TablesFinished(const TWords& ram, bool readoutDue) override;
+    void BuildRows(int startRow) override;
     void TablesFailed() override;
     void ReadoutClosed(TReadoutMode mode) override;
 
@@ -131,6 +135,7 @@ private:
     TForm_ParamModify* paramModify_ = nullptr;
     TForm_Parameters* parametersWindow_ = nullptr;
     TForm_Readout* readoutWindow_ = nullptr;
+    TForm_ParamDlRo* transferWindow_ = nullptr;
     TForm_ParamSave* paramSave_ = nullptr;
     QTimer* timer_ = nullptr;
     bool closing_ = false;

@@ -289,8 +289,8 @@ void TForm_Parameters::Bt_SetDefaultClick() {
 }
 
 void TForm_Parameters::Bt_DownloadReadClick(bool download) {
-    (void)download;
-    const int menu = core_.MainMenu(static_cast<std::size_t>(grid_->CurrentRow()));
+    const std::size_t row = static_cast<std::size_t>(grid_->CurrentRow());
+    const int menu = core_.MainMenu(row);
     if (menu == kEventLogMenu) {
         RunIfEnabled(TMainCommand::ShowEventLog);
         return;
@@ -299,8 +299,19 @@ void TForm_Parameters::Bt_DownloadReadClick(bool download) {
         RunIfEnabled(TMainCommand::ShowErrorLog);
         return;
     }
-    // The transfer of parameters to and from the converter is not part of this
-    // program yet: on a menu row nothing visible happens so far.
+    if (row >= core_.RowCount() || core_.Row(row).IsMenuRow == 0) return;
+    bool& selectAll = download ? settings_.SelectAllDownload : settings_.SelectAllReadout;
+    const bool single = buttons_[kModify]->isEnabled();
+    select_.Configure(download ? "Paraméterek letöltése" : "Paraméterek kiolvasása", download ? "letöltése" : "kiolvasása",
+                      single);
+    select_.Layout(true, selectAll);
+    if (commands_) commands_->SetSendHoldoff(3);
+    const int code = asker_(select_);
+    if (StoreSelectAll(code, selectAll) && commands_) {
+        commands_->StartTransfer(code, download, core_.Row(row).MenuIndex);
+        grid_->RowsChanged();
+        UpdateGuards();
+    }
     grid_->setFocus(Qt::OtherFocusReason);
 }
 

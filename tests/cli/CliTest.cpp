@@ -52,6 +52,12 @@ TEST(Cli, OptionsTakeValuesAndUnknownOnesAreRefused) {
     TArgs unknown;
     EXPECT_FALSE(unknown.Parse({"--speed", "9600"}, {"port"}, error));
     EXPECT_NE(error.find("--speed"), std::string::npos);
+
+    // A negative value is a value; after "--" everything is.
+    TArgs values;
+    ASSERT_TRUE(values.Parse({"--port", "SIM", "9-2-2", "-12.5", "-,5", "--", "-x", "--port"}, {"port"}, error));
+    EXPECT_EQ(values.Positional(), (std::vector<std::string>{"9-2-2", "-12.5", "-,5", "-x", "--port"}));
+    EXPECT_EQ(values.Option("port"), "SIM");
 }
 
 TEST(Cli, PortsEndWithTheSimulator) {

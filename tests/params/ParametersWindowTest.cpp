@@ -259,6 +259,53 @@ TEST_F(ParametersWindow, SetDefaultOnAHeadingThroughTheDialog) {
     EXPECT_EQ(form_->Core().Cells(static_cast<std::size_t>(RowOf("2-1-3"))).Text[0], "");
 }
 
+TEST_F(ParametersWindow, DownloadAndReadoutAskWhatToTransferAndRememberAllOrChanged) {
+    Readout();
+    struct TCase {
+        const char* button;
+        const char* number;
+        int answer;
+        const char* title;
+        bool single;
+        bool download;
+    };
+    const TCase cases[] = {
+        {"Bt_Download", "2-1-3", sel::SelectedChanged, "Paraméterek letöltése", true, true},
+        {"Bt_Readout", "2-1", sel::FullAll, "Paraméterek kiolvasása", false, false},
+        {"Bt_Download", "2-1", sel::FullAll, "Paraméterek letöltése", false, true},
+        {"Bt_Readout", "2-1-3", sel::Cancelled, "Paraméterek kiolvasása", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.number);
+        commands_.transfers.clear();
+        bool presetAll = false;
+        form_->SetSelectionAsker([&](TForm_ParamSelect& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+            EXPECT_TRUE(dialog.GroupNarrow()->isVisibleTo(&dialog));
+            EXPECT_EQ(dialog.Selection().Single(), c.single);
+            presetAll = dialog.Selection().AllChecked();
+            return c.answer;
+        });
+        const int row = RowOf(c.number);
+        form_->Grid()->SetCurrentRow(row);
+        const bool allBefore = c.download ? form_->CurrentSettings().SelectAllDownload
+                                          : form_->CurrentSettings().SelectAllReadout;
+        form_->Button(c.button)->click();
+        EXPECT_EQ(presetAll, allBefore);
+        EXPECT_EQ(commands_.holdoff, 3);
+        if (c.answer == sel::Cancelled) {
+            EXPECT_TRUE(commands_.transfers.empty());
+            continue;
+        }
+        ASSERT_EQ(commands_.transfers.size(), 1u);
+        EXPECT_EQ(commands_.transfers[0],
+                  (RecordingCommands::TTransfer{c.answer, c.download, form_->Core().Row(static_cast<std::size_t>(row)).MenuIndex}));
+        const bool allAfter = c.download ? form_->CurrentSettings().SelectAllDownload
+                                         : form_->CurrentSettings().SelectAllReadout;
+        EXPECT_EQ(allAfter, c.answer == sel::FullAll);
+    }
+}
+
 TEST_F(ParametersWindow, ModifyDialogFromARowAndWhatTheRowShowsAfterwards) {
     Readout();
     const int row = RowOf("2-1-3");

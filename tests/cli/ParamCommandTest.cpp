@@ -1,0 +1,98 @@
+// The companion's get and set against tarvolinex-sim over a pseudo-terminal.
+#include "base/AppPaths.h"
+#include "cli/CliCommand.h"
+#include "tests/app/TempFolder.h"
+#include "tests/cli/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tvx::cli {
+namespace {
+
+using clitest::Companion;
+using clitest::TRun;
+using clitest::TSimProcess;
+
+// A simulator with its own folders (the table cache among them) for one test.
+class ParamCommands : public ::testing::Test {
+protected:
+    void SetUp() override { SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config")); }
+    void TearDown() override { SetAppPaths(saved_); }
+    std::string Link() const { return (dir_ / "zym").string(); }
+    TRun Get(const std::string& menu) { return Companion({"get", "--port", Link(), menu}); }
+    TRun Set(const std::string& menu, const std::string& value) { return Companion({"set", "--port", Link(), menu, value}); }
+
+    test::TTempFolder dir_;
+    TAppPaths saved_ = AppPaths();
+};
+
+TEST_F(ParamCommands, EveryFormatFamilyGoesThereAndBack) {
+    TSimProcess sim(Link(), {"--password-level", "3"});
+    ASSERT_TRUE(sim.Serving());
+    struct TCase {
+        const char* menu;
+        const char* value;
+        const char* read; // what get prints afterwards
+    };
+    const TCase cases[] = {
+        {"2-1-3", "12,5", "12.5\tHz"},        // one decimal, typed with a comma
+        {"9-2-2", "-12.5", "-12.5\t%"},       // signed
+        {"2-2-3", "n", "N\ts"},               // N for zero
+        {"1-2-2", "400.2", "400.2\tMWh"},     // format 11 above 327.67
+        {"6-2-2", "B7", "B7\t"},              // text of 4
+        {"6-2-1", "Gépház-12345", "Gépház-1\t"}, // text of 8, cut
+        {"2-3-2", "Soros", "Soros\t"},        // selector by its option's text
+        {"11-22-1", "3-2", "3-2\t"},          // a menu reference by menu number
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const TRun set = Set(c.menu, c.value);
+        EXPECT_EQ(set.code, kExitOk) << set.err;
+        const TRun get = Get(c.menu);
+        EXPECT_EQ(get.code, kExitOk) << get.err;
+        EXPECT_EQ(get.out, std::string(c.read) + "\n");
+    }
+}
+
+TEST_F(ParamCommands, RefusalsAndFailuresExitWithOneAndSayWhy) {
+    struct TCase {
+        std::vector<std::string> sim;
+        std::string command; // "set" or "get"
+        const char* menu;
+        const char* value;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {{"--refuse", "25:2"}, "set", "2-2-3", "5", "A változtatás engedélyezés ki van kapcsolva!"},
+        {{}, "set", "8-3-1", "90", "A paraméter csak telepítői jelszó megadása után módosítható!"},
+        {{"--out-of-limits", "25"}, "set", "2-2-3", "5", "A paraméter értéke határértéken kívül esik!"},
+        {{"--running", "--no-reasons"}, "set", "2-1-1", "40", "A paraméter üzem közben nem módosítható!"},
+        {{"--never-echo"}, "set", "2-2-3", "5", "A paraméter letöltése nem sikerült!"},
+        {{"--never-echo"}, "get", "2-2-3", "", "A paraméter kiolvasása nem sikerült!"},
+        {{}, "set", "2-2-3", "abc", "Hibás érték!"},
+        {{}, "set", "2-2-3", "99", "Határértéken kívüli érték!"},
+        {{}, "set", "2-3-2", "Nincs ilyen", "Határértéken kívüli érték!"},
+        {{}, "get", "2-1", "", "nem paraméter"},
+        {{}, "get", "9-9-9", "", "Nincs 9-9-9"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.menu + " " + c.value);
+        TSimProcess sim(Link(), c.sim);
+        ASSERT_TRUE(sim.Serving());
+        const TRun r = c.command == "set" ? Set(c.menu, c.value) : Get(c.menu);
+        EXPECT_EQ(r.code, kExitFailed);
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(ParamCommands, Usage) {
+    EXPECT_EQ(Companion({"get", "2-1-3"}).code, kExitUsage);
+    EXPECT_EQ(Companion({"set", "--port", "SIM", "2-1-3"}).code, kExitUsage);
+}
+
+} // namespace
+} // namespace tvx::cli
