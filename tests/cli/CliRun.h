@@ -2,11 +2,8 @@
 // Runs the companion in-process and keeps what it printed.
 #include "cli/CliCommand.h"
 
-#include <csignal>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tvx::clitest {
@@ -26,42 +23,5 @@ inline TRun Companion(const std::vector<std::string>& words) {
     const int code = RunCli(words, io);
     return {code, out.str(), err.str()};
 }
-
-// tarvolinex-sim in a child process, without pacing so the test runs quickly.
-class TSimProcess {
-public:
-    explicit TSimProcess(const std::string& link, std::vector<std::string> extra = {}) {
-        std::vector<std::string> words{TVX_SIM_PROGRAM, "--no-pacing", "--link", link};
-        words.insert(words.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execv(TVX_SIM_PROGRAM, argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        // The first line (the terminal's path) comes once the link is in place.
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-        ::close(out[0]);
-    }
-    ~TSimProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Serving() const { return pid_ > 0 && !path_.empty(); }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
 
 } // namespace tvx::clitest

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/SimProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/SimProcess.h"
 #include "files/ParamFile.h"
 #include "model/FrequencyConverter.h"
 #include "sim/SampleConverter.h"
