@@ -40,7 +40,7 @@ void TCliReadoutView::SetConnectionLostPanel(bool visible) {
 
 void TCliTransferView::AppendLog(const std::string& text, std::uint32_t colour) {
     // The opening and closing lines and the separators say nothing a script needs.
-    if (colour == transfercolour::DarkGreen || colour == transfercolour::Silver) return;
+    if (colour == colour::Green || colour == colour::Silver) return;
     err_ << text.substr(0, text.find("\r\n")) << '\n';
 }
 

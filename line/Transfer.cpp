@@ -106,8 +106,8 @@ bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIn
         view_->SetCommErrorPanel(false);
         view_->SetProgress(0, progressMax_);
     }
-    Append(download ? transfertext::DownloadStarting : transfertext::ReadoutStarting, transfercolour::DarkGreen);
-    Append(transfertext::Separator, transfercolour::Silver);
+    Append(download ? transfertext::DownloadStarting : transfertext::ReadoutStarting, colour::Green);
+    Append(transfertext::Separator, colour::Silver);
     NextTransferStep();
     return true;
 }
@@ -199,7 +199,7 @@ void TTransfer::Finish() {
     finished_ = true;
     request_.reset();
     separator_.reset();
-    Append(Download ? transfertext::DownloadDone : transfertext::ReadoutDone, transfercolour::DarkGreen);
+    Append(Download ? transfertext::DownloadDone : transfertext::ReadoutDone, colour::Green);
     // Nothing but the opening lines and this one: the window closes by itself.
     if (logLineCount_ < 4)
         Close();
@@ -216,7 +216,7 @@ void TTransfer::Cancel() {
     separator_.reset();
     cancelled_ = true;
     finished_ = true;
-    Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, transfercolour::Red);
+    Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
 }
 
 void TTransfer::Close() {
@@ -259,9 +259,9 @@ void TTransfer::LogParameterMessage(const std::string& text, std::uint16_t menuI
         title = "-";
     }
     ++problems_;
-    Append(title, transfercolour::Black);
-    Append(text, transfercolour::Grey);
-    Append(transfertext::Separator, transfercolour::Silver);
+    Append(title, colour::Black);
+    Append(text, colour::Grey);
+    Append(transfertext::Separator, colour::Silver);
 }
 
 void TTransfer::StepProgress() {

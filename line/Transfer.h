@@ -47,15 +47,6 @@ inline constexpr const char* ReadoutCancelled = "Kiolvasás megszakítva!";
 inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval...";
 } // namespace transfertext
 
-// Colours of the transfer log (0x00BBGGRR).
-namespace transfercolour {
-inline constexpr std::uint32_t DarkGreen = 0x008000;
-inline constexpr std::uint32_t Silver = 0xC0C0C0;
-inline constexpr std::uint32_t Grey = 0x808080;
-inline constexpr std::uint32_t Black = 0x000000;
-inline constexpr std::uint32_t Red = 0x0000FF;
-} // namespace transfercolour
-
 // What the transfer window ("Paraméterek letöltése"/"kiolvasása") shows.
 class ITransferView {
 public:

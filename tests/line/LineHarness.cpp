@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace tvx::linetest {
 
@@ -19,6 +20,13 @@ THarnessOptions DrawOptions(std::uint64_t seed) {
         o.late = r.Below(21) / 100.0;
     }
     return o;
+}
+
+std::string Describe(const THarnessOptions& o) {
+    std::ostringstream out;
+    out << "seed " << o.seed << ": delay up to " << o.maxDelayMs << " ms, reads " << o.maxReadGapMs
+        << " ms apart, corrupt " << o.corrupt << ", drop " << o.drop << ", late " << o.late;
+    return out.str();
 }
 
 TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolders& folders,

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tvx::linetest {
 
@@ -26,6 +27,8 @@ struct THarnessOptions {
 
 // Options drawn from a seed: every fault and timing knob somewhere between off and harsh.
 THarnessOptions DrawOptions(std::uint64_t seed);
+// The options in words, for a failing run's trace.
+std::string Describe(const THarnessOptions& options);
 
 class TLineHarness {
 public:

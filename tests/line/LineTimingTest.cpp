@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace tvx {
 namespace {
 
+using linetest::Describe;
 using linetest::DrawOptions;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
@@ -19,12 +19,6 @@ using test::TTempFolder;
 constexpr int kSeeds = 200;
 constexpr int kBatches = 10;
 
-std::string Describe(const THarnessOptions& o) {
-    std::ostringstream out;
-    out << "seed " << o.seed << ": delay up to " << o.maxDelayMs << " ms, reads " << o.maxReadGapMs
-        << " ms apart, corrupt " << o.corrupt << ", drop " << o.drop << ", late " << o.late;
-    return out.str();
-}
 
 TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count) {
     TWords out(count);

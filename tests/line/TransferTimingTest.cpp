@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace tvx {
 namespace {
 
+using linetest::Describe;
 using linetest::DrawOptions;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
@@ -37,12 +37,6 @@ std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, std::si
     return out;
 }
 
-std::string Describe(const THarnessOptions& o) {
-    std::ostringstream out;
-    out << "seed " << o.seed << ": delay up to " << o.maxDelayMs << " ms, corrupt " << o.corrupt << ", drop "
-        << o.drop << ", late " << o.late;
-    return out.str();
-}
 
 class TransferTiming : public ::testing::TestWithParam<int> {
 protected:
