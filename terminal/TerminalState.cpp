@@ -2,6 +2,8 @@
 
 #include "protocol/TextCodec.h"
 
+#include <algorithm>
+
 namespace tvx {
 namespace {
 
@@ -94,12 +96,23 @@ void TTerminalState::StoreMemoryBlock(const TBytes& payload) {
     if (payload.size() < kMemoryBlockPayload) return;
     const std::size_t address = HighFirstWord(payload[3], payload[4]);
     for (std::size_t i = 0; i < 16 && address + i < memory_.size(); ++i) memory_[address + i] = payload[5 + i];
-    if (view_) view_->MemorySaveEnabled(true);
+    SetMemorySaveEnabled(true);
 }
 
 void TTerminalState::ClearMemory() {
     memory_.fill(0);
-    if (view_) view_->MemorySaveEnabled(false);
+    SetMemorySaveEnabled(false);
+}
+
+void TTerminalState::LoadMemory(const TTerminalMemory& image) {
+    memory_ = image;
+    // An image of zeros holds nothing worth saving.
+    SetMemorySaveEnabled(std::any_of(memory_.begin(), memory_.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+void TTerminalState::SetMemorySaveEnabled(bool enabled) {
+    memorySaveEnabled_ = enabled;
+    if (view_) view_->MemorySaveEnabled(enabled);
 }
 
 std::uint8_t TTerminalState::MemoryByte(std::size_t address) const {

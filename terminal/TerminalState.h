@@ -30,6 +30,7 @@ inline constexpr int kTerminalColumns = 16;
 inline constexpr int kGraphicRows = 3;
 inline constexpr int kGraphicColumns = 13;
 inline constexpr std::size_t kTerminalMemorySize = 8192;
+using TTerminalMemory = std::array<std::uint8_t, kTerminalMemorySize>;
 
 class ITerminalView {
 public:
@@ -58,9 +59,13 @@ public:
     // Bytes that would fall past the end of the image are dropped.
     void StoreMemoryBlock(const TBytes& payload);
     void ClearMemory();
+    // A whole image read from a file; saving is enabled when a byte is non-zero.
+    void LoadMemory(const TTerminalMemory& image);
     std::uint8_t MemoryByte(std::size_t address) const;
-    std::array<std::uint8_t, kTerminalMemorySize>& Memory() { return memory_; }
-    const std::array<std::uint8_t, kTerminalMemorySize>& Memory() const { return memory_; }
+    TTerminalMemory& Memory() { return memory_; }
+    const TTerminalMemory& Memory() const { return memory_; }
+    // Whether the main menu's memory save command is enabled.
+    bool MemorySaveEnabled() const { return memorySaveEnabled_; }
 
     // The program's own status screens (kind 0-3); `portName` completes kind 3.
     // Switches to text mode and puts the lamps out. (Restarting the display-mode
@@ -89,6 +94,8 @@ public:
     static std::string DisplayChar(std::uint8_t code);
 
 private:
+    void SetMemorySaveEnabled(bool enabled);
+
     ITerminalView* view_ = nullptr;
     std::array<std::string, kTerminalRows> rows_;
     std::array<std::array<std::uint8_t, kGraphicColumns>, kGraphicRows> cells_{};
@@ -98,7 +105,8 @@ private:
     std::array<std::uint8_t, 2> keyByte_{};
     std::array<std::uint8_t, 2> releaseByte_{};
     std::array<bool, kTerminalKeyCount> keyDown_{};
-    std::array<std::uint8_t, kTerminalMemorySize> memory_{};
+    TTerminalMemory memory_{};
+    bool memorySaveEnabled_ = false;
 };
 
 } // namespace tvx
