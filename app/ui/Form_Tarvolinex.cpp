@@ -15,6 +15,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     session_->SetTransferView(nullptr);
     session_->Journal().SetView(nullptr);
     delete terminalWindow_;
+    memoryFile_.reset();
     delete parametersWindow_;
     delete entriesWindow_;
     delete readoutWindow_;
@@ -123,7 +125,7 @@ void TForm_Tarvolinex::CreateMenus() {
     terminal->addSeparator();
     QMenu* memory = terminal->addMenu("Memória");
     memory->setObjectName("Menu_Memory");
-    menuMemoryLoad_ = AddItem(memory, "Menu_MemoryLoad", "Betöltés fájlból", false);
+    menuMemoryLoad_ = AddItem(memory, "Menu_MemoryLoad", "Betöltés fájlból");
     menuMemorySave_ = AddItem(memory, "Menu_MemorySave", "Mentés fájlba", false);
     menuMemoryClear_ = AddItem(memory, "Menu_MemoryClear", "Törlés");
 
@@ -228,6 +230,11 @@ void TForm_Tarvolinex::FormCreate() {
     session_->SetEventSink(this);
     session_->SetReadoutHost(this);
     session_->SetTransferHost(this);
+    // Beside the settings file: the program's folder, or the per-user folder when
+    // that cannot be written. A damaged file is ignored without a word.
+    memoryFile_ = std::make_unique<TTerminalMemoryFile>(
+        session_->Terminal(), *messageDialog_, std::filesystem::path(settingsPath_).parent_path() / kDefaultMemoryFileName);
+    memoryFile_->LoadMemoryFile({});
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
     for (int i = 0; i < 5; ++i) SetPanel(i, panels[i]);
     auto& ports = session_->Ports();
@@ -264,6 +271,11 @@ void TForm_Tarvolinex::CreateWindows() {
     connect(menuTerminalSizeBig_, &QAction::triggered, terminalWindow_, &TForm_Terminal::BigSizeClick);
     connect(menuTerminalSizeSmall_, &QAction::triggered, terminalWindow_, &TForm_Terminal::SmallSizeClick);
     connect(menuMemoryClear_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryClearClick);
+    terminalWindow_->SetMemoryFile(memoryFile_.get());
+    connect(menuMemoryLoad_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryLoadClick);
+    connect(menuMemorySave_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemorySaveClick);
+    menuMemorySave_->setEnabled(terminalWindow_->MemorySaveEnabled());
+    connect(terminalWindow_, &TForm_Terminal::MemorySaveEnabledChanged, menuMemorySave_, &QAction::setEnabled);
     connect(terminalWindow_, &TForm_Terminal::SizeChosen, this, [this](bool big) {
         menuTerminalSizeBig_->setChecked(big);
         menuTerminalSizeSmall_->setChecked(!big);
@@ -381,6 +393,7 @@ void TForm_Tarvolinex::FormClose() {
     timer_->stop();
     RefreshSettings();
     SaveSettings(settingsPath_, settings_, session_->Ports().CurrentPortName(), *messageDialog_);
+    memoryFile_->SaveMemoryFile({});
     if (PortThread().IsOpen()) PortThread().Close();
     QApplication::processEvents();
 }

@@ -36,6 +36,7 @@ class TForm_Terminal;
 class TPortThread;
 class TQtMainThreadGate;
 class TSession;
+class TTerminalMemoryFile;
 
 class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands,
                          private IReadoutHost, private ITransferHost {
@@ -45,6 +46,7 @@ public:
     static constexpr int kTimerIntervalMs = 100;
 
     // Reads the settings from `settingsPath` at once; writes them there at close.
+    // The terminal memory file lies beside it (see MemoryFile()).
     explicit TForm_Tarvolinex(std::string settingsPath, QWidget* parent = nullptr);
     ~TForm_Tarvolinex() override;
 
@@ -55,6 +57,7 @@ public:
     TSession& Session() { return *session_; }
     TPortThread& PortThread();
     TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
+    TTerminalMemoryFile& MemoryFile() { return *memoryFile_; }
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
@@ -161,6 +164,7 @@ private:
     // The gate outlives the session whose port thread waits on it.
     std::unique_ptr<TQtMainThreadGate> gate_;
     std::unique_ptr<TSession> session_;
+    std::unique_ptr<TTerminalMemoryFile> memoryFile_;
 };
 
 } // namespace tvx

@@ -1,10 +1,12 @@
 #include "terminal/ui/Form_Terminal.h"
 
 #include "line/LinkInterfaces.h"
+#include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/TerminalLayout.h"
 #include "terminal/ui/TerminalPictures.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -64,6 +66,15 @@ std::int16_t ToSetting(int value) {
 }
 
 } // namespace
+
+void ConfigureMemoryFileDialog(QFileDialog& dialog, bool save) {
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromUtf8("Terminál memória fájlok (*.mem)"), QString::fromUtf8("Minden fájl (*)")});
+    dialog.selectNameFilter(dialog.nameFilters().front());
+    dialog.setDefaultSuffix(QStringLiteral("mem"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+}
 
 TForm_Terminal::TForm_Terminal(TTerminalState& state, const TTerminalSettings& settings, QMdiArea* area)
     : state_(state) {
@@ -204,6 +215,27 @@ void TForm_Terminal::SmallSizeClick() {
     SetSize(false);
 }
 
+std::optional<QString> TForm_Terminal::AskMemoryFileName(bool save) {
+    if (fileNameSource_) return fileNameSource_(save);
+    QFileDialog dialog(window());
+    ConfigureMemoryFileDialog(dialog, save);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+void TForm_Terminal::MemoryLoadClick() {
+    if (!memoryFile_) return;
+    // An empty name would stand for the default file; a dialog never gives one.
+    if (const auto path = AskMemoryFileName(false); path && !path->isEmpty())
+        memoryFile_->LoadMemoryFile(path->toStdString());
+}
+
+void TForm_Terminal::MemorySaveClick() {
+    if (!memoryFile_) return;
+    if (const auto path = AskMemoryFileName(true); path && !path->isEmpty())
+        memoryFile_->SaveMemoryFile(path->toStdString());
+}
+
 void TForm_Terminal::MemoryClearClick() {
     state_.ClearMemory();
 }
@@ -304,7 +336,6 @@ void TForm_Terminal::KeyChanged(int key) {
 }
 
 void TForm_Terminal::MemorySaveEnabled(bool enabled) {
-    memorySaveEnabled_ = enabled;
     emit MemorySaveEnabledChanged(enabled);
 }
 

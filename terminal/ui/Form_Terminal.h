@@ -7,12 +7,22 @@
 #include "terminal/TerminalState.h"
 
 #include <QMdiSubWindow>
+#include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 
+class QFileDialog;
 class QLabel;
 class QMdiArea;
 
 namespace tvx {
+
+class TTerminalMemoryFile;
+
+// Filters and default extension of the terminal memory file dialogs; the open
+// dialog wants an existing file, the save dialog asks before overwriting one.
+void ConfigureMemoryFileDialog(QFileDialog& dialog, bool save);
 
 class TKeyPicture;
 class TLampPicture;
@@ -36,7 +46,13 @@ public:
     bool ShownSetting() const { return !isHidden(); }
     void StoreSettings(TTerminalSettings& settings) const;
 
-    bool MemorySaveEnabled() const { return memorySaveEnabled_; }
+    bool MemorySaveEnabled() const { return state_.MemorySaveEnabled(); }
+    // Where the memory commands load and save; without it they do nothing.
+    void SetMemoryFile(TTerminalMemoryFile* file) { memoryFile_ = file; }
+    // Where the memory commands get a file name (`save`: for the save command);
+    // the default runs the configured file dialog. No name: the user cancelled.
+    using TFileNameSource = std::function<std::optional<QString>(bool save)>;
+    void SetFileNameSource(TFileNameSource source) { fileNameSource_ = std::move(source); }
     TTerminalState& State() { return state_; }
     QWidget* Client() const;
     QWidget* Panel(bool big) const;
@@ -44,6 +60,8 @@ public:
 public slots:
     void BigSizeClick();
     void SmallSizeClick();
+    void MemoryLoadClick();
+    void MemorySaveClick();
     void MemoryClearClick();
 
 signals:
@@ -75,10 +93,12 @@ private:
     // A key still down when the window loses the keyboard would be sent forever.
     void ReleaseHeldKeys();
     static int KeyOfShortcut(int qtKey);
+    std::optional<QString> AskMemoryFileName(bool save);
 
     TTerminalState& state_;
     bool big_ = false;
-    bool memorySaveEnabled_ = false;
+    TTerminalMemoryFile* memoryFile_ = nullptr;
+    TFileNameSource fileNameSource_;
     TTerminalClient* client_ = nullptr;
     // Index 0 small, 1 big.
     std::array<QWidget*, 2> panels_{};

@@ -136,6 +136,7 @@ TEST(FrameWindow, MenusAndStatusBarAtStart) {
         {"Menu_Exit", "Kilépés", true},
         {"Menu_ShowTerminal", "Terminál mutatása", true},
         {"Menu_TerminalSizeSmall", "Kis méret", true},
+        {"Menu_MemoryLoad", "Betöltés fájlból", true},
         {"Menu_MemorySave", "Mentés fájlba", false},
         {"Menu_MemoryClear", "Törlés", true},
         {"Menu_ShowParameters", "Paraméterek mutatása", true},

@@ -2,6 +2,11 @@
 // frames, keys from the keyboard and the mouse, the two layouts, graphic mode.
 #include "terminal/ui/Form_Terminal.h"
 
+#include "terminal/TerminalMemoryFile.h"
+#include "tests/app/TempFolder.h"
+#include "tests/terminal/MemoryFileForge.h"
+
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -426,6 +431,101 @@ TEST_F(TerminalWindow, MemoryClearDisablesSaving) {
         ASSERT_EQ(b, 0);
     ASSERT_EQ(saving.count(), 2);
     EXPECT_EQ(saving.at(1).at(0).toBool(), false);
+}
+
+TEST(MemoryFileDialog, FiltersExtensionAndModes) {
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QFileDialog dialog;
+        ConfigureMemoryFileDialog(dialog, save);
+        EXPECT_EQ(dialog.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{QString::fromUtf8("Terminál memória fájlok (*.mem)"),
+                                                     QString::fromUtf8("Minden fájl (*)")}));
+        EXPECT_EQ(dialog.selectedNameFilter(), QString::fromUtf8("Terminál memória fájlok (*.mem)"));
+        EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("mem"));
+        EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    }
+}
+
+// The memory commands with the file dialog replaced by a chosen name.
+class TerminalMemoryCommands : public TerminalWindow {
+protected:
+    void SetUp() override {
+        TerminalWindow::SetUp();
+        form->SetMemoryFile(&file);
+        form->SetFileNameSource([this](bool save) -> std::optional<QString> {
+            asked.push_back(save);
+            if (chosen.empty()) return std::nullopt;
+            return QString::fromStdString(chosen);
+        });
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    test::TTempFolder folder;
+    TScriptedMessageDialog messages;
+    TTerminalMemoryFile file{state, messages, folder / "Tarvolinex.mem"};
+    std::string chosen;
+    std::vector<bool> asked;
+};
+
+TEST_F(TerminalMemoryCommands, LoadAndSaveTheChosenFile) {
+    QSignalSpy saving(form.get(), &TForm_Terminal::MemorySaveEnabledChanged);
+    std::string bytes = test::ForgedMemoryFile(kTerminalMemorySize, 0);
+    bytes[35 + 4000] = '\x42';
+    test::WriteFileBytes(Path("in.mem"), bytes);
+    chosen = Path("in.mem");
+    form->MemoryLoadClick();
+    EXPECT_EQ(state.MemoryByte(4000), 0x42);
+    EXPECT_TRUE(form->MemorySaveEnabled());
+    ASSERT_EQ(saving.count(), 1);
+    EXPECT_TRUE(saving.at(0).at(0).toBool());
+
+    state.StoreMemoryBlock({'M', 0, 0x10, 0x00, 0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    chosen = Path("out.mem");
+    form->MemorySaveClick();
+    const std::string written = test::ReadFileBytes(Path("out.mem"));
+    ASSERT_EQ(written.size(), kMemoryFileSize);
+    EXPECT_EQ(written.substr(35), test::ImageBytes(state.Memory()));
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(TerminalMemoryCommands, CancelledDialogsDoNothing) {
+    state.LoadMemory(test::PatternImage(8));
+    form->MemoryLoadClick();
+    form->MemorySaveClick();
+    EXPECT_EQ(state.Memory(), test::PatternImage(8));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "not even the default file is written";
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+}
+
+TEST_F(TerminalMemoryCommands, ImageOfZerosDisablesSavingAndADamagedFileIsReported) {
+    state.LoadMemory(test::PatternImage(8));
+    ASSERT_TRUE(form->MemorySaveEnabled());
+    test::WriteFileBytes(Path("short.mem"), test::ForgedMemoryFile(100, 0));
+    chosen = Path("short.mem");
+    form->MemoryLoadClick();
+    EXPECT_TRUE(form->MemorySaveEnabled());
+    EXPECT_EQ(state.Memory(), test::PatternImage(8));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].title, "short.mem");
+    EXPECT_EQ(messages.Shown()[0].lines, std::vector<std::string>{"Hibás memória fájl!"});
+
+    test::WriteFileBytes(Path("zeros.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0));
+    chosen = Path("zeros.mem");
+    form->MemoryLoadClick();
+    EXPECT_FALSE(form->MemorySaveEnabled());
+    EXPECT_EQ(state.Memory(), TTerminalMemory{});
+}
+
+TEST_F(TerminalWindow, ANewWindowTakesTheSaveCommandFromTheState) {
+    state.LoadMemory(test::PatternImage(1));
+    Create(TTerminalSettings{});
+    EXPECT_TRUE(form->MemorySaveEnabled());
+    state.ClearMemory();
+    Create(TTerminalSettings{});
+    EXPECT_FALSE(form->MemorySaveEnabled());
 }
 
 } // namespace
