@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "files/ParamFile.h"
 #include "model/DataCache.h"
+#include "terminal/TerminalMemoryFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,11 +25,40 @@ bool StartsWithParamHeader(const std::string& path) {
     return in && head == kParamFileHeader;
 }
 
+bool StartsWithMemoryHeader(const std::string& path) {
+    const std::string header = MemoryFileBytes(TTerminalMemory{}).substr(0, 1 + kMemoryFileHeader.size());
+    std::ifstream in(path, std::ios::binary);
+    std::string head(header.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in && head == header;
+}
+
+// Through the program's own loader, so every check it makes is made here and its
+// message is printed as the program would show it.
+int CheckMemoryFile(const std::string& path, TIo& io) {
+    TTerminalState state;
+    TConsoleMessageDialog messages(io.err);
+    TTerminalMemoryFile file(state, messages, {});
+    switch (file.LoadMemoryFile(path)) {
+    case TMemoryFileRead::Read:
+        io.out << "Rendben: " << FileNameOf(path) << '\n';
+        return kExitOk;
+    case TMemoryFileRead::NotOpened:
+        // The program passes over a file it cannot open; a check has to say so.
+        messages.QueueLine("A fájlt nem lehet megnyitni.");
+        messages.Show(TIconKind::Error, "Hiba!", FileNameOf(path), btn::Ok);
+        return kExitFailed;
+    case TMemoryFileRead::Damaged:
+        break;
+    }
+    return kExitFailed;
+}
+
 } // namespace
 
 int RunCheck(const TArgs& args, TIo& io) {
     if (args.Positional().size() != 1) {
-        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat\n";
+        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat|FÁJL.mem\n";
         return kExitUsage;
     }
     const std::string& path = args.Positional()[0];
@@ -42,9 +72,11 @@ int RunCheck(const TArgs& args, TIo& io) {
         io.out << "Rendben: " << FileNameOf(path) << '\n';
         return kExitOk;
     }
-    // A parameter file under another name is still checked; other files are not.
+    // A parameter or memory file under another name is still checked; other files are not.
+    if (HasExtension(path, ".mem") || StartsWithMemoryHeader(path)) return CheckMemoryFile(path, io);
     if (!HasExtension(path, ".par") && !StartsWithParamHeader(path)) {
-        io.err << "A check parancs paraméter fájlokat (.par) és tábla gyorsítótár fájlokat (.dat) ellenőriz: "
+        io.err << "A check parancs paraméter fájlokat (.par), tábla gyorsítótár fájlokat (.dat) és terminál "
+                  "memória fájlokat (.mem) ellenőriz: "
                << FileNameOf(path) << "\n";
         return kExitUsage;
     }

@@ -16,7 +16,7 @@ const std::vector<TCommand>& Commands() {
         {"set", "set --port PORT MENÜSZÁM ÉRTÉK", "egy paraméter letöltése a frekvenciaváltóba: szám (. vagy , tizedesjel), N, választókapcsoló szövege, menüszám, szöveg; 0 csak ha a frekvenciaváltó elfogadta",
          {"port"}, RunSet},
         {"show", "show FÁJL.par", "a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
-        {"check", "check FÁJL.par|FÁJL.dat", "paraméter fájl vagy tábla gyorsítótár fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
+        {"check", "check FÁJL.par|FÁJL.dat|FÁJL.mem", "paraméter fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;
 }
