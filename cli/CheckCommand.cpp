@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <ostream>
+#include <string_view>
 
 namespace tvx::cli {
 namespace {
@@ -18,15 +19,7 @@ bool HasExtension(const std::string& path, const char* wanted) {
     return ext == wanted;
 }
 
-bool StartsWithParamHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(kParamFileHeader.size(), '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    return in && head == kParamFileHeader;
-}
-
-bool StartsWithMemoryHeader(const std::string& path) {
-    const std::string header = MemoryFileBytes(TTerminalMemory{}).substr(0, 1 + kMemoryFileHeader.size());
+bool StartsWith(const std::string& path, std::string_view header) {
     std::ifstream in(path, std::ios::binary);
     std::string head(header.size(), '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -73,8 +66,8 @@ int RunCheck(const TArgs& args, TIo& io) {
         return kExitOk;
     }
     // A parameter or memory file under another name is still checked; other files are not.
-    if (HasExtension(path, ".mem") || StartsWithMemoryHeader(path)) return CheckMemoryFile(path, io);
-    if (!HasExtension(path, ".par") && !StartsWithParamHeader(path)) {
+    if (HasExtension(path, ".mem") || StartsWith(path, MemoryFileHeaderBytes())) return CheckMemoryFile(path, io);
+    if (!HasExtension(path, ".par") && !StartsWith(path, kParamFileHeader)) {
         io.err << "A check parancs paraméter fájlokat (.par), tábla gyorsítótár fájlokat (.dat) és terminál "
                   "memória fájlokat (.mem) ellenőriz: "
                << FileNameOf(path) << "\n";

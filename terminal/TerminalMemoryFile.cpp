@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint8_t kHeaderMask = 0x6D;
-
-} // namespace
+constexpr std::string_view kMemoryFileDamaged = "Hibás memória fájl!";
+constexpr std::string_view kMemoryFileNotWritable = "A fájl nem írható! (Lehet, hogy írásvédett)";
 
 std::uint8_t ScrambleHeaderByte(std::uint8_t c, std::size_t position) {
     const auto rotated = static_cast<std::uint8_t>((c >> 1) | (c << 7));
@@ -24,12 +24,18 @@ std::uint8_t UnscrambleHeaderByte(std::uint8_t b, std::size_t position) {
     return static_cast<std::uint8_t>((sum << 1) | (sum >> 7));
 }
 
-std::string MemoryFileBytes(const TTerminalMemory& image) {
-    std::string bytes;
-    bytes.reserve(kMemoryFileSize);
-    bytes.push_back(static_cast<char>(kMemoryFileHeader.size()));
+} // namespace
+
+std::string MemoryFileHeaderBytes() {
+    std::string bytes(1, static_cast<char>(kMemoryFileHeader.size()));
     for (std::size_t i = 0; i < kMemoryFileHeader.size(); ++i)
         bytes.push_back(static_cast<char>(ScrambleHeaderByte(static_cast<std::uint8_t>(kMemoryFileHeader[i]), i + 1)));
+    return bytes;
+}
+
+std::string MemoryFileBytes(const TTerminalMemory& image) {
+    std::string bytes = MemoryFileHeaderBytes();
+    bytes.reserve(kMemoryFileSize);
     bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
     return bytes;
 }

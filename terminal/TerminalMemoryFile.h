@@ -19,14 +19,9 @@ inline constexpr std::size_t kMemoryFileSize = 1 + kMemoryFileHeader.size() + kT
 // The default file's name; it lies in the program's data folder, beside the settings file.
 inline constexpr std::string_view kDefaultMemoryFileName = "Tarvolinex.mem";
 
-inline constexpr std::string_view kMemoryFileDamaged = "Hibás memória fájl!";
-inline constexpr std::string_view kMemoryFileNotWritable = "A fájl nem írható! (Lehet, hogy írásvédett)";
-
-// One header character at `position` (counting from 1): rotated right by a bit,
-// the position added, then XOR 0x6D. Unscrambling undoes the three steps.
-std::uint8_t ScrambleHeaderByte(std::uint8_t c, std::size_t position);
-std::uint8_t UnscrambleHeaderByte(std::uint8_t b, std::size_t position);
-
+// The length byte and the header, each character scrambled: rotated right by a
+// bit, its position (from 1) added, XOR 0x6D. How every file the program writes begins.
+std::string MemoryFileHeaderBytes();
 // The whole file as the program writes it: kMemoryFileSize bytes.
 std::string MemoryFileBytes(const TTerminalMemory& image);
 
@@ -46,8 +41,6 @@ class TTerminalMemoryFile {
 public:
     // `defaultFile` is the file an empty path stands for.
     TTerminalMemoryFile(TTerminalState& state, IMessageDialog& messages, std::filesystem::path defaultFile);
-
-    const std::filesystem::path& DefaultFile() const { return defaultFile_; }
 
     // A missing file changes nothing and is not reported. A damaged one leaves the
     // image as it was and is reported only when a path was given: the default

@@ -46,7 +46,7 @@ public:
     static constexpr int kTimerIntervalMs = 100;
 
     // Reads the settings from `settingsPath` at once; writes them there at close.
-    // The terminal memory file lies beside it (see MemoryFile()).
+    // The terminal memory file lies beside it.
     explicit TForm_Tarvolinex(std::string settingsPath, QWidget* parent = nullptr);
     ~TForm_Tarvolinex() override;
 
@@ -57,7 +57,6 @@ public:
     TSession& Session() { return *session_; }
     TPortThread& PortThread();
     TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
-    TTerminalMemoryFile& MemoryFile() { return *memoryFile_; }
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }

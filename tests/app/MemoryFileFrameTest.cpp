@@ -98,7 +98,7 @@ TEST_F(MemoryFileFrame, StartLoadsTheDefaultFileAndIgnoresADamagedOneSilently) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(DefaultFile());
-        if (c.file) test::WriteFileBytes(DefaultFile().string(), *c.file);
+        if (c.file) test::TTempFolder::Write(DefaultFile().string(), *c.file);
         else fs::create_directory(DefaultFile());
         TMessageWatch watch;
         auto frame = Start();
@@ -118,7 +118,7 @@ TEST_F(MemoryFileFrame, ExitSavesTheImageBesideTheSettingsFile) {
     TMessageWatch watch;
     frame->close();
     EXPECT_TRUE(watch.shown.empty());
-    const std::string bytes = test::ReadFileBytes(DefaultFile().string());
+    const std::string bytes = test::TTempFolder::Read(DefaultFile().string());
     ASSERT_EQ(bytes.size(), kMemoryFileSize);
     EXPECT_EQ(bytes.substr(0, 35), test::ForgedMemoryFile(0, 0));
     EXPECT_EQ(bytes.substr(35), test::ImageBytes(frame->Session().Terminal().Memory()));
@@ -141,7 +141,7 @@ TEST_F(MemoryFileFrame, MemoryMenuLoadsSavesAndClears) {
     std::string chosen;
     frame->TerminalWindow().SetFileNameSource(
         [&](bool) { return std::optional<QString>(QString::fromStdString(chosen)); });
-    test::WriteFileBytes((folder / "in.mem").string(),
+    test::TTempFolder::Write((folder / "in.mem").string(),
                          test::ForgedMemoryFile(0, 0) + test::ImageBytes(test::PatternImage(12)));
     QAction* save = Item(*frame, "Menu_MemorySave");
     ASSERT_FALSE(save->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(MemoryFileFrame, MemoryMenuLoadsSavesAndClears) {
 
     chosen = (folder / "out.mem").string();
     save->trigger();
-    EXPECT_EQ(test::ReadFileBytes(chosen), test::ReadFileBytes((folder / "in.mem").string()));
+    EXPECT_EQ(test::TTempFolder::Read(chosen), test::TTempFolder::Read((folder / "in.mem").string()));
 
     Item(*frame, "Menu_MemoryClear")->trigger();
     EXPECT_FALSE(save->isEnabled());

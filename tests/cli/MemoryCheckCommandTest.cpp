@@ -18,16 +18,16 @@ TEST(MemoryCheck, VerdictsOnForgedFiles) {
     test::TTempFolder folder;
     auto path = [&](const char* name) { return (folder / name).string(); };
     const std::string sound = test::ForgedMemoryFile(kTerminalMemorySize, 0x5A);
-    test::WriteFileBytes(path("sound.mem"), sound);
-    test::WriteFileBytes(path("renamed.bak"), sound);
-    test::WriteFileBytes(path("zeros.MEM"), test::ForgedMemoryFile(kTerminalMemorySize, 0));
-    test::WriteFileBytes(path("longer.mem"), sound + "tail");
-    test::WriteFileBytes(path("short.mem"), test::ForgedMemoryFile(kTerminalMemorySize - 1, 0x5A));
-    test::WriteFileBytes(path("header.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0x5A,
+    test::TTempFolder::Write(path("sound.mem"), sound);
+    test::TTempFolder::Write(path("renamed.bak"), sound);
+    test::TTempFolder::Write(path("zeros.MEM"), test::ForgedMemoryFile(kTerminalMemorySize, 0));
+    test::TTempFolder::Write(path("longer.mem"), sound + "tail");
+    test::TTempFolder::Write(path("short.mem"), test::ForgedMemoryFile(kTerminalMemorySize - 1, 0x5A));
+    test::TTempFolder::Write(path("header.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0x5A,
                                                                     test::ScrambledHeader("{TAVRON Terminal Full Memory}")));
-    test::WriteFileBytes(path("plain.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0x5A, test::kPlainMemoryHeader));
-    test::WriteFileBytes(path("cut.mem"), sound.substr(0, 30));
-    test::WriteFileBytes(path("empty.mem"), "");
+    test::TTempFolder::Write(path("plain.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0x5A, test::kPlainMemoryHeader));
+    test::TTempFolder::Write(path("cut.mem"), sound.substr(0, 30));
+    test::TTempFolder::Write(path("empty.mem"), "");
     std::filesystem::create_directory(folder / "folder.mem");
 
     const std::string cannotOpen = "  A fájlt nem lehet megnyitni.\n";

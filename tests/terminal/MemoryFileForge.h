@@ -6,8 +6,6 @@
 #include "terminal/TerminalState.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace tvx::test {
@@ -44,16 +42,6 @@ inline TTerminalMemory PatternImage(unsigned seed) {
 
 inline std::string ImageBytes(const TTerminalMemory& image) {
     return std::string(reinterpret_cast<const char*>(image.data()), image.size());
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace tvx::test

@@ -17,9 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ForgedMemoryFile;
-using test::ReadFileBytes;
 using test::ScrambledHeader;
-using test::WriteFileBytes;
 
 struct TSaveView : ITerminalView {
     std::vector<bool> memorySave;
@@ -63,7 +61,7 @@ TEST_F(MemoryFile, WrittenLayoutIsLengthByteScrambledHeaderAndPlainImage) {
     const TTerminalMemory image = test::PatternImage(11);
     state.LoadMemory(image);
     ASSERT_TRUE(file.SaveMemoryFile(Path("layout.mem")));
-    const std::string bytes = ReadFileBytes(Path("layout.mem"));
+    const std::string bytes = test::TTempFolder::Read(Path("layout.mem"));
     ASSERT_EQ(bytes.size(), 8227u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 34u);
     // '{' (0x7B) rotated right is 0xBD, plus position 1 is 0xBE, XOR 0x6D is 0xD3.
@@ -75,7 +73,7 @@ TEST_F(MemoryFile, WrittenLayoutIsLengthByteScrambledHeaderAndPlainImage) {
 TEST_F(MemoryFile, EmptyPathSavesAndLoadsTheDefaultFile) {
     state.LoadMemory(test::PatternImage(5));
     ASSERT_TRUE(file.SaveMemoryFile(""));
-    EXPECT_EQ(ReadFileBytes(Path("Tarvolinex.mem")).size(), kMemoryFileSize);
+    EXPECT_EQ(test::TTempFolder::Read(Path("Tarvolinex.mem")).size(), kMemoryFileSize);
 
     TTerminalState other;
     TTerminalMemoryFile reader(other, messages, folder / "Tarvolinex.mem");
@@ -115,7 +113,7 @@ TEST_F(MemoryFile, RefusedFilesLeaveTheImageAsItWas) {
             TSaveView view;
             state.SetView(&view);
             const std::string path = Path(chosen ? "chosen.mem" : "Tarvolinex.mem");
-            WriteFileBytes(path, c.bytes);
+            test::TTempFolder::Write(path, c.bytes);
             EXPECT_EQ(file.LoadMemoryFile(chosen ? path : ""), TMemoryFileRead::Damaged);
             EXPECT_EQ(state.Memory(), before);
             // The reader itself leaves no part of an image behind either.
@@ -162,7 +160,7 @@ TEST_F(MemoryFile, SaveCommandFollowsWhetherTheLoadedImageHoldsAnything) {
         SCOPED_TRACE(c.what);
         std::string bytes = ForgedMemoryFile(kTerminalMemorySize, 0);
         if (c.nonZeroAt < kTerminalMemorySize) bytes[35 + c.nonZeroAt] = '\x5A';
-        WriteFileBytes(Path("image.mem"), bytes);
+        test::TTempFolder::Write(Path("image.mem"), bytes);
         // The state starts from the opposite of what the file should give.
         TTerminalState fresh;
         fresh.LoadMemory(c.enabled ? TTerminalMemory{} : test::PatternImage(1));
@@ -180,7 +178,7 @@ TEST_F(MemoryFile, SaveCommandFollowsWhetherTheLoadedImageHoldsAnything) {
 }
 
 TEST_F(MemoryFile, BytesAfterTheImageAreIgnored) {
-    WriteFileBytes(Path("long.mem"), ForgedMemoryFile(kTerminalMemorySize, 0x11) + "trailing bytes");
+    test::TTempFolder::Write(Path("long.mem"), ForgedMemoryFile(kTerminalMemorySize, 0x11) + "trailing bytes");
     EXPECT_EQ(file.LoadMemoryFile(Path("long.mem")), TMemoryFileRead::Read);
     for (std::uint8_t b : state.Memory())
         ASSERT_EQ(b, 0x11);
@@ -190,10 +188,10 @@ TEST_F(MemoryFile, BytesAfterTheImageAreIgnored) {
 // no temporary file is left behind.
 TEST_F(MemoryFile, FailedSaveKeepsTheOldFileAndIsReported) {
     const std::string old = ForgedMemoryFile(kTerminalMemorySize, 0x33);
-    WriteFileBytes(Path("readonly.mem"), old);
+    test::TTempFolder::Write(Path("readonly.mem"), old);
     fs::permissions(folder / "readonly.mem", fs::perms::owner_read | fs::perms::group_read);
     fs::create_directory(folder / "dir.mem");
-    WriteFileBytes(Path("dir.mem/inside"), "kept");
+    test::TTempFolder::Write(Path("dir.mem/inside"), "kept");
     struct TCase {
         std::string path;
         const char* title;
@@ -210,8 +208,8 @@ TEST_F(MemoryFile, FailedSaveKeepsTheOldFileAndIsReported) {
         EXPECT_FALSE(file.SaveMemoryFile(c.path));
         ExpectReported(c.title, "A fájl nem írható! (Lehet, hogy írásvédett)");
     }
-    EXPECT_EQ(ReadFileBytes(Path("readonly.mem")), old);
-    EXPECT_EQ(ReadFileBytes(Path("dir.mem/inside")), "kept");
+    EXPECT_EQ(test::TTempFolder::Read(Path("readonly.mem")), old);
+    EXPECT_EQ(test::TTempFolder::Read(Path("dir.mem/inside")), "kept");
     EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.Path()))
@@ -227,10 +225,10 @@ TEST_F(MemoryFile, FailedSaveOfTheDefaultFileNamesIt) {
 }
 
 TEST_F(MemoryFile, SaveReplacesAnOlderFile) {
-    WriteFileBytes(Path("old.mem"), ForgedMemoryFile(100, 0x77));
+    test::TTempFolder::Write(Path("old.mem"), ForgedMemoryFile(100, 0x77));
     state.LoadMemory(test::PatternImage(6));
     ASSERT_TRUE(file.SaveMemoryFile(Path("old.mem")));
-    EXPECT_EQ(ReadFileBytes(Path("old.mem")).substr(35), test::ImageBytes(test::PatternImage(6)));
+    EXPECT_EQ(test::TTempFolder::Read(Path("old.mem")).substr(35), test::ImageBytes(test::PatternImage(6)));
     EXPECT_TRUE(messages.Shown().empty());
 }
 

@@ -473,7 +473,7 @@ TEST_F(TerminalMemoryCommands, LoadAndSaveTheChosenFile) {
     QSignalSpy saving(form.get(), &TForm_Terminal::MemorySaveEnabledChanged);
     std::string bytes = test::ForgedMemoryFile(kTerminalMemorySize, 0);
     bytes[35 + 4000] = '\x42';
-    test::WriteFileBytes(Path("in.mem"), bytes);
+    test::TTempFolder::Write(Path("in.mem"), bytes);
     chosen = Path("in.mem");
     form->MemoryLoadClick();
     EXPECT_EQ(state.MemoryByte(4000), 0x42);
@@ -484,7 +484,7 @@ TEST_F(TerminalMemoryCommands, LoadAndSaveTheChosenFile) {
     state.StoreMemoryBlock({'M', 0, 0x10, 0x00, 0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     chosen = Path("out.mem");
     form->MemorySaveClick();
-    const std::string written = test::ReadFileBytes(Path("out.mem"));
+    const std::string written = test::TTempFolder::Read(Path("out.mem"));
     ASSERT_EQ(written.size(), kMemoryFileSize);
     EXPECT_EQ(written.substr(35), test::ImageBytes(state.Memory()));
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
@@ -503,7 +503,7 @@ TEST_F(TerminalMemoryCommands, CancelledDialogsDoNothing) {
 TEST_F(TerminalMemoryCommands, ImageOfZerosDisablesSavingAndADamagedFileIsReported) {
     state.LoadMemory(test::PatternImage(8));
     ASSERT_TRUE(form->MemorySaveEnabled());
-    test::WriteFileBytes(Path("short.mem"), test::ForgedMemoryFile(100, 0));
+    test::TTempFolder::Write(Path("short.mem"), test::ForgedMemoryFile(100, 0));
     chosen = Path("short.mem");
     form->MemoryLoadClick();
     EXPECT_TRUE(form->MemorySaveEnabled());
@@ -512,7 +512,7 @@ TEST_F(TerminalMemoryCommands, ImageOfZerosDisablesSavingAndADamagedFileIsReport
     EXPECT_EQ(messages.Shown()[0].title, "short.mem");
     EXPECT_EQ(messages.Shown()[0].lines, std::vector<std::string>{"Hibás memória fájl!"});
 
-    test::WriteFileBytes(Path("zeros.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0));
+    test::TTempFolder::Write(Path("zeros.mem"), test::ForgedMemoryFile(kTerminalMemorySize, 0));
     chosen = Path("zeros.mem");
     form->MemoryLoadClick();
     EXPECT_FALSE(form->MemorySaveEnabled());
