@@ -509,6 +509,8 @@ void TForm_Tarvolinex::Menu_ShowParamMemoryClick() {
             menuHideParamMemory_->setEnabled(false);
         });
         menuHideParamMemory_->setEnabled(true);
+        // The area's own placement looks for free space and finds it below the others, out of view.
+        paramMemoryWindow_->move(0, 0);
         paramMemoryWindow_->show();
         paramMemoryWindow_->Bt_ReadClick();
     }

@@ -260,6 +260,7 @@ TEST(FrameWindow, ParamMemoryWindowIsShownOnceAndRefusedWhileTheLineIsBusy) {
     TForm_ParamMemory* window = frame.ParamMemoryWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), QPoint(0, 0)) << "in view, not where the area finds free space";
     EXPECT_TRUE(hide->isEnabled());
     EXPECT_TRUE(readout.Running());
     EXPECT_EQ(readout.ReadoutMode, TReadoutMode::Memories);
