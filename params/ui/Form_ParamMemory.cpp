@@ -1,6 +1,5 @@
 #include "params/ui/Form_ParamMemory.h"
 
-#include "line/LinkEngine.h"
 #include "line/Readout.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
@@ -260,7 +259,8 @@ void TForm_ParamMemory::TablesRebuilt() {
     core_.Forget();
     grid_->RowsChanged();
     grid_->setEnabled(false);
-    SetButtons(!readout_.Running(), false);
+    // Told while the table readout finishes: no memory read can be running then.
+    SetButtons(true, false);
     FillStatusBar();
 }
 

@@ -187,11 +187,16 @@ TEST_F(ParamMemoryWindow, LayoutTheReadItStartsAndNewTables) {
     EXPECT_EQ(form_->Core().Grid().RowCount(), Model().MenuCount);
     EXPECT_EQ(Trimmed(form_->Core().Grid().Cells(static_cast<std::size_t>(RowOf("2-1-1"))).Text[3]), "60,0");
 
-    // Another converter's tables: the memories read are not theirs.
+    // Another converter's tables: the memories read are not theirs. The main window
+    // says so while the table readout finishes.
+    ASSERT_TRUE(Rig().readout.StartReadout(TReadoutMode::Tables));
     form_->TablesRebuilt();
     EXPECT_FALSE(form_->Grid()->isEnabled());
     EXPECT_EQ(form_->Core().Grid().RowCount(), 1u);
     EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, false, false}));
+    ASSERT_TRUE(converter_->line.ConnectAndRead());
+    form_->Bt_ReadClick();
+    EXPECT_TRUE(Rig().readout.Running()) << "a new read can start";
 }
 
 TEST_F(ParamMemoryWindow, BusyLineRefusesTheRead) {
