@@ -103,6 +103,7 @@ TLoadSummary TParamMemory::Load(std::size_t row, int code, IMessageDialog& dialo
             try {
                 differs = !model.EqualsCompare(k, true);
             } catch (const TRangeError&) {
+                // No text to compare: the line is counted as unreadable below.
             }
             if (!differs) {
                 ++summary.Unreadable;
@@ -127,7 +128,7 @@ TLoadSummary TParamMemory::Load(std::size_t row, int code, IMessageDialog& dialo
     return summary;
 }
 
-std::string TParamMemory::Title(std::size_t m) {
+std::string TParamMemory::Title(std::size_t m) const {
     const TFrequencyConverter& model = grid_.Model();
     return TrimmedText(model.MenuNumberText(m, true)) + "  " + model.MenuText(m, true);
 }

@@ -127,7 +127,7 @@ private:
     // Shows one refusal unless its kind is silenced; "Mind kihagyja" silences it.
     void Refuse(bool& skipAll, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);
-    std::string Title(std::size_t m);
+    std::string Title(std::size_t m) const;
 
     TParamGrid grid_;
     TWords words_;
