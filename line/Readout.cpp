@@ -172,6 +172,20 @@ void TReadout::ShowConnectionLostPanel() {
     if (view_) view_->SetConnectionLostPanel(true);
 }
 
+bool TReadout::Stop() {
+    if (!open_) return false;
+    // The separator closes the block the start opened; no "done": nothing was read.
+    journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
+    if (view_) view_->CloseSteps();
+    open_ = false;
+    panelVisible_ = false;
+    outstanding_ = false;
+    ReadRequest.Active = 0;
+    engine_.SetBusyMode(TBusyMode::Dispatcher);
+    engine_.SetReadoutJob(nullptr);
+    return true;
+}
+
 // ---------------------------------------------------------------- reception
 
 bool TReadout::AcceptChunk() {

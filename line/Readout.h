@@ -122,6 +122,11 @@ public:
     void OnFrame(std::uint8_t type) override;
     // The poll timer found the line silent during the readout.
     void ShowConnectionLostPanel();
+    // Ends a running readout without its result (its window was closed meanwhile):
+    // the readout window closes, the line goes back to the dispatcher, and nothing
+    // is reported to the host, not even ReadoutClosed. A late answer to the last
+    // request is the dispatcher's to ignore. False when no readout runs.
+    bool Stop();
 
     bool Running() const { return open_; }
     // The last readout ended without its result: mode 0 tables that do not fit together.

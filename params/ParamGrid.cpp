@@ -10,12 +10,25 @@ bool IsLogMenu(int mainMenu) { return mainMenu == kEventLogMenu || mainMenu == k
 
 } // namespace
 
-TParamGrid::TParamGrid(TFrequencyConverter& model) : model_(model) { Reset(); }
+TParamGrid::TParamGrid(TFrequencyConverter& model, TGridView view) : model_(model), view_(view) {
+    if (view_ == TGridView::Working)
+        Reset();
+    else
+        ResetRows();
+}
 
 void TParamGrid::Reset() {
     model_.MenuTable.assign(1, TMenuEntry{});
+    ResetRows();
+}
+
+void TParamGrid::ResetRows() {
     rows_.assign(1, TParamGridRow{});
     cells_.assign(1, TParamRowCells{});
+}
+
+bool TParamGrid::IsExpanded(const TMenuEntry& entry) const {
+    return view_ == TGridView::Working ? entry.Has(TMenuFlag::Expanded) : entry.HasAccess(TAccessFlag::MemoryExpanded);
 }
 
 int TParamGrid::MainMenu(std::size_t r) const { return r < rows_.size() ? MainMenuOf(rows_[r].Code) : 0; }
@@ -37,9 +50,11 @@ void TParamGrid::FillRow(std::size_t r, std::size_t m) {
         std::array<std::string, kColumnCount> text;
         text[1] = model_.MenuNumberText(m, true);
         text[2] = model_.MenuText(m, true);
-        text[3] = model_.ValueText(m, 0, true);
+        const int shown = view_ == TGridView::Working ? 0 : 1;
+        text[3] = model_.ValueText(m, shown, true);
         text[4] = model_.UnitText(m, true);
-        text[0] = model_.EqualsDefault(m, true) ? "" : "*";
+        // Texts are compared, not words: what the user would see as different.
+        text[0] = text[3] == model_.ValueText(m, 2, true) ? "" : "*";
         cells.Text = std::move(text);
     } catch (const TRangeError&) {
         // The line stays in the tree so that the branch keeps its shape.
@@ -67,9 +82,11 @@ void TParamGrid::BuildRows(std::size_t startRow) {
         cells_.emplace_back();
         FillRow(rows_.size() - 1, m);
 
-        const std::size_t last = entry.Has(TMenuFlag::Expanded) ? m : SkipDeeper(m);
+        const std::size_t last = IsExpanded(entry) ? m : SkipDeeper(m);
         const TMenuEntry& lastEntry = model_.MenuTable[last];
-        if (IsLogMenu(MainMenuOf(lastEntry.Code)) && lastEntry.Has(TMenuFlag::Expanded)) {
+        // The memory window has no log windows to link to.
+        if (view_ == TGridView::Working && IsLogMenu(MainMenuOf(lastEntry.Code)) &&
+            lastEntry.Has(TMenuFlag::Expanded)) {
             rows_.push_back({0, lastEntry.Code, 0});
             TParamRowCells link;
             link.Height = kMainMenuRowHeight;
@@ -87,7 +104,11 @@ bool TParamGrid::IsHeadingRow(std::size_t r) const {
 
 bool TParamGrid::ToggleExpanded(std::size_t r) {
     if (!IsHeadingRow(r)) return false;
-    model_.MenuTable[rows_[r].MenuIndex].Flags ^= TMenuFlag::Expanded;
+    TMenuEntry& entry = model_.MenuTable[rows_[r].MenuIndex];
+    if (view_ == TGridView::Working)
+        entry.Flags ^= TMenuFlag::Expanded;
+    else
+        entry.Access ^= TAccessFlag::MemoryExpanded;
     BuildRows(r);
     return true;
 }
@@ -161,7 +182,8 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
 
     const std::size_t m = row.MenuIndex;
     if (m >= model_.LineCount()) return TCellLook{};
-    RefreshRow(r);
+    // A memory's values do not change behind the window's back.
+    if (view_ == TGridView::Working) RefreshRow(r);
     const TMenuEntry& entry = model_.MenuTable[m];
     const bool heading = entry.Has(TMenuFlag::Heading);
     const bool transferable = entry.Has(TMenuFlag::Transferable);
@@ -181,16 +203,10 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
             look.WidenRight = 1;
         }
         if (c == 0) {
-            const bool changed = entry.Has(TMenuFlag::ChangedInConverter);
-            const bool modified = entry.Has(TMenuFlag::Modified);
-            const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
-            if (changed) look.Background = colours::Magenta & mask;
-            if (modified && changed) {
-                look.HasUpperFill = true;
-                look.UpperFill = colours::Green & mask;
-            } else if (modified) {
-                look.Background = colours::Green & mask;
-            }
+            if (view_ == TGridView::Working)
+                MarkWorkingCell(look, entry, selected);
+            else
+                MarkMemoryCell(look, m, selected);
         }
         if (!heading && r > 0 && rows_[r - 1].IsMenuRow != 0) {
             const std::size_t above = rows_[r - 1].MenuIndex;
@@ -209,13 +225,45 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
 
     if (c == 0) {
         look.MarkColour = selected ? colours::White : colours::Grey;
+        const bool memory = view_ == TGridView::Memory;
         if (heading)
-            look.Box = entry.Has(TMenuFlag::Expanded) ? TExpandBox::Minus : TExpandBox::Plus;
-        else if (!transferable)
+            look.Box = IsExpanded(entry) ? TExpandBox::Minus : TExpandBox::Plus;
+        else if (!transferable && !memory)
             look.Cross = true;
-        look.Star = cells_[r].Text[0] == "*";
+        // In the memory window only a value that can be taken over carries the star.
+        look.Star = cells_[r].Text[0] == "*" && (!memory || LoadableSameType(entry));
     }
     return look;
+}
+
+void TParamGrid::MarkWorkingCell(TCellLook& look, const TMenuEntry& entry, bool selected) const {
+    const bool changed = entry.Has(TMenuFlag::ChangedInConverter);
+    const bool modified = entry.Has(TMenuFlag::Modified);
+    const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
+    if (changed) look.Background = colours::Magenta & mask;
+    if (modified && changed) {
+        look.HasUpperFill = true;
+        look.UpperFill = colours::Green & mask;
+    } else if (modified) {
+        look.Background = colours::Green & mask;
+    }
+}
+
+void TParamGrid::MarkMemoryCell(TCellLook& look, std::size_t m, bool selected) {
+    const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
+    if (!LoadableSameType(model_.MenuTable[m])) {
+        look.Background = colours::Red & mask;
+        return;
+    }
+    // Compared when painted: the working value changes with loads, modifications
+    // and transfers while the memory window is open.
+    bool differs = false;
+    try {
+        differs = !model_.EqualsCompare(m, true);
+    } catch (const TRangeError&) {
+        // An unreadable line has no value to compare.
+    }
+    if (differs) look.Background = colours::Yellow & mask;
 }
 
 TLinesDone TParamGrid::SetDefault(std::size_t r, int code, bool single) {

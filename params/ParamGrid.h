@@ -3,6 +3,8 @@
 // drawing: which menu lines become rows, the texts of their cells, how each cell
 // looks, which buttons may be used on a row, and the changes made from the window
 // (expand/collapse, reset to default, macro filter, marks of converter changes).
+// The memory window lists the same tree over a stored memory's values
+// (TGridView::Memory): its own expanded states, marks and no log link rows.
 //
 // The model's tables come from the converter and are not trusted: the model throws
 // TRangeError on an index outside its arrays. A row whose texts cannot be read is
@@ -52,7 +54,18 @@ inline constexpr std::uint32_t LightGrey = 0xE0E0E0;
 inline constexpr std::uint32_t Silver = 0xC0C0C0;
 inline constexpr std::uint32_t Green = 0x00FF00;
 inline constexpr std::uint32_t Magenta = 0xFF00FF;
+inline constexpr std::uint32_t Yellow = 0x00FFFF;
+inline constexpr std::uint32_t Red = 0x0000FF;
 } // namespace colours
+
+// Which values a grid lists: the working set (the parameters window) or the
+// model's CompareValue, a stored memory's values (the memory window).
+enum class TGridView { Working, Memory };
+
+// A menu line whose value may be taken over from a memory of the same converter.
+inline bool LoadableSameType(const TMenuEntry& entry) {
+    return entry.Has(TMenuFlag::LoadAnyType) || entry.HasAccess(TAccessFlag::LoadSameType);
+}
 
 // The cells of one row as the grid shows them; column 0 holds "*" or nothing.
 struct TParamRowCells {
@@ -106,13 +119,19 @@ struct TLinesDone {
 
 class TParamGrid {
 public:
-    explicit TParamGrid(TFrequencyConverter& model);
+    // The parameters window's grid starts before any readout and resets the model
+    // (Reset); a memory grid comes later over a built model and only resets its rows.
+    explicit TParamGrid(TFrequencyConverter& model, TGridView view = TGridView::Working);
 
     TFrequencyConverter& Model() { return model_; }
+    const TFrequencyConverter& Model() const { return model_; }
+    TGridView View() const { return view_; }
 
     // Back to the state before any readout: the model's menu table becomes one
     // empty line, the row map one row {0, 0, 0}.
     void Reset();
+    // The row map alone back to one row {0, 0, 0}; the model stays.
+    void ResetRows();
 
     // Rebuilds the rows from `startRow` downwards; rows above it stay. A start row
     // that is no menu row (or past the end) rebuilds everything from row 0.
@@ -127,9 +146,11 @@ public:
 
     // Whether the row shows a heading (only headings expand and collapse).
     bool IsHeadingRow(std::size_t r) const;
-    // Toggles `Expanded` of the heading in row r and rebuilds from r; false (and no
-    // change) when the row is not a heading.
+    // Toggles the expanded state of the heading in row r (`Expanded`, or in a memory
+    // grid `MemoryExpanded`) and rebuilds from r; false (and no change) when the row
+    // is not a heading.
     bool ToggleExpanded(std::size_t r);
+    bool IsExpanded(const TMenuEntry& entry) const;
 
     TButtonGuards Guards(std::size_t r) const;
 
@@ -159,8 +180,11 @@ private:
     void FillRow(std::size_t r, std::size_t m);
     std::size_t SkipDeeper(std::size_t m) const; // last line of m's subtree
     bool ParamRefreshDue(std::size_t m) const;
+    void MarkWorkingCell(TCellLook& look, const TMenuEntry& entry, bool selected) const;
+    void MarkMemoryCell(TCellLook& look, std::size_t m, bool selected);
 
     TFrequencyConverter& model_;
+    TGridView view_;
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
 };

@@ -11,6 +11,7 @@
 #include "model/ui/Form_Entries.h"
 #include "line/ui/Form_ParamDlRo.h"
 #include "line/ui/Form_Readout.h"
+#include "params/ui/Form_ParamMemory.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
@@ -71,6 +72,7 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     session_->SetTransferHost(nullptr);
     session_->SetTransferView(nullptr);
     session_->Journal().SetView(nullptr);
+    delete paramMemoryWindow_;
     delete terminalWindow_;
     memoryFile_.reset();
     delete parametersWindow_;
@@ -136,8 +138,10 @@ void TForm_Tarvolinex::CreateMenus() {
     connect(menuShowParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParametersClick);
     connect(menuHideParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParametersClick);
     params->addSeparator();
-    AddItem(params, "Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false);
-    AddItem(params, "Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false);
+    menuShowParamMemory_ = AddItem(params, "Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false);
+    menuHideParamMemory_ = AddItem(params, "Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false);
+    connect(menuShowParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParamMemoryClick);
+    connect(menuHideParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParamMemoryClick);
     params->addSeparator();
     menuOpenParameterFile_ = AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...", false);
     params->addSeparator();
@@ -469,6 +473,8 @@ void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
     if (readoutDue) parametersWindow_->MarkConverterChanges(ram);
     parametersWindow_->BuildRows(0);
     parametersWindow_->Grid()->setEnabled(true);
+    // Without a due re-read the model was built anew: the memories read before are another's.
+    if (paramMemoryWindow_ && !readoutDue) paramMemoryWindow_->TablesRebuilt();
 }
 
 void TForm_Tarvolinex::TablesFailed() {
@@ -480,8 +486,16 @@ void TForm_Tarvolinex::TablesFailed() {
 // The log and memory menu items stay disabled until their windows are part of the
 // program; the readout's word on them is not needed before then.
 
+void TForm_Tarvolinex::MemoriesFinished(const TWords& words) {
+    if (paramMemoryWindow_) paramMemoryWindow_->MemoryReadFinished(words);
+}
+
 void TForm_Tarvolinex::ReadoutClosed(TReadoutMode mode) {
     if (mode == TReadoutMode::Tables) FocusTerminal();
+    if (mode == TReadoutMode::Memories && paramMemoryWindow_) {
+        mdiArea_->setActiveSubWindow(paramMemoryWindow_);
+        paramMemoryWindow_->raise();
+    }
 }
 
 void TForm_Tarvolinex::Menu_ShowParametersClick() {
@@ -494,6 +508,31 @@ void TForm_Tarvolinex::Menu_ShowParametersClick() {
 void TForm_Tarvolinex::Menu_HideParametersClick() {
     parametersWindow_->hide();
     menuHideParameters_->setEnabled(false);
+}
+
+TForm_ParamMemory* TForm_Tarvolinex::ParamMemoryWindow() const { return paramMemoryWindow_; }
+
+void TForm_Tarvolinex::Menu_ShowParamMemoryClick() {
+    if (RefuseWhileBusy(session_->Engine(), *messageDialog_)) return;
+    if (!paramMemoryWindow_) {
+        paramMemoryWindow_ = new TForm_ParamMemory(session_->Converter(), session_->Readout(), session_->Engine(),
+                                                   *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
+        connect(paramMemoryWindow_, &TForm_ParamMemory::Closed, this, [this] {
+            paramMemoryWindow_ = nullptr;
+            menuHideParamMemory_->setEnabled(false);
+        });
+        menuHideParamMemory_->setEnabled(true);
+        // The area's own placement looks for free space and finds it below the others, out of view.
+        paramMemoryWindow_->move(0, 0);
+        paramMemoryWindow_->show();
+        paramMemoryWindow_->Bt_ReadClick();
+    }
+    mdiArea_->setActiveSubWindow(paramMemoryWindow_);
+    paramMemoryWindow_->raise();
+}
+
+void TForm_Tarvolinex::Menu_HideParamMemoryClick() {
+    if (paramMemoryWindow_) paramMemoryWindow_->close();
 }
 
 void TForm_Tarvolinex::Menu_ShowTerminalClick() {

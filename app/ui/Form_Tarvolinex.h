@@ -9,6 +9,7 @@
 #include "line/LinkInterfaces.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class TForm_Help;
 class TForm_MessageDialog;
 class TForm_ParamModify;
 class TForm_ParamDlRo;
+class TForm_ParamMemory;
 class TForm_ParamSave;
 class TForm_ParamSelect;
 class TForm_Readout;
@@ -61,6 +63,8 @@ public:
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
     TForm_ParamDlRo& TransferWindow() { return *transferWindow_; }
+    // The parameter memory window while it exists, else null.
+    TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
 
     // The main window's client area: the frame without its menu bar and status bar.
@@ -81,6 +85,8 @@ public slots:
     void Menu_HideEntriesClick();
     void Menu_ShowParametersClick();
     void Menu_HideParametersClick();
+    void Menu_ShowParamMemoryClick();
+    void Menu_HideParamMemoryClick();
     void Menu_FindAvailablePortsClick();
     void Menu_FindFrequencyConverterClick();
     void TimerOnTimer();
@@ -121,6 +127,7 @@ private:
     void TablesFinished(const TWords& ram, bool readoutDue) override;
     void BuildRows(int startRow) override;
     void TablesFailed() override;
+    void MemoriesFinished(const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
 
     std::string settingsPath_;
@@ -139,6 +146,8 @@ private:
     TForm_Readout* readoutWindow_ = nullptr;
     TForm_ParamDlRo* transferWindow_ = nullptr;
     TForm_ParamSave* paramSave_ = nullptr;
+    // Created on demand, destroyed when closed.
+    QPointer<TForm_ParamMemory> paramMemoryWindow_;
     QTimer* timer_ = nullptr;
     bool closing_ = false;
     std::array<QLabel*, kStatusPanels> statusPanels_{};
@@ -153,6 +162,8 @@ private:
     QAction* menuMemoryClear_ = nullptr;
     QAction* menuShowParameters_ = nullptr;
     QAction* menuHideParameters_ = nullptr;
+    QAction* menuShowParamMemory_ = nullptr;
+    QAction* menuHideParamMemory_ = nullptr;
     QAction* menuOpenParameterFile_ = nullptr;
     QAction* menuShowEventLog_ = nullptr;
     QAction* menuShowErrorLog_ = nullptr;

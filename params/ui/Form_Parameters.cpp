@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -151,25 +150,8 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
 TForm_Parameters::~TForm_Parameters() = default;
 
 void TForm_Parameters::DrawLegend() {
-    QImage image(16, 46, QImage::Format_RGB32);
-    image.fill(palette().color(QPalette::Window));
-    QPainter painter(&image);
-    const std::uint32_t fills[3] = {colours::White, colours::Green, colours::Magenta};
-    for (int i = 0; i < 3; ++i) {
-        const int top = i * 15;
-        const QColor fill(static_cast<int>(fills[i] & 0xFF), static_cast<int>((fills[i] >> 8) & 0xFF),
-                          static_cast<int>((fills[i] >> 16) & 0xFF));
-        painter.fillRect(QRect(0, top, 16, 16), fill);
-        painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-        painter.drawRect(QRect(0, top, 15, 15));
-    }
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawLine(7, 4, 7, 11);
-    painter.drawLine(4, 7, 11, 7);
-    painter.drawLine(5, 5, 10, 10);
-    painter.drawLine(5, 9, 10, 4);
-    painter.end();
-    legendImage_->setPixmap(QPixmap::fromImage(image));
+    legendImage_->setPixmap(
+        LegendSquares({colours::White, colours::Green, colours::Magenta}, palette().color(QPalette::Window)));
 }
 
 void TForm_Parameters::LayoutClient(int clientHeight) {

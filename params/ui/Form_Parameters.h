@@ -50,6 +50,9 @@ public:
     // ---- settings ----
     void ApplySettings(const TParametersSettings& settings);
     TParametersSettings CurrentSettings() const;
+    // The load from a memory keeps its all-or-changed choice with this window's settings.
+    bool SelectAllLoad() const { return settings_.SelectAllLoad; }
+    void SetSelectAllLoad(bool all) { settings_.SelectAllLoad = all; }
 
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;

@@ -11,14 +11,37 @@ namespace tvx {
 
 namespace {
 
+constexpr int kGap = 1; // between columns and between rows
+
+} // namespace
+
 QColor ToQColor(std::uint32_t bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-constexpr int kGap = 1; // between columns and between rows
+void DrawStar(QPainter& painter, int x, int y, const QColor& colour) {
+    painter.setPen(colour);
+    painter.drawLine(x + 7, y + 4, x + 7, y + 11);
+    painter.drawLine(x + 4, y + 7, x + 11, y + 7);
+    painter.drawLine(x + 5, y + 5, x + 10, y + 10);
+    painter.drawLine(x + 5, y + 9, x + 10, y + 4);
+}
 
-} // namespace
+QPixmap LegendSquares(const std::array<std::uint32_t, 3>& fills, const QColor& background) {
+    QImage image(16, 46, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    for (int i = 0; i < 3; ++i) {
+        const int top = i * 15;
+        painter.fillRect(QRect(0, top, 16, 16), ToQColor(fills[static_cast<std::size_t>(i)]));
+        painter.setPen(ToQColor(colours::Silver));
+        painter.drawRect(QRect(0, top, 15, 15));
+    }
+    DrawStar(painter, 0, 0, ToQColor(colours::Grey));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
 
 TMenuGrid::TMenuGrid(TParamGrid& core, QWidget* parent) : QAbstractScrollArea(parent), core_(core) {
     setObjectName("MenuGrid");
@@ -170,17 +193,12 @@ void TMenuGrid::PaintCell(QPainter& painter, int row, int column, const QRect& c
         painter.drawLine(left + 2, top + 4, left + 6, top + 4);
         if (look.Box == TExpandBox::Plus) painter.drawLine(left + 4, top + 2, left + 4, top + 6);
     }
-    if (look.Cross || look.Star) painter.setPen(ToQColor(look.MarkColour));
     if (look.Cross) {
+        painter.setPen(ToQColor(look.MarkColour));
         painter.drawLine(x + 3, y + 4, x + 12, y + 13);
         painter.drawLine(x + 3, y + 12, x + 12, y + 3);
     }
-    if (look.Star) {
-        painter.drawLine(x + 7, y + 4, x + 7, y + 11);
-        painter.drawLine(x + 4, y + 7, x + 11, y + 7);
-        painter.drawLine(x + 5, y + 5, x + 10, y + 10);
-        painter.drawLine(x + 5, y + 9, x + 10, y + 4);
-    }
+    if (look.Star) DrawStar(painter, x, y, ToQColor(look.MarkColour));
     painter.restore();
 }
 

@@ -1,12 +1,24 @@
 #pragma once
-// The owner-drawn grid of the parameters window: rows of 16 or 24 pixels, five
-// columns with one-pixel gaps, painted cell by cell from TParamGrid::CellLook.
+// The owner-drawn grid of the parameters window and the memory window: rows of 16
+// or 24 pixels, five columns with one-pixel gaps, painted cell by cell from
+// TParamGrid::CellLook.
 #include "params/ParamGrid.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPixmap>
+
+#include <array>
 
 namespace tvx {
+
+// A colour given as 0x00BBGGRR.
+QColor ToQColor(std::uint32_t bgr);
+// The star mark of a value that differs from its default, from the cell's top left.
+void DrawStar(QPainter& painter, int x, int y, const QColor& colour);
+// The legend beside a grid: three 16 x 16 squares outlined in silver, overlapping by
+// one pixel, filled with `fills` from the top; the first carries the star mark.
+QPixmap LegendSquares(const std::array<std::uint32_t, 3>& fills, const QColor& background);
 
 class TMenuGrid : public QAbstractScrollArea {
     Q_OBJECT

@@ -2,8 +2,11 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 
+#include "app/core/Session.h"
 #include "base/IniFile.h"
+#include "line/LinkEngine.h"
 #include "link/PortThread.h"
+#include "params/ui/Form_ParamMemory.h"
 #include "model/ui/Form_Entries.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"
@@ -220,6 +223,77 @@ TEST(FrameWindow, HidingAndShowingTheFixedWindowsFollowsTheMenu) {
     frame.close();
     EXPECT_EQ(Value(ini, "Terminal", "Visible"), "1");
     EXPECT_EQ(Value(ini, "Entries", "Visible"), "0");
+}
+
+TEST(FrameWindow, ParamMemoryWindowIsShownOnceAndRefusedWhileTheLineIsBusy) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=\n");
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    auto* hide = frame.findChild<QAction*>("Menu_HideParamMemory");
+    ASSERT_NE(hide, nullptr);
+    auto& readout = frame.Session().Readout();
+    auto& engine = frame.Session().Engine();
+    const auto windows = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.findChildren<TForm_ParamMemory*>().size();
+    };
+    // Runs the show command and reads the message it shows, if any.
+    const auto show = [&] {
+        QStringList message;
+        QTimer::singleShot(0, &frame, [&] {
+            auto& dialog = frame.MessageDialog();
+            if (!dialog.isVisible()) return;
+            message << dialog.windowTitle() << dialog.TitleLabel()->text();
+            for (auto* label : dialog.LineLabels()) message << label->text();
+            dialog.done(btn::Ok);
+        });
+        // The end of the table readout enables the menu item; the command itself does not depend on it.
+        frame.Menu_ShowParamMemoryClick();
+        QApplication::processEvents();
+        return message;
+    };
+    const QStringList busy{"Figyelem!", "Kiolvasás folyamatban!", "A kiválasztott feladat nem hajtható végre."};
+
+    // Created on demand; its read starts at once.
+    EXPECT_TRUE(show().isEmpty());
+    TForm_ParamMemory* window = frame.ParamMemoryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), QPoint(0, 0)) << "in view, not where the area finds free space";
+    EXPECT_TRUE(hide->isEnabled());
+    EXPECT_TRUE(readout.Running());
+    EXPECT_EQ(readout.ReadoutMode, TReadoutMode::Memories);
+    // While it reads, the command is refused.
+    EXPECT_EQ(show(), busy);
+    EXPECT_EQ(windows(), 1);
+
+    // Hiding closes the window, and its read with it.
+    hide->trigger();
+    EXPECT_EQ(frame.ParamMemoryWindow(), nullptr);
+    EXPECT_FALSE(hide->isEnabled());
+    EXPECT_FALSE(readout.Running());
+    EXPECT_EQ(engine.BusyMode(), TBusyMode::Dispatcher);
+    EXPECT_EQ(windows(), 0);
+
+    // A parameter transfer on the line refuses it too, and no window is made.
+    engine.SetBusyMode(TBusyMode::Transfer);
+    EXPECT_EQ(show(), busy);
+    EXPECT_EQ(windows(), 0);
+    engine.SetBusyMode(TBusyMode::Dispatcher);
+
+    // Once its read is over, showing it again brings the same window forward without a new read.
+    EXPECT_TRUE(show().isEmpty());
+    window = frame.ParamMemoryWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(readout.Stop());
+    EXPECT_TRUE(show().isEmpty());
+    EXPECT_EQ(frame.ParamMemoryWindow(), window);
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), window);
+    EXPECT_FALSE(readout.Running());
+    EXPECT_EQ(windows(), 1);
+    frame.close();
 }
 
 TEST(FrameWindow, AboutBoxFromTheHelpMenu) {

@@ -454,5 +454,66 @@ TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
     }
 }
 
+TEST(ReadoutWithSimulator, StoppedReadoutGivesTheLineBackAndReportsNothing) {
+    struct TCase {
+        TReadoutMode mode;
+        std::uint32_t stopAt; // stop once the next address to read has passed this
+        std::size_t from;     // the converter's words the restarted readout must give
+        std::size_t count;
+    };
+    const std::size_t events = (static_cast<std::size_t>(Sample().eventLogEntries) + 1) * 4;
+    const TCase cases[] = {
+        {TReadoutMode::Memories, 1024 + 3 * 32, 1024, 3072},
+        {TReadoutMode::EventLog, 6144 + 32, 6144, events},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        TTempFolder folder;
+        TSimOptions paced;
+        paced.paced = true; // at line speed, so that the stop falls in the middle of the readout
+        TSimLine line(Sample(), TCacheFolders::Under(folder.Path()), paced);
+        ASSERT_TRUE(line.sim);
+        auto& rig = line.rig;
+        ASSERT_TRUE(line.ConnectAndRead());
+        EXPECT_FALSE(rig.readout.Stop()) << "nothing to stop";
+
+        ASSERT_TRUE(rig.readout.StartReadout(c.mode));
+        ASSERT_TRUE(line.RunUntil([&] { return rig.readout.ReadRequest.Address > c.stopAt; }, 20000));
+        ASSERT_TRUE(rig.readout.Running());
+        const std::size_t journalBefore = rig.journal.entries.size();
+        const std::size_t closedBefore = rig.host.closed.size();
+        const int viewClosedBefore = rig.view.closed;
+
+        EXPECT_TRUE(rig.readout.Stop());
+        EXPECT_FALSE(rig.readout.Running());
+        EXPECT_EQ(rig.engine.BusyMode(), TBusyMode::Dispatcher);
+        EXPECT_EQ(rig.view.closed, viewClosedBefore + 1) << "the readout window closes";
+        EXPECT_FALSE(rig.readout.Stop());
+        // The block the start opened is closed, without "done": nothing was read.
+        ASSERT_EQ(rig.journal.entries.size(), journalBefore + 1);
+        EXPECT_EQ(rig.journal.entries.back().kind, TEntryKind::Separator);
+
+        // The dispatcher has the line again: it polls the status word, and the
+        // answer still on its way goes nowhere.
+        const auto polls = [&] {
+            const auto addresses = rig.SentAddresses(req::ReadData);
+            return std::count(addresses.begin(), addresses.end(), rig.converter.StatusAddress);
+        };
+        const auto pollsBefore = polls();
+        line.Run(3000);
+        EXPECT_GT(polls(), pollsBefore);
+        EXPECT_TRUE(rig.host.memories.empty());
+        EXPECT_TRUE(rig.host.logs.empty());
+        EXPECT_EQ(rig.host.closed.size(), closedBefore) << "nothing reported, not even the close";
+        EXPECT_EQ(rig.status.panels[1], linktext::ConnectionOk);
+
+        // A new readout of the same kind reads exactly the converter's words.
+        ASSERT_TRUE(rig.readout.StartReadout(c.mode));
+        ASSERT_TRUE(line.ConnectAndRead());
+        const TWords got = c.mode == TReadoutMode::Memories ? rig.host.memories.at(0) : rig.host.logs.at(0).second;
+        EXPECT_EQ(TWords(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(c.count)), Slice(*line.sim, c.from, c.count));
+    }
+}
+
 } // namespace
 } // namespace tvx
