@@ -28,7 +28,7 @@ bool StartsWithParamHeader(const std::string& path) {
 
 int RunCheck(const TArgs& args, TIo& io) {
     if (args.Positional().size() != 1) {
-        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat\n";
+        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.log|FÁJL.dat\n";
         return kExitUsage;
     }
     const std::string& path = args.Positional()[0];
@@ -42,9 +42,10 @@ int RunCheck(const TArgs& args, TIo& io) {
         io.out << "Rendben: " << FileNameOf(path) << '\n';
         return kExitOk;
     }
+    if (IsLogFile(path)) return CheckLogFile(path, io);
     // A parameter file under another name is still checked; other files are not.
     if (!HasExtension(path, ".par") && !StartsWithParamHeader(path)) {
-        io.err << "A check parancs paraméter fájlokat (.par) és tábla gyorsítótár fájlokat (.dat) ellenőriz: "
+        io.err << "A check parancs paraméter fájlokat (.par), napló fájlokat (.log) és tábla gyorsítótár fájlokat (.dat) ellenőriz: "
                << FileNameOf(path) << "\n";
         return kExitUsage;
     }
