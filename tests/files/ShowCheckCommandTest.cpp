@@ -80,8 +80,8 @@ TEST_F(ShowCheck, CheckVerdicts) {
         {{"check", Path("missing.par")}, kExitFailed, "", "Hiba! missing.par\n  A fájlt nem lehet megnyitni.\n"},
         {{"check", Path("ZYM.dat")}, kExitFailed, "", "ZYM.dat: " + CheckCacheFile(Path("ZYM.dat")) + "\n"},
         {{"check", Path("notes.txt")}, kExitUsage, "",
-         "A check parancs paraméter fájlokat (.par) és tábla gyorsítótár fájlokat (.dat) ellenőriz: notes.txt\n"},
-        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat\n"},
+         "A check parancs paraméter fájlokat (.par), napló fájlokat (.log) és tábla gyorsítótár fájlokat (.dat) ellenőriz: notes.txt\n"},
+        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.log|FÁJL.dat\n"},
         {{"show", Path("broken.par")}, kExitFailed, "", "Hiba! broken.par\n  Chksum hiba!\n  A fájlt nem lehet megnyitni.\n"},
         {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par\n"},
     };
