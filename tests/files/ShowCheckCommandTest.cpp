@@ -83,7 +83,7 @@ TEST_F(ShowCheck, CheckVerdicts) {
          "A check parancs paraméter fájlokat (.par), napló fájlokat (.log) és tábla gyorsítótár fájlokat (.dat) ellenőriz: notes.txt\n"},
         {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.log|FÁJL.dat\n"},
         {{"show", Path("broken.par")}, kExitFailed, "", "Hiba! broken.par\n  Chksum hiba!\n  A fájlt nem lehet megnyitni.\n"},
-        {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par\n"},
+        {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par|FÁJL.log\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.size() > 1 ? c.words[0] + " " + FileNameOf(c.words[1]) : c.words[0]);
