@@ -85,15 +85,12 @@ TForm_Log::TForm_Log(int tag, const TFrequencyConverter& converter, TRawLog& sto
 
     statusBar_ = new QWidget(client_);
     statusBar_->setObjectName("StatusBar");
-    int left = 0;
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         auto* panel = new QLabel(statusBar_);
         panel->setObjectName(QString("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (i < 3) panel->setAlignment(Qt::AlignCenter);
-        panel->setGeometry(left, 0, kStatusWidths[i], kStatusHeight);
-        left += kStatusWidths[i] + 2;
         panels_[i] = panel;
     }
 
@@ -103,9 +100,12 @@ TForm_Log::TForm_Log(int tag, const TFrequencyConverter& converter, TRawLog& sto
 
     setWidget(client_);
     client_->installEventFilter(this);
-    client_->resize(client_->width(), kStartClientHeight);
-    LayoutClient(kStartClientHeight);
     if (area) area->addSubWindow(this);
+    // Opens taller than its smallest height, so that a screenful of entries shows.
+    client_->setMinimumHeight(kStartClientHeight);
+    adjustSize();
+    client_->setMinimumHeight(kMinClientHeight);
+    LayoutClient(client_->height());
 }
 
 TForm_Log::~TForm_Log() = default;
@@ -121,6 +121,7 @@ void TForm_Log::LayoutClient(int clientHeight) {
     // The grid follows the window's height; the status bar keeps the bottom band.
     grid_->setGeometry(0, 0, grid_->OuterWidth(), clientHeight - kStatusHeight);
     statusBar_->setGeometry(0, clientHeight - kStatusHeight, client_->width(), kStatusHeight);
+    LayoutStatusBar();
 }
 
 bool TForm_Log::eventFilter(QObject* watched, QEvent* event) {
@@ -145,6 +146,20 @@ void TForm_Log::EnableButtons(bool enabled) {
     buttons_[kSave]->setEnabled(enabled);
 }
 
+void TForm_Log::LayoutStatusBar() {
+    // The panel widths are minimums: the desktop's font is wider than the one they
+    // were measured in, and a cut converter type helps nobody. The last panel takes
+    // what is left.
+    int left = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        QLabel* panel = panels_[i];
+        int width = std::max(kStatusWidths[i], panel->fontMetrics().horizontalAdvance(panel->text()) + 12);
+        if (i + 1 == panels_.size()) width = std::max(kStatusWidths[i], statusBar_->width() - left);
+        panel->setGeometry(left, 0, width, kStatusHeight);
+        left += width + 2;
+    }
+}
+
 void TForm_Log::FillStatusBar() {
     const TFrequencyConverter& model = Model();
     try {
@@ -157,6 +172,7 @@ void TForm_Log::FillStatusBar() {
         panels_[1]->setText("-");
         panels_[2]->setText("-");
     }
+    LayoutStatusBar();
 }
 
 void TForm_Log::ReadLog() {

@@ -104,6 +104,7 @@ private:
     void SetKind(TLogKind kind);
     void EnableButtons(bool enabled);
     void FillStatusBar();
+    void LayoutStatusBar();
     void LayoutClient(int clientHeight);
     std::optional<QString> AskSaveName();
 

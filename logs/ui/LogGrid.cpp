@@ -36,7 +36,7 @@ TLogGrid::TLogGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     font_ = font();
     font_.setPixelSize(12);
     headerFont_ = font();
-    headerFont_.setPointSize(11);
+    headerFont_.setPointSize(kHeaderPoints);
     headerFont_.setBold(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -52,6 +52,16 @@ TLogGrid::TLogGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TLogGrid::SetTitles(const TLogRow& titles) {
     titles_ = titles;
+    // Bold 11 points unless a title would not fit its column in the desktop's font:
+    // then a little smaller rather than cut off.
+    for (int points = kHeaderPoints; points >= kSmallestHeaderPoints; --points) {
+        headerFont_.setPointSize(points);
+        const QFontMetrics metrics(headerFont_);
+        bool fits = true;
+        for (std::size_t c = 0; c < kLogColumns; ++c)
+            fits = fits && metrics.horizontalAdvance(QString::fromStdString(titles_[c])) + 4 <= kColumnWidths[c];
+        if (fits) break;
+    }
     viewport()->update();
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr int kHeaderHeight = 24;
     static constexpr int kRowHeight = 16;
     static constexpr int kLine = 1; // between columns and rows
+    static constexpr int kHeaderPoints = 11;
+    static constexpr int kSmallestHeaderPoints = 7;
     // The grid's outer width: the columns, their lines, the frame and the scroll bar.
     int OuterWidth() const;
 
