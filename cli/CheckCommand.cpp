@@ -51,7 +51,7 @@ int CheckMemoryFile(const std::string& path, TIo& io) {
 
 int RunCheck(const TArgs& args, TIo& io) {
     if (args.Positional().size() != 1) {
-        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat|FÁJL.mem\n";
+        io.err << "Használat: tarvolinex-cli check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem\n";
         return kExitUsage;
     }
     const std::string& path = args.Positional()[0];
@@ -65,11 +65,12 @@ int RunCheck(const TArgs& args, TIo& io) {
         io.out << "Rendben: " << FileNameOf(path) << '\n';
         return kExitOk;
     }
+    if (IsLogFile(path)) return CheckLogFile(path, io);
     // A parameter or memory file under another name is still checked; other files are not.
     if (HasExtension(path, ".mem") || StartsWith(path, MemoryFileHeaderBytes())) return CheckMemoryFile(path, io);
     if (!HasExtension(path, ".par") && !StartsWith(path, kParamFileHeader)) {
-        io.err << "A check parancs paraméter fájlokat (.par), tábla gyorsítótár fájlokat (.dat) és terminál "
-                  "memória fájlokat (.mem) ellenőriz: "
+        io.err << "A check parancs paraméter fájlokat (.par), napló fájlokat (.log), tábla gyorsítótár fájlokat (.dat) "
+                  "és terminál memória fájlokat (.mem) ellenőriz: "
                << FileNameOf(path) << "\n";
         return kExitUsage;
     }

@@ -7,7 +7,7 @@
 namespace tvx::cli {
 
 bool TArgs::Parse(const std::vector<std::string>& words, const std::vector<std::string>& valueOptions,
-                  std::string& error) {
+                  std::string& error, const std::vector<std::string>& flagOptions) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
@@ -22,6 +22,10 @@ bool TArgs::Parse(const std::vector<std::string>& words, const std::vector<std::
         const bool shortOption = !optionsEnded && !longOption && !number && w.size() > 1 && w[0] == '-' && w[1] != '-';
         if (longOption || shortOption) {
             const std::string name = w.substr(longOption ? 2 : 1);
+            if (std::find(flagOptions.begin(), flagOptions.end(), name) != flagOptions.end()) {
+                flags_.push_back(name);
+                continue;
+            }
             if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {
                 error = "ismeretlen kapcsoló: " + w;
                 return false;
@@ -42,6 +46,10 @@ std::optional<std::string> TArgs::Option(const std::string& name) const {
     for (auto it = options_.rbegin(); it != options_.rend(); ++it)
         if (it->first == name) return it->second;
     return std::nullopt;
+}
+
+bool TArgs::Flag(const std::string& name) const {
+    return std::find(flags_.begin(), flags_.end(), name) != flags_.end();
 }
 
 namespace {
@@ -67,7 +75,7 @@ int RunCli(const std::vector<std::string>& words, TIo& io) {
     }
     TArgs args;
     std::string error;
-    if (!args.Parse({words.begin() + 1, words.end()}, it->valueOptions, error)) {
+    if (!args.Parse({words.begin() + 1, words.end()}, it->valueOptions, error, it->flagOptions)) {
         io.err << error << "\nHasználat: tarvolinex-cli " << it->usage << "\n";
         return kExitUsage;
     }

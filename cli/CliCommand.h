@@ -16,13 +16,16 @@ inline constexpr int kExitUsage = 2;
 class TArgs {
 public:
     // False (with `error`) when an option that takes a value has none or is unknown.
+    // `flagOptions` take no value ("--event").
     bool Parse(const std::vector<std::string>& words, const std::vector<std::string>& valueOptions,
-               std::string& error);
+               std::string& error, const std::vector<std::string>& flagOptions = {});
     std::optional<std::string> Option(const std::string& name) const;
+    bool Flag(const std::string& name) const;
     const std::vector<std::string>& Positional() const { return positional_; }
 
 private:
     std::vector<std::pair<std::string, std::string>> options_;
+    std::vector<std::string> flags_;
     std::vector<std::string> positional_;
 };
 
@@ -37,6 +40,7 @@ struct TCommand {
     const char* summary;  // one line for the help text
     std::vector<std::string> valueOptions;
     int (*run)(const TArgs& args, TIo& io);
+    std::vector<std::string> flagOptions = {};
 };
 
 const std::vector<TCommand>& Commands();

@@ -113,8 +113,32 @@ void TCliSession::Wait(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void TCliSession::LogFinished(TReadoutMode mode, const TWords& words) { log_.emplace(mode, words); }
+
 void TCliSession::ReadoutClosed(TReadoutMode mode) {
     if (mode == TReadoutMode::Tables) tablesRead_ = true;
+    if (mode == TReadoutMode::EventLog || mode == TReadoutMode::ErrorLog) logClosed_ = true;
+}
+
+bool TCliSession::ReadLog(TReadoutMode mode, TWords& words) {
+    // Reading the whole log at 19200 baud takes seconds; silence ends a dead line sooner.
+    constexpr int kLogLimitMs = 60000;
+    if (!ReadTables()) return false;
+    // The desktop program leaves its log menu disabled for such a converter.
+    if (!logsAvailable_) {
+        io_.err << "Ennek a frekvenciaváltónak nincs eseménynaplója és hibanaplója.\n";
+        return false;
+    }
+    log_.reset();
+    logClosed_ = false;
+    if (!session_->Readout().StartReadout(mode)) {
+        io_.err << "A kiválasztott feladat nem hajtható végre.\n";
+        return false;
+    }
+    if (!RunUntil([&] { return logClosed_; }, kLogLimitMs)) return false;
+    if (!log_ || log_->first != mode) return false;
+    words = log_->second;
+    return true;
 }
 
 TCliSession::~TCliSession() {

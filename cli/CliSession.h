@@ -88,12 +88,18 @@ public:
     // shows it ("2-1-3"); empty, with the reason on stderr, when there is none or
     // it may not be transferred.
     std::optional<std::uint16_t> FindParameter(const std::string& menuNumber);
+    // Reads the converter's event (mode 2) or error (mode 3) log through the readout
+    // after the tables, as the log window does: 1024 entry words and the status word.
+    // False, with the reason on stderr, when the converter keeps no logs or the line fails.
+    bool ReadLog(TReadoutMode mode, TWords& words);
     // Runs a transfer to its end with its log on stderr; true only when it ran and
     // logged no problem.
     bool RunTransfer(int selection, bool download, std::uint16_t menuIndex);
 
 private:
     void Wait(int milliseconds) override;
+    void EnableLogAndMemoryItems() override { logsAvailable_ = true; }
+    void LogFinished(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
 
     TIo& io_;
@@ -104,6 +110,9 @@ private:
     std::unique_ptr<TCliReadoutView> readoutView_;
     TCliTransferView transferView_;
     bool tablesRead_ = false;
+    bool logsAvailable_ = false;
+    bool logClosed_ = false;
+    std::optional<std::pair<TReadoutMode, TWords>> log_;
 };
 
 } // namespace tvx::cli

@@ -15,8 +15,10 @@ const std::vector<TCommand>& Commands() {
          {"port"}, RunGet},
         {"set", "set --port PORT MENÜSZÁM ÉRTÉK", "egy paraméter letöltése a frekvenciaváltóba: szám (. vagy , tizedesjel), N, választókapcsoló szövege, menüszám, szöveg; 0 csak ha a frekvenciaváltó elfogadta",
          {"port"}, RunSet},
-        {"show", "show FÁJL.par", "a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
-        {"check", "check FÁJL.par|FÁJL.dat|FÁJL.mem", "paraméter fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
+        {"log", "log --port PORT (--event|--error) -o KIMENET.log", "a frekvenciaváltó esemény- (--event) vagy hibanaplójának (--error) kiolvasása napló fájlba (haladás a hibakimeneten)",
+         {"port", "o"}, RunLog, {"event", "error"}},
+        {"show", "show FÁJL.par|FÁJL.log", "napló fájlnál a napló ablak sorai tabulátorral: sorszám, dátum, idő, üzemóra, esemény vagy hiba; előtte # sorok: típus, gyári szám, verzió, oszlopcímek. Paraméter fájlnál a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
+        {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;
 }

@@ -2,6 +2,8 @@
 // The handlers of the companion's commands, each in a file of its own.
 #include "cli/CliCommand.h"
 
+#include <string>
+
 namespace tvx::cli {
 
 int RunPorts(const TArgs& args, TIo& io);
@@ -11,5 +13,13 @@ int RunShow(const TArgs& args, TIo& io);
 int RunCheck(const TArgs& args, TIo& io);
 int RunGet(const TArgs& args, TIo& io);
 int RunSet(const TArgs& args, TIo& io);
+int RunLog(const TArgs& args, TIo& io);
+
+// A log file by its header; a file with neither a log nor a parameter file header
+// counts as a log file when its name ends in ".log". For show and check.
+bool IsLogFile(const std::string& path);
+// The rows of a log file as its window lists them, on `io.out`; exit code.
+int ShowLogFile(const std::string& path, TIo& io);
+int CheckLogFile(const std::string& path, TIo& io);
 
 } // namespace tvx::cli

@@ -38,9 +38,10 @@ void PrintIdentity(const TFrequencyConverter& model, std::ostream& out) {
 
 int RunShow(const TArgs& args, TIo& io) {
     if (args.Positional().size() != 1) {
-        io.err << "Használat: tarvolinex-cli show FÁJL.par\n";
+        io.err << "Használat: tarvolinex-cli show FÁJL.par|FÁJL.log\n";
         return kExitUsage;
     }
+    if (IsLogFile(args.Positional()[0])) return ShowLogFile(args.Positional()[0], io);
     TFrequencyConverter model;
     TConsoleMessageDialog messages(io.err);
     if (!ReadParamFile(args.Positional()[0], model, messages)) return kExitFailed;

@@ -11,6 +11,7 @@
 #include "model/ui/Form_Entries.h"
 #include "line/ui/Form_ParamDlRo.h"
 #include "line/ui/Form_Readout.h"
+#include "logs/LogFile.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -103,7 +106,8 @@ void TForm_Tarvolinex::CreateMenus() {
     QMenu* open = file->addMenu("Megnyitás");
     open->setObjectName("Menu_Open");
     AddItem(open, "Menu_OpenParameter", "Paraméter fájl", false);
-    AddItem(open, "Menu_OpenLog", "Napló fájl", false);
+    QAction* openLog = AddItem(open, "Menu_OpenLog", "Napló fájl");
+    connect(openLog, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenLogFileClick);
     file->addSeparator();
     QAction* exit = AddItem(file, "Menu_Exit", "Kilépés");
     exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -148,14 +152,22 @@ void TForm_Tarvolinex::CreateMenus() {
 
     QMenu* logs = menuBar()->addMenu("Naplók");
     logs->setObjectName("Menu_Logs");
+    logsMenu_ = logs;
+    // The entries of opened log files show their full path as the hint.
+    logs->setToolTipsVisible(true);
     menuShowEventLog_ = AddItem(logs, "Menu_ShowEventLog", "Eseménynapló mutatása", false);
-    AddItem(logs, "Menu_HideEventLog", "Eseménynapló elrejtése", false);
+    menuHideEventLog_ = AddItem(logs, "Menu_HideEventLog", "Eseménynapló elrejtése", false);
     logs->addSeparator();
     menuShowErrorLog_ = AddItem(logs, "Menu_ShowErrorLog", "Hibanapló mutatása", false);
-    AddItem(logs, "Menu_HideErrorLog", "Hibanapló elrejtése", false);
+    menuHideErrorLog_ = AddItem(logs, "Menu_HideErrorLog", "Hibanapló elrejtése", false);
     logs->addSeparator();
-    AddItem(logs, "Menu_OpenLogFile", "Napló fájl megnyitása...", false);
+    QAction* openLogFile = AddItem(logs, "Menu_OpenLogFile", "Napló fájl megnyitása...");
     logs->addSeparator();
+    connect(menuShowEventLog_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowEventLogClick);
+    connect(menuHideEventLog_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideEventLogClick);
+    connect(menuShowErrorLog_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowErrorLogClick);
+    connect(menuHideErrorLog_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideErrorLogClick);
+    connect(openLogFile, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenLogFileClick);
 
     QMenu* more = menuBar()->addMenu("További ablakok");
     more->setObjectName("Menu_MoreWindows");
@@ -483,8 +495,16 @@ void TForm_Tarvolinex::TablesFailed() {
     parametersWindow_->Grid()->setEnabled(false);
 }
 
-// The log and memory menu items stay disabled until their windows are part of the
-// program; the readout's word on them is not needed before then.
+void TForm_Tarvolinex::EnableLogAndMemoryItems() {
+    menuShowEventLog_->setEnabled(true);
+    menuShowErrorLog_->setEnabled(true);
+    menuShowParamMemory_->setEnabled(true);
+}
+
+void TForm_Tarvolinex::LogFinished(TReadoutMode mode, const TWords& words) {
+    // A window closed while its log was being read takes nothing.
+    if (TForm_Log* window = LogWindow(static_cast<int>(mode))) window->TakeReadout(words);
+}
 
 void TForm_Tarvolinex::MemoriesFinished(const TWords& words) {
     if (paramMemoryWindow_) paramMemoryWindow_->MemoryReadFinished(words);
@@ -495,6 +515,127 @@ void TForm_Tarvolinex::ReadoutClosed(TReadoutMode mode) {
     if (mode == TReadoutMode::Memories && paramMemoryWindow_) {
         mdiArea_->setActiveSubWindow(paramMemoryWindow_);
         paramMemoryWindow_->raise();
+    }
+    if (mode == TReadoutMode::EventLog || mode == TReadoutMode::ErrorLog)
+        if (TForm_Log* window = LogWindow(static_cast<int>(mode))) window->ReadoutClosed();
+}
+
+// ---------------------------------------------------------------- logs
+
+TForm_Log* TForm_Tarvolinex::LogWindow(int tag) const {
+    if (tag == TForm_Log::kEventTag) return eventLogWindow_.data();
+    if (tag == TForm_Log::kErrorTag) return errorLogWindow_.data();
+    return nullptr;
+}
+
+std::vector<TForm_Log*> TForm_Tarvolinex::LogFileWindows() const {
+    std::vector<TForm_Log*> windows;
+    for (const auto& window : logFileWindows_)
+        if (window) windows.push_back(window.data());
+    return windows;
+}
+
+bool TForm_Tarvolinex::LineBusy() const { return session_->Engine().BusyMode() != TBusyMode::Dispatcher; }
+
+bool TForm_Tarvolinex::StartLogReadout(TLogKind kind) {
+    return session_->Readout().StartReadout(kind == TLogKind::Events ? TReadoutMode::EventLog : TReadoutMode::ErrorLog);
+}
+
+void TForm_Tarvolinex::OpenLogFileCommand() { Menu_OpenLogFileClick(); }
+
+void TForm_Tarvolinex::ShowLogWindow(int tag) {
+    if (LineBusy()) {
+        ShowBusyRefusal(*messageDialog_);
+        return;
+    }
+    QPointer<TForm_Log>& slot = tag == TForm_Log::kEventTag ? eventLogWindow_ : errorLogWindow_;
+    if (slot) {
+        slot->show();
+        mdiArea_->setActiveSubWindow(slot);
+        slot->raise();
+        return;
+    }
+    auto* window = new TForm_Log(tag, session_->Converter(), logStore_, *messageDialog_, *this, mdiArea_);
+    window->SetSaveNameSource([this] { return AskLogFileName(true); });
+    slot = window;
+    (tag == TForm_Log::kEventTag ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(true);
+    window->show();
+    mdiArea_->setActiveSubWindow(window);
+    window->ReadLog();
+}
+
+void TForm_Tarvolinex::Menu_ShowEventLogClick() { ShowLogWindow(TForm_Log::kEventTag); }
+void TForm_Tarvolinex::Menu_ShowErrorLogClick() { ShowLogWindow(TForm_Log::kErrorTag); }
+
+void TForm_Tarvolinex::Menu_HideEventLogClick() {
+    if (eventLogWindow_) eventLogWindow_->close();
+}
+
+void TForm_Tarvolinex::Menu_HideErrorLogClick() {
+    if (errorLogWindow_) errorLogWindow_->close();
+}
+
+std::optional<QString> TForm_Tarvolinex::AskLogFileName(bool save) {
+    if (logFileName_) return logFileName_(save);
+    QFileDialog dialog(this);
+    ConfigureLogFileDialog(dialog, save);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+void TForm_Tarvolinex::Menu_OpenLogFileClick() {
+    const auto chosen = AskLogFileName(false);
+    if (!chosen || !QFileInfo::exists(*chosen)) return;
+    const std::string path = chosen->toStdString();
+    for (TForm_Log* window : LogFileWindows()) {
+        if (window->Hint() != path) continue;
+        mdiArea_->setActiveSubWindow(window);
+        window->raise();
+        return;
+    }
+    auto* window = new TForm_Log(TForm_Log::kFileTag, session_->Converter(), logStore_, *messageDialog_, *this, mdiArea_);
+    if (!window->OpenLog(path)) {
+        // The failure has been shown; a window that could not load its file never appears.
+        mdiArea_->removeSubWindow(window);
+        delete window;
+        return;
+    }
+    logFileWindows_.emplace_back(window);
+    QAction* item = logsMenu_->addAction(QString::fromStdString(LogFileNameOf(path)));
+    item->setToolTip(*chosen);
+    item->setStatusTip(*chosen);
+    item->setData(*chosen);
+    connect(item, &QAction::triggered, this, [this, hint = *chosen] { Menu_SwitchLogClick(hint); });
+    window->show();
+    mdiArea_->setActiveSubWindow(window);
+}
+
+void TForm_Tarvolinex::Menu_SwitchLogClick(const QString& hint) {
+    for (TForm_Log* window : LogFileWindows()) {
+        if (QString::fromStdString(window->Hint()) != hint) continue;
+        window->showNormal();
+        mdiArea_->setActiveSubWindow(window);
+        window->raise();
+        return;
+    }
+}
+
+void TForm_Tarvolinex::LogWindowClosing(TForm_Log& window) {
+    if (&window == eventLogWindow_.data()) {
+        eventLogWindow_.clear();
+        menuHideEventLog_->setEnabled(false);
+    } else if (&window == errorLogWindow_.data()) {
+        errorLogWindow_.clear();
+        menuHideErrorLog_->setEnabled(false);
+    } else if (!window.Hint().empty()) {
+        const QString hint = QString::fromStdString(window.Hint());
+        for (QAction* item : logsMenu_->actions()) {
+            if (item->data().toString() != hint) continue;
+            logsMenu_->removeAction(item);
+            item->deleteLater();
+            break;
+        }
+        std::erase_if(logFileWindows_, [&](const QPointer<TForm_Log>& w) { return !w || w.data() == &window; });
     }
 }
 

@@ -7,12 +7,17 @@
 #include "line/Transfer.h"
 #include "params/MainCommands.h"
 #include "line/LinkInterfaces.h"
+#include "logs/LogStore.h"
+#include "logs/ui/Form_Log.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -41,7 +46,7 @@ class TSession;
 class TTerminalMemoryFile;
 
 class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands,
-                         private IReadoutHost, private ITransferHost {
+                         private IReadoutHost, private ITransferHost, private ILogWindowHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
@@ -66,6 +71,18 @@ public:
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
+    QMenu* LogsMenu() const { return logsMenu_; }
+    // The converter's event (2) and error (3) log windows; null while closed.
+    TForm_Log* LogWindow(int tag) const;
+    // The log windows of opened files, in the order they were opened.
+    std::vector<TForm_Log*> LogFileWindows() const;
+    // The raw log store shared by the log windows.
+    const TRawLog& LogStore() const { return logStore_; }
+
+    // Where the log file dialogs' answers come from (save: true for the save
+    // dialog); the default shows the dialog.
+    using TLogFileNameSource = std::function<std::optional<QString>(bool save)>;
+    void SetLogFileNameSource(TLogFileNameSource source) { logFileName_ = std::move(source); }
 
     // The main window's client area: the frame without its menu bar and status bar.
     QSize ClientSize() const;
@@ -89,6 +106,11 @@ public slots:
     void Menu_HideParamMemoryClick();
     void Menu_FindAvailablePortsClick();
     void Menu_FindFrequencyConverterClick();
+    void Menu_ShowEventLogClick();
+    void Menu_HideEventLogClick();
+    void Menu_ShowErrorLogClick();
+    void Menu_HideErrorLogClick();
+    void Menu_OpenLogFileClick();
     void TimerOnTimer();
 
 protected:
@@ -128,7 +150,19 @@ private:
     void BuildRows(int startRow) override;
     void TablesFailed() override;
     void MemoriesFinished(const TWords& words) override;
+    void EnableLogAndMemoryItems() override;
+    void LogFinished(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
+
+    // What the log windows ask of the main window.
+    bool LineBusy() const override;
+    bool StartLogReadout(TLogKind kind) override;
+    void OpenLogFileCommand() override;
+    void LogWindowClosing(TForm_Log& window) override;
+    // Show-or-create of the event (2) or error (3) log window, after the busy guard.
+    void ShowLogWindow(int tag);
+    void Menu_SwitchLogClick(const QString& hint);
+    std::optional<QString> AskLogFileName(bool save);
 
     std::string settingsPath_;
     TSettings settings_;
@@ -166,7 +200,15 @@ private:
     QAction* menuHideParamMemory_ = nullptr;
     QAction* menuOpenParameterFile_ = nullptr;
     QAction* menuShowEventLog_ = nullptr;
+    QAction* menuHideEventLog_ = nullptr;
     QAction* menuShowErrorLog_ = nullptr;
+    QAction* menuHideErrorLog_ = nullptr;
+    QMenu* logsMenu_ = nullptr;
+    TRawLog logStore_;
+    QPointer<TForm_Log> eventLogWindow_;
+    QPointer<TForm_Log> errorLogWindow_;
+    std::vector<QPointer<TForm_Log>> logFileWindows_;
+    TLogFileNameSource logFileName_;
     QAction* menuShowEntries_ = nullptr;
     QAction* menuHideEntries_ = nullptr;
     QAction* menuFindAvailablePorts_ = nullptr;

@@ -80,11 +80,11 @@ TEST_F(ShowCheck, CheckVerdicts) {
         {{"check", Path("missing.par")}, kExitFailed, "", "Hiba! missing.par\n  A fájlt nem lehet megnyitni.\n"},
         {{"check", Path("ZYM.dat")}, kExitFailed, "", "ZYM.dat: " + CheckCacheFile(Path("ZYM.dat")) + "\n"},
         {{"check", Path("notes.txt")}, kExitUsage, "",
-         "A check parancs paraméter fájlokat (.par), tábla gyorsítótár fájlokat (.dat) és terminál memória fájlokat "
-         "(.mem) ellenőriz: notes.txt\n"},
-        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.dat|FÁJL.mem\n"},
+         "A check parancs paraméter fájlokat (.par), napló fájlokat (.log), tábla gyorsítótár fájlokat (.dat) és "
+         "terminál memória fájlokat (.mem) ellenőriz: notes.txt\n"},
+        {{"check"}, kExitUsage, "", "Használat: tarvolinex-cli check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem\n"},
         {{"show", Path("broken.par")}, kExitFailed, "", "Hiba! broken.par\n  Chksum hiba!\n  A fájlt nem lehet megnyitni.\n"},
-        {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par\n"},
+        {{"show", "a.par", "b.par"}, kExitUsage, "", "Használat: tarvolinex-cli show FÁJL.par|FÁJL.log\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.size() > 1 ? c.words[0] + " " + FileNameOf(c.words[1]) : c.words[0]);
