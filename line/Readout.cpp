@@ -17,6 +17,7 @@ constexpr std::array<std::size_t, 11> kRegionAfterStep{1, 2, 3, 4, 5, 6, 7, 9, 1
 constexpr std::size_t kTableSteps = 11;
 constexpr std::size_t kRamStep = 12;
 constexpr std::size_t kLogWords = 1024;
+constexpr std::uint32_t kLogSlots = 256; // a log is a ring of 256 entries of 4 words
 
 } // namespace
 
@@ -64,6 +65,8 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     DiscardInput = 0;
     LogEntryCount = 0;
     LogBase = 0;
+    logStatusRead_ = false;
+    logWordsRead_ = 0;
     const auto& names = ReadoutStepNames(mode);
     StepCount = static_cast<std::uint8_t>(names.size());
     if (view_) {
@@ -259,17 +262,33 @@ void TReadout::OnWords() {
         break;
     default: {
         const bool logMode = ReadoutMode == TReadoutMode::EventLog || ReadoutMode == TReadoutMode::ErrorLog;
-        if (logMode && (a == kEventStatusAddress || a == kErrorStatusAddress)) {
+        if (logMode && !logStatusRead_) {
             const std::uint16_t status = PayloadWord(payload, 0);
             ReadBuffer[kLogWords] = status;
             LogEntryCount = static_cast<std::uint16_t>((status & 0xFF) + 1);
-            a = LogBase;
+            // The entries shown are the newest and those before it in the ring; they
+            // lie at slots 0 to the count only until the log is cleared or wraps, so
+            // the count + 1 slots ending at the newest are read (each at its own slot).
+            const std::uint32_t newest = status >> 8;
+            const std::uint32_t first = (newest + kLogSlots - (status & 0xFFu)) % kLogSlots;
+            logStatusRead_ = true;
+            logWordsRead_ = 0;
+            a = LogBase + 4u * first;
             ReadRequest.Value1 = kChunk;
             progressMax_ = 4u * LogEntryCount;
             SetProgress(0);
-        } else {
+        } else if (logMode) {
             // The log's status word (the buffer's last word) is not overwritten by entries.
-            store(ReadBuffer, LogBase, logMode ? kLogWords : ReadBuffer.size());
+            store(ReadBuffer, LogBase, kLogWords);
+            logWordsRead_ += count;
+            if (a >= LogBase + kLogWords) {
+                // Round the ring: its first slot follows, in blocks of the usual size.
+                a -= static_cast<std::uint32_t>(kLogWords);
+                ReadRequest.Value1 = kChunk;
+            }
+            SetProgress(logWordsRead_);
+        } else {
+            store(ReadBuffer, LogBase, ReadBuffer.size());
             SetProgress(a - LogBase);
         }
         break;
@@ -350,7 +369,7 @@ bool TReadout::StepComplete(std::size_t step) const {
         return ReadRequest.Code == req::ReadData && a >= converter_.RamStart + kRamLength;
     case TReadoutMode::Memories: return a >= kMemoryStart + (step + 1) * kRamLength;
     case TReadoutMode::EventLog:
-    case TReadoutMode::ErrorLog: return LogEntryCount > 0 && a >= LogBase + 4u * LogEntryCount;
+    case TReadoutMode::ErrorLog: return logStatusRead_ && logWordsRead_ >= 4u * LogEntryCount;
     }
     return false;
 }
@@ -413,12 +432,19 @@ void TReadout::ClampChunk() {
         }
         break;
     case TReadoutMode::EventLog:
-    case TReadoutMode::ErrorLog:
-        if (!below(LogBase + 4u * LogEntryCount)) {
+    case TReadoutMode::ErrorLog: {
+        if (!logStatusRead_) break; // the status word first: one word
+        const std::uint32_t left = 4u * LogEntryCount - std::min(logWordsRead_, 4u * LogEntryCount);
+        if (left == 0) {
             StopReading();
             FinishLog();
+            break;
         }
+        // A block ends at the ring's end; the next one starts again at its first slot.
+        const std::uint32_t toRingEnd = LogBase + static_cast<std::uint32_t>(kLogWords) - a;
+        count = static_cast<std::uint16_t>(std::min<std::uint32_t>({count, left, toRingEnd}));
         break;
+    }
     }
 }
 

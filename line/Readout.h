@@ -191,6 +191,9 @@ private:
     // very answer) or a silent spell says it was lost.
     bool outstanding_ = false;
     bool repeatNow_ = false;
+    // Logs: the status word has been read; entry words read since.
+    bool logStatusRead_ = false;
+    std::uint32_t logWordsRead_ = 0;
     std::uint64_t sentAtMs_ = 0;
     std::uint16_t sentCount_ = 0;
 };

@@ -104,16 +104,13 @@ TEST_P(LineTiming, MemoryAndLogReadoutsAreExact) {
             SCOPED_TRACE(mode);
             const std::size_t status = mode == 2 ? 5504 : 5505;
             const std::size_t base = mode == 2 ? 6144 : 7168;
-            const std::size_t entries = (sim.ExtendedWord(status) & 0xFF) + 1u;
             ASSERT_TRUE(rig.readout.StartReadout(mode));
             ASSERT_TRUE(line.ReadoutDone());
             ASSERT_FALSE(rig.host.logs.empty());
             const TWords& words = rig.host.logs.back().second;
             ASSERT_EQ(words.size(), 1025u);
             EXPECT_EQ(words[1024], sim.ExtendedWord(status));
-            EXPECT_TRUE(TWords(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(4 * entries)) ==
-                        ExtendedSlice(sim, base, 4 * entries))
-                << "log entries";
+            EXPECT_EQ(readouttest::LogWordsDiffer(words, sim, base, sim.ExtendedWord(status)), "");
         }
     });
 }

@@ -437,8 +437,7 @@ TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
             EXPECT_EQ(gotMode, static_cast<TReadoutMode>(mode));
             ASSERT_EQ(words.size(), 1025u);
             EXPECT_EQ(words[1024], sim.ExtendedWord(status));
-            EXPECT_EQ(TWords(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(4 * entries)),
-                      Slice(sim, base, 4 * entries));
+            EXPECT_EQ(LogWordsDiffer(words, sim, base, sim.ExtendedWord(status)), "");
             EXPECT_EQ(rig.readout.LogEntryCount, entries);
             EXPECT_EQ(rig.view.progressMax, 4 * entries);
             // The status word, then the entries and not a word more.

@@ -31,6 +31,24 @@ std::vector<std::uint32_t> TReadoutRig::SentAddresses(std::uint8_t code) const {
     return Sent<std::uint32_t>(writer, code, [](const TBytes& p) { return HighFirstWord(p[4], p[5]); });
 }
 
+std::string LogWordsDiffer(const TWords& words, const TConverterSim& sim, std::size_t base, std::uint16_t status) {
+    if (words.size() != 1025) return "not 1025 words";
+    const std::size_t count = status & 0xFF;
+    const std::size_t first = ((status >> 8) + 256 - count) % 256;
+    bool any = false;
+    for (std::size_t n = 0; n <= count; ++n) {
+        const std::size_t slot = (first + n) % 256;
+        for (std::size_t w = 0; w < 4; ++w) {
+            const std::uint16_t want = sim.ExtendedWord(base + 4 * slot + w);
+            if (words[4 * slot + w] != want)
+                return "slot " + std::to_string(slot) + " word " + std::to_string(w) + ": " +
+                       std::to_string(words[4 * slot + w]) + " instead of " + std::to_string(want);
+            any = any || want != 0;
+        }
+    }
+    return any || count == 0 ? "" : "every entry read is empty";
+}
+
 const TSimDescription& Sample() {
     static const TSimDescription d = [] {
         TSimDescription out;

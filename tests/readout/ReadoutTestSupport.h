@@ -174,6 +174,12 @@ struct TReadoutRig {
 // The sample converter's description.
 const TSimDescription& Sample();
 
+// Whether the readout's 1025 log words hold, at every slot the status word makes
+// the readout fetch (the count + 1 slots ending at the newest), the converter's
+// entry, and at least one of them is not empty (a test of zeros proves nothing).
+// The first difference in words, or an empty string.
+std::string LogWordsDiffer(const TWords& words, const TConverterSim& sim, std::size_t base, std::uint16_t status);
+
 // The emulated converter on the other end of the rig's line, one frame per chunk,
 // the poll timer ticking every 100 ms of simulated time.
 class TSimLine {
