@@ -40,7 +40,13 @@ TWords ReadableLog(TLogKind kind) {
         const bool events = kind == TLogKind::Events;
         const std::uint16_t status = sim.ExtendedWord(events ? 5504 : 5505);
         const std::size_t base = events ? 6144 : 7168;
-        for (std::size_t i = 0; i < 4u * ((status & 0xFFu) + 1u); ++i) words[i] = sim.ExtendedWord(base + i);
+        // The readout fetches the count + 1 ring slots that end at the newest entry.
+        const std::size_t count = status & 0xFFu;
+        const std::size_t first = ((status >> 8) + 256u - count) % 256u;
+        for (std::size_t n = 0; n <= count; ++n) {
+            const std::size_t slot = (first + n) % 256u;
+            for (std::size_t w = 0; w < 4; ++w) words[4 * slot + w] = sim.ExtendedWord(base + 4 * slot + w);
+        }
         words[kLogRingWords] = status;
     });
     return words;
@@ -103,6 +109,8 @@ TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
     TakeReadout(expected, ReadableLog(TLogKind::Events), TLogKind::Events);
     ASSERT_GT(expected.Count, 0);
     EXPECT_EQ(events->Grid()->Rows(), LogRows(DecodeLog(expected), frame.Session().Converter(), TLogKind::Events));
+    ASSERT_GT(events->Grid()->Rows().size(), 1u);
+    EXPECT_NE(events->Grid()->Rows()[1][1], "2000.00.00") << "the newest entry is a real one";
     EXPECT_EQ(frame.LogStore(), expected);
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), events) << "the window comes forward when the readout closes";
 
