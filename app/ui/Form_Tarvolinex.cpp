@@ -621,6 +621,11 @@ void TForm_Tarvolinex::Menu_SwitchLogClick(const QString& hint) {
 }
 
 void TForm_Tarvolinex::LogWindowClosing(TForm_Log& window) {
+    // Closed while its log is being read: the readout stops and gives the line back.
+    const bool converterLog = &window == eventLogWindow_.data() || &window == errorLogWindow_.data();
+    const TReadoutMode mode = &window == eventLogWindow_.data() ? TReadoutMode::EventLog : TReadoutMode::ErrorLog;
+    if (converterLog && session_->Readout().Running() && session_->Readout().ReadoutMode == mode)
+        session_->Readout().Stop();
     if (&window == eventLogWindow_.data()) {
         eventLogWindow_.clear();
         menuHideEventLog_->setEnabled(false);

@@ -176,5 +176,25 @@ TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
     frame.close();
 }
 
+TEST(LogMenu, ClosingTheWindowDuringItsReadStopsTheReadout) {
+    TTempFolder dir;
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string()); // a first start: the port SIM
+    frame.show();
+    ASSERT_TRUE(WaitFor([&] { return Item(frame, "Menu_ShowErrorLog")->isEnabled(); }, 60000));
+    Item(frame, "Menu_ShowErrorLog")->trigger();
+    TForm_Log* errors = frame.LogWindow(3);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_TRUE(frame.Session().Readout().Running());
+    errors->close();
+    EXPECT_FALSE(frame.Session().Readout().Running());
+    EXPECT_EQ(frame.Session().Engine().BusyMode(), TBusyMode::Dispatcher);
+    EXPECT_EQ(frame.LogWindow(3), nullptr);
+    // The line is free again: the error log can be read anew.
+    Item(frame, "Menu_ShowErrorLog")->trigger();
+    ASSERT_NE(frame.LogWindow(3), nullptr);
+    EXPECT_TRUE(frame.Session().Readout().Running());
+    frame.close();
+}
+
 } // namespace
 } // namespace tvx
