@@ -1,13 +1,10 @@
 #include "logs/LogFile.h"
 
+#include "base/IniFile.h"
 #include "protocol/ValueConversions.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace tvx {
 namespace {
@@ -141,53 +138,6 @@ bool Refuse(IMessageDialog& messages, const std::string& path, const std::vector
     return false;
 }
 
-class TFd {
-public:
-    explicit TFd(int fd) : fd_(fd) {}
-    ~TFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A new, exclusively created file beside `path`; the umask gives its permissions.
-int CreateSibling(const std::string& path, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "." + LogFileNameOf(path) + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::string LogFileNameOf(const std::string& path) {
@@ -237,18 +187,9 @@ TBytes LogFileBytes(const TWords& words) {
 bool SaveLog(const std::string& path, const TFrequencyConverter& model, const TRawLog& log, TLogKind kind,
              IMessageDialog& messages) {
     const TBytes bytes = LogFileBytes(BuildLogFileImage(model, log, kind));
-    std::string tempPath;
-    TFd fd(CreateSibling(path, tempPath));
-    if (fd.Get() < 0) return Refuse(messages, path, {logmsg::CannotWrite});
     // The old file is replaced only by a file that reached the disk completely.
-    bool ok = WriteAll(fd.Get(), bytes.data(), bytes.size());
-    ok = ok && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tempPath.c_str());
-        return Refuse(messages, path, {logmsg::CannotWrite});
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!WriteFileReplacing(path, text)) return Refuse(messages, path, {logmsg::CannotWrite});
     return true;
 }
 
