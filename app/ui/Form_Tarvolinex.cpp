@@ -1,7 +1,7 @@
 #include "app/ui/Form_Tarvolinex.h"
 
 #include "files/ParamFile.h"
-#include "files/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamOpen.h"
 
 #include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
@@ -11,7 +11,7 @@
 #include "link/qt/QtMainThreadGate.h"
 #include "base/AppPaths.h"
 #include "files/ParamFile.h"
-#include "files/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
 #include "line/ui/Form_ParamDlRo.h"

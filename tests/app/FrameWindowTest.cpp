@@ -7,7 +7,7 @@
 #include "line/LinkEngine.h"
 #include "link/PortThread.h"
 #include "files/ParamFile.h"
-#include "files/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "model/ui/Form_Entries.h"
 #include "terminal/ui/Form_Terminal.h"

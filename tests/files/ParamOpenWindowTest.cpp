@@ -2,7 +2,7 @@
 // painted load marks, folding, and the load into the parameters window through
 // the selection dialog, with the type question of a converter of another type.
 #include "files/ParamFile.h"
-#include "files/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"

@@ -1,4 +1,4 @@
-#include "files/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamOpen.h"
 
 #include "files/ParamFile.h"
 #include "params/ParamSelection.h"
