@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    for (const char* number : {"2-1-1", "2-1-3", "4-1-11", "4-2-1", "8-1-1"}) {
-        TParamEntry& p = source.ParamTable[source.ParamIndexOf(testing::LineOf(source, number), true)];
-        p.Value = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
-    }
+    const std::pair<const char*, std::uint16_t> changes[] = {
+        {"2-1-1", 600}, {"2-1-3", 425}, {"4-1-11", 275}, {"4-2-1", 1}, {"8-1-1", 180}, {"11-1-2", 0}};
+    for (const auto& [number, value] : changes)
+        source.ParamTable[source.ParamIndexOf(testing::LineOf(source, number), true)].Value = value;
     TWords& id = source.Identity.Words;
     id[id.size() - 16 + 6] = 230;
     const std::string path = dir.filePath("szivattyu-2025.par").toStdString();
@@ -82,9 +83,15 @@ int main(int argc, char** argv) {
     if (!file) return 1;
     file->move(0, 0);
     params.move(510, 0);
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "4-2-3"));
     file->Grid()->SetCurrentRow(RowOf(file->Core(), "4-1-11"));
     QTest::qWait(200);
     Save(&frame, folder, "file-window.png");
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "11-2-1"));
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "11-1-1"));
+    QTest::qWait(200);
+    Save(file, folder, "file-window-red.png");
+    file->Grid()->SetCurrentRow(0);
 
     // The whole set, changed values only; the type question is pictured and answered.
     file->SetSelectionAsker([](TForm_ParamSelect&) { return 15; });
@@ -108,12 +115,10 @@ int main(int argc, char** argv) {
     QObject::connect(&transfer, &QTimer::timeout, [&] {
         auto& window = frame.TransferWindow();
         if (!window.isVisible()) return;
+        if (!pictured) Save(&window, folder, "download.png");
+        pictured = true;
         auto* ok = window.findChild<QWidget*>("Bt_OK");
-        if (ok && ok->isVisible()) {
-            if (!pictured) Save(&window, folder, "download.png");
-            pictured = true;
-            QMetaObject::invokeMethod(ok, "click");
-        }
+        if (ok && ok->isVisible()) QMetaObject::invokeMethod(ok, "click");
     });
     transfer.start(200);
     params.Bt_DownloadReadClick(true);
