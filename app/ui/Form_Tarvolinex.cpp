@@ -699,7 +699,7 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
         delete window;
         return;
     }
-    window->SetMenuBarState([this] { return menuBar()->isEnabled(); });
+    window->SetMenuBar(menuBar());
     paramFileWindows_.emplace_back(window);
     QAction* item = paramsMenu_->addAction(QString::fromStdString(FileNameOf(path)));
     item->setToolTip(*chosen);

@@ -143,12 +143,12 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     return true;
 }
 
-void TForm_ParamOpen::SetMenuBarState(std::function<bool()> enabled) {
-    menuBarEnabled_ = std::move(enabled);
+void TForm_ParamOpen::SetMenuBar(QWidget* menuBar) {
+    menuBar_ = menuBar;
     FollowMenuBar();
 }
 
-void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBarEnabled_ || menuBarEnabled_()); }
+void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBar_ || menuBar_->isEnabled()); }
 
 void TForm_ParamOpen::DrawLegend() {
     legendImage_->setPixmap(LegendSquares({colours::White, colours::Red, colours::Aqua}, palette().color(QPalette::Window)));

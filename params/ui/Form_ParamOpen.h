@@ -10,6 +10,7 @@
 #include "params/ParamGrid.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -48,9 +49,9 @@ public:
     const std::string& Hint() const { return path_; }
 
     // The load button follows the main window's menu bar, which is disabled while
-    // a transfer with the converter runs; `enabled` tells its state when asked.
-    void SetMenuBarState(std::function<bool()> enabled);
-    // Re-reads that state: on activation and when the main window changes it.
+    // a transfer with the converter runs.
+    void SetMenuBar(QWidget* menuBar);
+    // Re-reads the menu bar's state: on activation and when the main window changes it.
     void FollowMenuBar();
 
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
@@ -92,7 +93,7 @@ private:
     TForm_ParamSelect& select_;
     TForm_Parameters& parameters_;
     TSelectionAsker asker_;
-    std::function<bool()> menuBarEnabled_;
+    QPointer<QWidget> menuBar_; // may go before the window when the program ends
     std::string path_;
     TFileLoadSummary lastLoad_;
 

@@ -4,6 +4,7 @@
 // file is the sample converter written and read back as a parameter file; the
 // connected converter is the sample converter, or one of another type.
 #include "files/ParamFile.h"
+#include "files/ParamRows.h"
 #include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"
 #include "params/ParamSelection.h"
@@ -279,6 +280,14 @@ TEST_F(ParamFileLoadTest, FileRowsAndMarks) {
     ASSERT_NO_FATAL_FAILURE(ReadFile());
     TParamGrid grid(file_, TGridView::File);
     grid.BuildRows(0);
+    // The companion's show lists the same rows, with the same texts.
+    const std::vector<TParamFileRow> listed = ParamFileRows(file_);
+    ASSERT_EQ(listed.size(), grid.RowCount());
+    for (std::size_t r = 0; r < listed.size(); ++r) {
+        EXPECT_EQ(listed[r].menuIndex, grid.Row(r).MenuIndex) << r;
+        EXPECT_EQ(listed[r].value, grid.Cells(r).Text[3]) << r;
+        EXPECT_EQ(listed[r].differsFromDefault, grid.Cells(r).Text[0] == "*") << r;
+    }
     std::map<std::string, std::size_t> rowOf;
     for (std::size_t r = 0; r < grid.RowCount(); ++r) {
         EXPECT_EQ(grid.Row(r).IsMenuRow, 1) << "no log link rows in a file window";

@@ -166,13 +166,16 @@ TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
 
 TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    bool menuBar = true;
-    form_->SetMenuBarState([&] { return menuBar; });
+    auto* menuBar = new QWidget(&frame_);
+    form_->SetMenuBar(menuBar);
     EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
-    menuBar = false;
+    menuBar->setEnabled(false);
     form_->FollowMenuBar();
     EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
-    menuBar = true;
+    menuBar->setEnabled(true);
+    form_->FollowMenuBar();
+    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
+    delete menuBar; // the window outlives it at the program's end
     form_->FollowMenuBar();
     EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
 }
