@@ -155,6 +155,7 @@ private:
         Line("           padding: 0;");
         Line("           font-weight: bold;");
         Line("           text-align: center}");
+        Line("");
         StyleEnd();
         Line("  <tr>");
         const char* widths[] = {"60", "100", "85", "70", "165"};
