@@ -2,6 +2,7 @@
 // semicolon-separated lines.
 #include "reports/ExportWriters.h"
 
+#include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
 
 namespace tvx {
@@ -13,6 +14,7 @@ using exporttext::WriteLine;
 std::string Left(std::string_view s, std::size_t n) { return Pad(s, TAlign::Left, n); }
 std::string Right(std::string_view s, std::size_t n) { return Pad(s, TAlign::Right, n); }
 std::string Centre(std::string_view s, std::size_t n) { return Pad(s, TAlign::Centre, n); }
+std::string AtLeast8(const std::string& s) { return Utf8Length(s) >= 8 ? s : Left(s, 8); }
 
 constexpr const char* kHeaderRule5 = "+-------------------------------+----------+------+";
 constexpr const char* kHeaderRule6 = "+-------------------------------+----------+----------+------+";
@@ -53,9 +55,11 @@ public:
         const bool six = s.Columns == 6;
         const std::string p = "|" + Left(c[0], 1) + "| " + Left(c[1], 10) + " | " + Left(c[2], 14);
         if (!IsHeadingRow(flags)) {
-            // The value texts are the model's fixed-width ones and are not cut.
-            Line(p + " | " + (s.ValueColumn ? c[3] + " | " : std::string()) +
-                 (s.DefaultColumn ? c[4] + " | " : std::string()) + Left(c[5], 4) + " |");
+            // Value texts are 8 characters wide and never cut; a selector's option
+            // text and a format without a text can come shorter and are filled up,
+            // so that the columns stay in line.
+            Line(p + " | " + (s.ValueColumn ? AtLeast8(c[3]) + " | " : std::string()) +
+                 (s.DefaultColumn ? AtLeast8(c[4]) + " | " : std::string()) + Left(c[5], 4) + " |");
         } else if (RowDepth(flags) != 0) {
             Line(p + (six ? " | -------------------------- |" : " | --------------- |"));
         } else {

@@ -328,8 +328,13 @@ TEST_F(Writers, TextTableCutsMenuTextsAndUnitsButNotValues) {
     doc.Begin();
     state.Cells = {"*", "12-31-15-7", "Árvíztűrő tükörfúrógép", "123456789,5", "", "kWh/év"};
     doc.WriteRow(0x0C);
+    // A selector's option text comes shorter than the 8 characters of a number.
+    state.Cells = {"", " 2-3-4", "Irány", "Ki", "", ""};
+    doc.WriteRow(0x0C);
     doc.End();
-    EXPECT_EQ(Lines(sink.Bytes()).at(3), "|*| 12-31-15-7 | Árvíztűrő tükö | 123456789,5 | kWh/ |");
+    const auto lines = Lines(sink.Bytes());
+    EXPECT_EQ(lines.at(3), "|*| 12-31-15-7 | Árvíztűrő tükö | 123456789,5 | kWh/ |");
+    EXPECT_EQ(lines.at(4), "| |  2-3-4     | Irány          | Ki       |      |");
 }
 
 TEST_F(Writers, SemicolonTextOfTheWholeSet) {
