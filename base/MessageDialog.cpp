@@ -98,7 +98,8 @@ int TConsoleMessageDialog::Show(TIconKind, const std::string& caption, const std
         out_ << caption << ' ' << title << '\n';
         for (const auto& line : lines) out_ << "  " << line << '\n';
         const auto buttons = ButtonFlags(flags);
-        if (std::find(buttons.begin(), buttons.end(), preferred_) != buttons.end()) return preferred_;
+        for (const int answer : preferred_)
+            if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end()) return answer;
         return buttons.empty() ? kDialogClosed : buttons.front();
     });
 }

@@ -113,15 +113,18 @@ private:
 };
 
 // For the command-line companion: writes the message to a stream (stderr) and
-// presses a fixed answer when it is one of the buttons, else the leftmost button.
+// presses the first of the preferred answers that is one of its buttons, else the
+// leftmost button.
 class TConsoleMessageDialog : public TMessageDialogBase {
 public:
-    explicit TConsoleMessageDialog(std::ostream& out, int preferredAnswer = 0) : out_(out), preferred_(preferredAnswer) {}
+    explicit TConsoleMessageDialog(std::ostream& out, int preferredAnswer = 0) : out_(out), preferred_{preferredAnswer} {}
+    TConsoleMessageDialog(std::ostream& out, std::vector<int> preferredAnswers)
+        : out_(out), preferred_(std::move(preferredAnswers)) {}
     int Show(TIconKind icon, const std::string& caption, const std::string& title, std::uint16_t flags) override;
 
 private:
     std::ostream& out_;
-    int preferred_;
+    std::vector<int> preferred_;
 };
 
 } // namespace tvx

@@ -15,6 +15,8 @@ const std::vector<TCommand>& Commands() {
          {"port"}, RunGet},
         {"set", "set --port PORT MENÜSZÁM ÉRTÉK", "egy paraméter letöltése a frekvenciaváltóba: szám (. vagy , tizedesjel), N, választókapcsoló szövege, menüszám, szöveg; 0 csak ha a frekvenciaváltó elfogadta",
          {"port"}, RunSet},
+        {"download", "download --port PORT FÁJL.par [--all]", "paraméter fájl betöltése a frekvenciaváltó paraméterkészletébe és letöltése: az alapértéktől eltérő értékek (--all: minden paraméter); más típusú frekvenciaváltóba csak az akármilyen típusba tölthető paraméterek; 0 csak ha minden betöltött értéket elfogadott a frekvenciaváltó",
+         {"port"}, RunDownload, {"all"}},
         {"log", "log --port PORT (--event|--error) -o KIMENET.log", "a frekvenciaváltó esemény- (--event) vagy hibanaplójának (--error) kiolvasása napló fájlba (haladás a hibakimeneten)",
          {"port", "o"}, RunLog, {"event", "error"}},
         {"show", "show FÁJL.par|FÁJL.log", "napló fájlnál a napló ablak sorai tabulátorral: sorszám, dátum, idő, üzemóra, esemény vagy hiba; előtte # sorok: típus, gyári szám, verzió, oszlopcímek. Paraméter fájlnál a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},

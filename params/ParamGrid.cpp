@@ -28,7 +28,7 @@ void TParamGrid::ResetRows() {
 }
 
 bool TParamGrid::IsExpanded(const TMenuEntry& entry) const {
-    return view_ == TGridView::Working ? entry.Has(TMenuFlag::Expanded) : entry.HasAccess(TAccessFlag::MemoryExpanded);
+    return view_ == TGridView::Memory ? entry.HasAccess(TAccessFlag::MemoryExpanded) : entry.Has(TMenuFlag::Expanded);
 }
 
 int TParamGrid::MainMenu(std::size_t r) const { return r < rows_.size() ? MainMenuOf(rows_[r].Code) : 0; }
@@ -50,7 +50,7 @@ void TParamGrid::FillRow(std::size_t r, std::size_t m) {
         std::array<std::string, kColumnCount> text;
         text[1] = model_.MenuNumberText(m, true);
         text[2] = model_.MenuText(m, true);
-        const int shown = view_ == TGridView::Working ? 0 : 1;
+        const int shown = view_ == TGridView::Memory ? 1 : 0;
         text[3] = model_.ValueText(m, shown, true);
         text[4] = model_.UnitText(m, true);
         // Texts are compared, not words: what the user would see as different.
@@ -84,7 +84,7 @@ void TParamGrid::BuildRows(std::size_t startRow) {
 
         const std::size_t last = IsExpanded(entry) ? m : SkipDeeper(m);
         const TMenuEntry& lastEntry = model_.MenuTable[last];
-        // The memory window has no log windows to link to.
+        // The memory and file windows have no log windows to link to.
         if (view_ == TGridView::Working && IsLogMenu(MainMenuOf(lastEntry.Code)) &&
             lastEntry.Has(TMenuFlag::Expanded)) {
             rows_.push_back({0, lastEntry.Code, 0});
@@ -105,10 +105,10 @@ bool TParamGrid::IsHeadingRow(std::size_t r) const {
 bool TParamGrid::ToggleExpanded(std::size_t r) {
     if (!IsHeadingRow(r)) return false;
     TMenuEntry& entry = model_.MenuTable[rows_[r].MenuIndex];
-    if (view_ == TGridView::Working)
-        entry.Flags ^= TMenuFlag::Expanded;
-    else
+    if (view_ == TGridView::Memory)
         entry.Access ^= TAccessFlag::MemoryExpanded;
+    else
+        entry.Flags ^= TMenuFlag::Expanded;
     BuildRows(r);
     return true;
 }
@@ -182,7 +182,7 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
 
     const std::size_t m = row.MenuIndex;
     if (m >= model_.LineCount()) return TCellLook{};
-    // A memory's values do not change behind the window's back.
+    // A memory's or a file's values do not change behind the window's back.
     if (view_ == TGridView::Working) RefreshRow(r);
     const TMenuEntry& entry = model_.MenuTable[m];
     const bool heading = entry.Has(TMenuFlag::Heading);
@@ -205,8 +205,10 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
         if (c == 0) {
             if (view_ == TGridView::Working)
                 MarkWorkingCell(look, entry, selected);
-            else
+            else if (view_ == TGridView::Memory)
                 MarkMemoryCell(look, m, selected);
+            else
+                MarkFileCell(look, entry, selected);
         }
         if (!heading && r > 0 && rows_[r - 1].IsMenuRow != 0) {
             const std::size_t above = rows_[r - 1].MenuIndex;
@@ -225,13 +227,12 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
 
     if (c == 0) {
         look.MarkColour = selected ? colours::White : colours::Grey;
-        const bool memory = view_ == TGridView::Memory;
         if (heading)
             look.Box = IsExpanded(entry) ? TExpandBox::Minus : TExpandBox::Plus;
-        else if (!transferable && !memory)
+        else if (!transferable && view_ == TGridView::Working)
             look.Cross = true;
-        // In the memory window only a value that can be taken over carries the star.
-        look.Star = cells_[r].Text[0] == "*" && (!memory || LoadableSameType(entry));
+        // In the memory and file windows only a value that can be taken over carries the star.
+        look.Star = cells_[r].Text[0] == "*" && (view_ == TGridView::Working || LoadableSameType(entry));
     }
     return look;
 }
@@ -264,6 +265,12 @@ void TParamGrid::MarkMemoryCell(TCellLook& look, std::size_t m, bool selected) {
         // An unreadable line has no value to compare.
     }
     if (differs) look.Background = colours::Yellow & mask;
+}
+
+void TParamGrid::MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool selected) {
+    if (entry.Has(TMenuFlag::LoadAnyType)) return;
+    const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
+    look.Background = (entry.HasAccess(TAccessFlag::LoadSameType) ? colours::Aqua : colours::Red) & mask;
 }
 
 TLinesDone TParamGrid::SetDefault(std::size_t r, int code, bool single) {

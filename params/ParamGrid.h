@@ -4,7 +4,9 @@
 // looks, which buttons may be used on a row, and the changes made from the window
 // (expand/collapse, reset to default, macro filter, marks of converter changes).
 // The memory window lists the same tree over a stored memory's values
-// (TGridView::Memory): its own expanded states, marks and no log link rows.
+// (TGridView::Memory): its own expanded states, marks and no log link rows. A
+// parameter file's window lists a file's own model (TGridView::File): its values,
+// the marks of what may be loaded into a converter, and no log link rows.
 //
 // The model's tables come from the converter and are not trusted: the model throws
 // TRangeError on an index outside its arrays. A row whose texts cannot be read is
@@ -56,11 +58,13 @@ inline constexpr std::uint32_t Green = 0x00FF00;
 inline constexpr std::uint32_t Magenta = 0xFF00FF;
 inline constexpr std::uint32_t Yellow = 0x00FFFF;
 inline constexpr std::uint32_t Red = 0x0000FF;
+inline constexpr std::uint32_t Aqua = 0xFFFF00;
 } // namespace colours
 
-// Which values a grid lists: the working set (the parameters window) or the
-// model's CompareValue, a stored memory's values (the memory window).
-enum class TGridView { Working, Memory };
+// Which values a grid lists: the working set (the parameters window), the
+// model's CompareValue, a stored memory's values (the memory window), or the
+// values of a parameter file's own model (the parameter file window).
+enum class TGridView { Working, Memory, File };
 
 // A menu line whose value may be taken over from a memory of the same converter.
 inline bool LoadableSameType(const TMenuEntry& entry) {
@@ -182,6 +186,7 @@ private:
     bool ParamRefreshDue(std::size_t m) const;
     void MarkWorkingCell(TCellLook& look, const TMenuEntry& entry, bool selected) const;
     void MarkMemoryCell(TCellLook& look, std::size_t m, bool selected);
+    static void MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool selected);
 
     TFrequencyConverter& model_;
     TGridView view_;

@@ -558,6 +558,7 @@ void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std
         m_faults.busyOnce.erase(param);
         m_busyDone.insert(param);
         m_result[3] = simresult::Busy;
+        if (m_writeObserver) m_writeObserver(param, values, simresult::Busy);
         return;
     }
     const auto [result, reason] = CheckWrite(param, code, values);
@@ -565,6 +566,7 @@ void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std
     // Without directory word 23 the converter does not tell why.
     m_result[2] = m_image.directory[23] != 0 ? reason : 0;
     if (result == simresult::Accepted) Store(param, code, values);
+    if (m_writeObserver) m_writeObserver(param, values, result);
 }
 
 void TConverterSim::Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) {

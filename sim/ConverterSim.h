@@ -122,6 +122,10 @@ public:
     const TSimCounters& Counters() const { return m_counters; }
     void SetPaced(bool paced) { m_options.paced = paced; }
     void SetReportReasons(bool on);
+    // Told of every parameter write the converter answers: the parameter, the words
+    // written and the result code (simresult).
+    using TWriteObserver = std::function<void(std::uint16_t param, std::span<const std::uint16_t> values, std::uint8_t result)>;
+    void SetWriteObserver(TWriteObserver observer) { m_writeObserver = std::move(observer); }
 
     // What happens at the converter itself.
     void SetRunning(bool running);
@@ -187,6 +191,7 @@ private:
     TConverterImage m_image;
     TSimOptions m_options;
     TSink m_sink;
+    TWriteObserver m_writeObserver;
     TSimFaults m_faults;
     TSimCounters m_counters;
     TSimRandom m_random;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -48,6 +49,7 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
   --prog-terminal        a programming terminal answers on the line
   --oper-terminal        an operator terminal answers on the line
   --change P=V@MS        change parameter P to V at the converter after MS milliseconds
+  --journal FILE         write one line per parameter write: parameter, words, result
   --fault CODE@MS        trip with error CODE after MS milliseconds
   --help                 this text
 )";
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     long silentAfter = -1;
     long silentFor = -1;
     std::vector<TTimed> timed;
+    std::string journalPath;
 
     std::vector<std::string> args(argv + 1, argv + argc);
     auto fail = [](const std::string& what) {
@@ -110,6 +113,8 @@ int main(int argc, char** argv) {
             options.seed = n;
         } else if (a == "--link") {
             if (!value(link)) return fail("--link needs a path");
+        } else if (a == "--journal") {
+            if (!value(journalPath)) return fail("--journal needs a file");
         } else if (a == "--no-pacing") {
             options.paced = false;
         } else if (a == "--reply-window") {
@@ -202,6 +207,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     sim->Faults() = faults;
+    std::ofstream journal;
+    if (!journalPath.empty()) {
+        journal.open(journalPath, std::ios::trunc);
+        if (!journal) {
+            std::cerr << "tarvolinex-sim: cannot write " << journalPath << "\n";
+            return 1;
+        }
+        // Flushed line by line: a test reads it while the simulator still runs.
+        sim->SetWriteObserver([&journal](std::uint16_t param, std::span<const std::uint16_t> values, std::uint8_t result) {
+            journal << "write " << param;
+            for (const std::uint16_t w : values) journal << ' ' << w;
+            journal << " result " << unsigned{result} << std::endl;
+        });
+    }
     if (noReasons) sim->SetReportReasons(false);
     if (running) sim->SetRunning(true);
     if (!link.empty() && !server.MakeLink(link, error)) {

@@ -1,5 +1,8 @@
 #include "app/ui/Form_Tarvolinex.h"
 
+#include "files/ParamFile.h"
+#include "params/ui/Form_ParamOpen.h"
+
 #include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_Help.h"
@@ -7,6 +10,8 @@
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
 #include "base/AppPaths.h"
+#include "files/ParamFile.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
 #include "line/ui/Form_ParamDlRo.h"
@@ -105,7 +110,8 @@ void TForm_Tarvolinex::CreateMenus() {
     file->setObjectName("Menu_File");
     QMenu* open = file->addMenu("Megnyitás");
     open->setObjectName("Menu_Open");
-    AddItem(open, "Menu_OpenParameter", "Paraméter fájl", false);
+    QAction* openParam = AddItem(open, "Menu_OpenParameter", "Paraméter fájl");
+    connect(openParam, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenParameterFileClick);
     QAction* openLog = AddItem(open, "Menu_OpenLog", "Napló fájl");
     connect(openLog, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenLogFileClick);
     file->addSeparator();
@@ -137,6 +143,9 @@ void TForm_Tarvolinex::CreateMenus() {
 
     QMenu* params = menuBar()->addMenu("Paraméterek");
     params->setObjectName("Menu_Parameters");
+    paramsMenu_ = params;
+    // The entries of opened parameter files show their full path as the hint.
+    params->setToolTipsVisible(true);
     menuShowParameters_ = AddItem(params, "Menu_ShowParameters", "Paraméterek mutatása");
     menuHideParameters_ = AddItem(params, "Menu_HideParameters", "Paraméterek elrejtése");
     connect(menuShowParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParametersClick);
@@ -147,7 +156,8 @@ void TForm_Tarvolinex::CreateMenus() {
     connect(menuShowParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParamMemoryClick);
     connect(menuHideParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParamMemoryClick);
     params->addSeparator();
-    menuOpenParameterFile_ = AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...", false);
+    menuOpenParameterFile_ = AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...");
+    connect(menuOpenParameterFile_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenParameterFileClick);
     params->addSeparator();
 
     QMenu* logs = menuBar()->addMenu("Naplók");
@@ -462,7 +472,15 @@ void TForm_Tarvolinex::SetSendHoldoff(int frames) {
 
 void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
     // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
-    if (session_->Transfer().StartTransfer(selection, download, menuIndex)) transferWindow_->RunModal();
+    if (!session_->Transfer().StartTransfer(selection, download, menuIndex)) return;
+    SetMenuBarEnabled(false);
+    transferWindow_->RunModal();
+    SetMenuBarEnabled(true);
+}
+
+void TForm_Tarvolinex::SetMenuBarEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    for (TForm_ParamOpen* window : ParamFileWindows()) window->FollowMenuBar();
 }
 
 void TForm_Tarvolinex::BuildRows(int startRow) { parametersWindow_->BuildRows(startRow); }
@@ -642,6 +660,76 @@ void TForm_Tarvolinex::LogWindowClosing(TForm_Log& window) {
         }
         std::erase_if(logFileWindows_, [&](const QPointer<TForm_Log>& w) { return !w || w.data() == &window; });
     }
+}
+
+// ---------------------------------------------------------------- parameter files
+
+std::vector<TForm_ParamOpen*> TForm_Tarvolinex::ParamFileWindows() const {
+    std::vector<TForm_ParamOpen*> windows;
+    for (const auto& window : paramFileWindows_)
+        if (window) windows.push_back(window.data());
+    return windows;
+}
+
+std::optional<QString> TForm_Tarvolinex::AskParamFileName() {
+    if (paramFileName_) return paramFileName_();
+    QFileDialog dialog(this);
+    ConfigureParamOpenDialog(dialog);
+    if (!paramFolder_.isEmpty()) dialog.setDirectory(paramFolder_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
+    const auto chosen = AskParamFileName();
+    if (!chosen || !QFileInfo::exists(*chosen)) return;
+    paramFolder_ = QFileInfo(*chosen).absolutePath();
+    const std::string path = chosen->toStdString();
+    for (TForm_ParamOpen* window : ParamFileWindows()) {
+        if (window->Hint() != path) continue;
+        window->showNormal();
+        mdiArea_->setActiveSubWindow(window);
+        window->raise();
+        return;
+    }
+    auto* window = new TForm_ParamOpen(session_->Converter(), *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
+    if (!window->Create(path)) {
+        // The failure has been shown; a window that could not read its file never appears.
+        mdiArea_->removeSubWindow(window);
+        delete window;
+        return;
+    }
+    window->SetMenuBarState([this] { return menuBar()->isEnabled(); });
+    paramFileWindows_.emplace_back(window);
+    QAction* item = paramsMenu_->addAction(QString::fromStdString(FileNameOf(path)));
+    item->setToolTip(*chosen);
+    item->setStatusTip(*chosen);
+    item->setData(*chosen);
+    connect(item, &QAction::triggered, this, [this, hint = *chosen] { Menu_SwitchParameterClick(hint); });
+    connect(window, &TForm_ParamOpen::Closed, this,
+            [this, window](const QString& closedPath) { ParamFileWindowClosing(window, closedPath); });
+    window->show();
+    mdiArea_->setActiveSubWindow(window);
+}
+
+void TForm_Tarvolinex::Menu_SwitchParameterClick(const QString& hint) {
+    for (TForm_ParamOpen* window : ParamFileWindows()) {
+        if (QString::fromStdString(window->Hint()) != hint) continue;
+        window->showNormal();
+        mdiArea_->setActiveSubWindow(window);
+        window->raise();
+        return;
+    }
+}
+
+void TForm_Tarvolinex::ParamFileWindowClosing(TForm_ParamOpen* window, const QString& path) {
+    // Only the file entries carry a path; the fixed items before them have none.
+    for (QAction* item : paramsMenu_->actions()) {
+        if (item->data().toString() != path) continue;
+        paramsMenu_->removeAction(item);
+        item->deleteLater();
+    }
+    std::erase_if(paramFileWindows_, [&](const QPointer<TForm_ParamOpen>& w) { return !w || w.data() == window; });
 }
 
 void TForm_Tarvolinex::Menu_ShowParametersClick() {

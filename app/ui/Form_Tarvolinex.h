@@ -35,6 +35,7 @@ class TForm_MessageDialog;
 class TForm_ParamModify;
 class TForm_ParamDlRo;
 class TForm_ParamMemory;
+class TForm_ParamOpen;
 class TForm_ParamSave;
 class TForm_ParamSelect;
 class TForm_Readout;
@@ -72,6 +73,9 @@ public:
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
     QMenu* LogsMenu() const { return logsMenu_; }
+    QMenu* ParametersMenu() const { return paramsMenu_; }
+    // The parameter file windows, in the order they were opened.
+    std::vector<TForm_ParamOpen*> ParamFileWindows() const;
     // The converter's event (2) and error (3) log windows; null while closed.
     TForm_Log* LogWindow(int tag) const;
     // The log windows of opened files, in the order they were opened.
@@ -83,6 +87,9 @@ public:
     // dialog); the default shows the dialog.
     using TLogFileNameSource = std::function<std::optional<QString>(bool save)>;
     void SetLogFileNameSource(TLogFileNameSource source) { logFileName_ = std::move(source); }
+    // Where the parameter file open dialog's answer comes from; the default shows the dialog.
+    using TParamFileNameSource = std::function<std::optional<QString>()>;
+    void SetParamFileNameSource(TParamFileNameSource source) { paramFileName_ = std::move(source); }
 
     // The main window's client area: the frame without its menu bar and status bar.
     QSize ClientSize() const;
@@ -111,6 +118,8 @@ public slots:
     void Menu_ShowErrorLogClick();
     void Menu_HideErrorLogClick();
     void Menu_OpenLogFileClick();
+    void Menu_OpenParameterFileClick();
+    void Menu_SwitchParameterClick(const QString& hint);
     void TimerOnTimer();
 
 protected:
@@ -163,6 +172,10 @@ private:
     void ShowLogWindow(int tag);
     void Menu_SwitchLogClick(const QString& hint);
     std::optional<QString> AskLogFileName(bool save);
+    std::optional<QString> AskParamFileName();
+    void ParamFileWindowClosing(TForm_ParamOpen* window, const QString& path);
+    // The menu bar is disabled while a transfer runs; the file windows' load buttons follow it.
+    void SetMenuBarEnabled(bool enabled);
 
     std::string settingsPath_;
     TSettings settings_;
@@ -199,6 +212,11 @@ private:
     QAction* menuShowParamMemory_ = nullptr;
     QAction* menuHideParamMemory_ = nullptr;
     QAction* menuOpenParameterFile_ = nullptr;
+    QMenu* paramsMenu_ = nullptr;
+    std::vector<QPointer<TForm_ParamOpen>> paramFileWindows_;
+    TParamFileNameSource paramFileName_;
+    // The folder of the last parameter file opened in this run.
+    QString paramFolder_;
     QAction* menuShowEventLog_ = nullptr;
     QAction* menuHideEventLog_ = nullptr;
     QAction* menuShowErrorLog_ = nullptr;

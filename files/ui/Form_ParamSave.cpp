@@ -22,6 +22,14 @@ void ConfigureParamSaveDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
 }
 
+void ConfigureParamOpenDialog(QFileDialog& dialog) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromUtf8("Paraméter fájlok (*.par)"), QString::fromUtf8("Minden fájl (*)")});
+    dialog.selectNameFilter(dialog.nameFilters().front());
+    dialog.setDefaultSuffix(QStringLiteral("par"));
+}
+
 TForm_ParamSave::TForm_ParamSave(IMessageDialog& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       messages_(messages) {

@@ -19,6 +19,8 @@ namespace tvx {
 
 // Filters, default extension and overwrite prompt of the save-file dialog.
 void ConfigureParamSaveDialog(QFileDialog& dialog);
+// Filters and default extension of the open-file dialog; the file must exist.
+void ConfigureParamOpenDialog(QFileDialog& dialog);
 
 class TForm_ParamSave : public QDialog, public IParamSaveProgress {
     Q_OBJECT

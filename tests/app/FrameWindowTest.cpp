@@ -6,10 +6,13 @@
 #include "base/IniFile.h"
 #include "line/LinkEngine.h"
 #include "link/PortThread.h"
+#include "files/ParamFile.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "model/ui/Form_Entries.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/SampleModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,7 +138,8 @@ TEST(FrameWindow, MenusAndStatusBarAtStart) {
         bool enabled;
     };
     const Item items[] = {
-        {"Menu_OpenParameter", "Paraméter fájl", false},
+        {"Menu_OpenParameter", "Paraméter fájl", true},
+        {"Menu_OpenParameterFile", "Paraméter fájl megnyitása...", true},
         {"Menu_Exit", "Kilépés", true},
         {"Menu_ShowTerminal", "Terminál mutatása", true},
         {"Menu_TerminalSizeSmall", "Kis méret", true},
@@ -293,6 +297,76 @@ TEST(FrameWindow, ParamMemoryWindowIsShownOnceAndRefusedWhileTheLineIsBusy) {
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), window);
     EXPECT_FALSE(readout.Running());
     EXPECT_EQ(windows(), 1);
+    frame.close();
+}
+
+TEST(FrameWindow, OneParameterFileWindowPerPathWithItsEntryInTheParameterMenu) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=\n");
+    TFrequencyConverter model;
+    ASSERT_EQ(testing::BuildSampleModel(model), "");
+    TScriptedMessageDialog messages;
+    const QString first = QString::fromStdString((dir / "a.par").string());
+    const QString second = QString::fromStdString((dir / "b.par").string());
+    ASSERT_TRUE(WriteParamFile(first.toStdString(), model, messages));
+    ASSERT_TRUE(WriteParamFile(second.toStdString(), model, messages));
+
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    QString chosen;
+    frame.SetParamFileNameSource([&]() -> std::optional<QString> { return chosen; });
+    const auto entries = [&] {
+        QStringList hints;
+        for (QAction* item : frame.ParametersMenu()->actions())
+            if (!item->data().toString().isEmpty()) hints << item->toolTip();
+        return hints;
+    };
+    const auto windows = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame.findChildren<TForm_ParamOpen*>().size();
+    };
+
+    chosen = first;
+    frame.Menu_OpenParameterFileClick();
+    chosen = second;
+    frame.findChild<QAction*>("Menu_OpenParameter")->trigger(); // the file menu's command
+    ASSERT_EQ(windows(), 2);
+    EXPECT_EQ(entries(), (QStringList{first, second}));
+    EXPECT_EQ(frame.ParametersMenu()->actions().back()->text(), "b.par");
+
+    // Opening the first path again brings its window forward instead of making another.
+    chosen = first;
+    frame.Menu_OpenParameterFileClick();
+    EXPECT_EQ(windows(), 2);
+    ASSERT_NE(frame.MdiArea()->activeSubWindow(), nullptr);
+    auto* active = qobject_cast<TForm_ParamOpen*>(frame.MdiArea()->activeSubWindow());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->Hint(), first.toStdString());
+
+    // The menu entry switches to its window; closing the window removes the entry.
+    frame.ParametersMenu()->actions().back()->trigger();
+    active = qobject_cast<TForm_ParamOpen*>(frame.MdiArea()->activeSubWindow());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->Hint(), second.toStdString());
+    active->close();
+    EXPECT_EQ(windows(), 1);
+    EXPECT_EQ(entries(), QStringList{first});
+
+    // A file that is not a parameter file makes no window and no entry.
+    chosen = QString::fromStdString((dir / "tarvolinex.ini").string());
+    QStringList shown;
+    QTimer::singleShot(0, &frame, [&] {
+        auto& dialog = frame.MessageDialog();
+        if (!dialog.isVisible()) return;
+        shown << dialog.windowTitle();
+        for (auto* label : dialog.LineLabels()) shown << label->text();
+        dialog.done(btn::Ok);
+    });
+    frame.Menu_OpenParameterFileClick();
+    EXPECT_EQ(shown, (QStringList{"Hiba!", QString::fromUtf8("Nem Tarvolinex paraméter fájl!")}));
+    EXPECT_EQ(windows(), 1);
+    EXPECT_EQ(entries(), QStringList{first});
     frame.close();
 }
 

@@ -1,0 +1,63 @@
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "files/ParamFile.h"
+#include "params/ParamFileLoad.h"
+#include "params/ParamSelection.h"
+
+#include <ostream>
+
+namespace tvx::cli {
+namespace {
+
+// Working values that were loaded but are still waiting for a download: a batch
+// skips lines that may only be written by themselves, and a line that makes the
+// converter re-read its tables ends the batch.
+std::size_t WaitingLines(const TFrequencyConverter& c) {
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < c.LineCount(); ++i) {
+        const TMenuEntry& e = c.MenuTable[i];
+        if (e.Has(TMenuFlag::Modified) && e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading)) ++waiting;
+    }
+    return waiting;
+}
+
+} // namespace
+
+int RunDownload(const TArgs& args, TIo& io) {
+    const auto port = args.Option("port");
+    if (!port || args.Positional().size() != 1) {
+        io.err << "Használat: tarvolinex-cli download --port PORT FÁJL.par [--all]\n";
+        return kExitUsage;
+    }
+    const bool all = args.Flag("all");
+    TFrequencyConverter file;
+    {
+        TConsoleMessageDialog messages(io.err);
+        if (!ReadParamFile(args.Positional()[0], file, messages)) return kExitFailed;
+    }
+    TCliSession cli(io);
+    if (!cli.Open(*port) || !cli.ReadTables()) return kExitFailed;
+    TFrequencyConverter& converter = cli.Session().Converter();
+
+    // Nobody is there to answer: lines of another converter type are not loaded,
+    // and every other refusal is reported once per kind and then passed over.
+    TConsoleMessageDialog answers(io.err, {btn::NoAll, btn::No, btn::SkipAll});
+    TParamFileLoad load(file, converter);
+    const TFileLoadSummary summary = load.Load(0, all ? sel::FullAll : sel::FullChanged, answers);
+    if (summary.TypeRefused > 0)
+        io.err << summary.TypeRefused << " paraméter csak azonos típusú frekvenciaváltóba tölthető be, kihagyva.\n";
+    if (summary.Unreadable > 0) io.err << summary.Unreadable << " paraméter olvashatatlan, kihagyva.\n";
+
+    bool downloaded = true;
+    if (all || WaitingLines(converter) > 0) downloaded = cli.RunTransfer(all ? sel::FullAll : sel::FullChanged, true, 0);
+    else io.err << "Nincs letöltendő paraméter: a frekvenciaváltó értékei megegyeznek a fájléval.\n";
+    if (const std::size_t waiting = WaitingLines(converter); waiting > 0) {
+        io.err << waiting << " betöltött paraméter nem került letöltésre.\n";
+        downloaded = false;
+    }
+    io.err << summary.Taken << " paraméter betöltve, " << summary.Refused + summary.TypeRefused + summary.Unreadable
+           << " elutasítva vagy kihagyva.\n";
+    return downloaded && summary.Clean() ? kExitOk : kExitFailed;
+}
+
+} // namespace tvx::cli

@@ -1,0 +1,103 @@
+#pragma once
+// The load of a parameter file's values into the connected converter's working
+// set, apart from any window: which lines a selection covers, which may be taken
+// over from a file (and only from a converter of the same type), and the
+// questions and refusals the user sees on the way. The desktop's parameter file
+// window and the companion's `download` both run it; they differ only in how the
+// message interface answers.
+//
+// A load never talks to the converter: it changes the working values (marked
+// Modified), which are downloaded afterwards.
+#include "base/MessageDialog.h"
+#include "model/FrequencyConverter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace tvx {
+
+namespace filetext {
+inline constexpr const char* LoadCaption = "Paraméterek betöltése";
+inline constexpr const char* LoadVerb = "betöltése";
+inline constexpr const char* NotLoadable = "A paraméter nem tölthető be!";
+inline constexpr const char* SameTypeOnly = "A paraméter csak típusegyezés esetén tölthető be!";
+inline constexpr const char* LoadAnyway = "Mégis be kívánja tölteni?";
+inline constexpr const char* NotInProgram = "Nem létezik a frekvenciaváltó programjában!";
+inline constexpr const char* OutOfLimits = "Határértéken kívüli érték!";
+inline constexpr const char* NotAvailable = "Nem választható érték!";
+} // namespace filetext
+
+// What became of one line of a load.
+enum class TFileLoadOutcome {
+    Taken,        // the file's value is in the working set (Modified when it differed)
+    NotLoadable,  // the line may never be loaded from a file
+    TypeRefused,  // a converter of another type, and the user said no
+    NotInProgram, // the connected converter has no such parameter (or none is connected)
+    OutOfLimits,
+    NotAvailable, // a selector option the connected converter does not offer
+    Unreadable,   // the file's or the converter's tables could not give the line
+    Heading,      // nothing to load: a heading has no value
+};
+
+struct TFileLoadSummary {
+    std::size_t Taken = 0;
+    std::size_t Refused = 0;     // refused lines, reported or silenced
+    std::size_t TypeRefused = 0; // declined at the type question
+    std::size_t Unreadable = 0;
+
+    bool Clean() const { return Refused == 0 && TypeRefused == 0 && Unreadable == 0; }
+    bool operator==(const TFileLoadSummary&) const = default;
+};
+
+// The answers remembered during one load, as the message dialog returned them;
+// kNotAsked until a message of the kind was shown.
+struct TFileLoadAnswers {
+    static constexpr std::uint16_t kNotAsked = btn::No;
+    std::uint16_t NotLoadable = kNotAsked;
+    std::uint16_t Type = kNotAsked;
+    std::uint16_t Missing = kNotAsked;
+    std::uint16_t Value = kNotAsked; // out of limits and options not available alike
+
+    bool operator==(const TFileLoadAnswers&) const = default;
+};
+
+class TParamFileLoad {
+public:
+    // `file` is the parameter file's own model; `connected` the converter's, whose
+    // working set receives the values. Both must outlive the load.
+    TParamFileLoad(TFrequencyConverter& file, TFrequencyConverter& connected);
+
+    // Rows of the log menus (12, 13) load nothing; neither does a line outside the file.
+    bool LoadAllowed(std::size_t menuIndex) const;
+    // The selection dialog's single-parameter flag: the line is no heading.
+    bool SingleParameter(std::size_t menuIndex) const;
+
+    // Loads what the selection dialog's `code` covers around menu line
+    // `menuIndex`: 11 and 12 the line (a heading: the lines below it), 15 and 16
+    // the whole file; 11 and 15 only lines whose value differs from its default.
+    // 13, 14 and 2 load nothing. The remembered answers start afresh.
+    TFileLoadSummary Load(std::size_t menuIndex, int code, IMessageDialog& dialog);
+
+    // Takes line j's value from the file into the connected working set. In group
+    // mode the type question offers "Igen, mindet" and "Nem, egyet sem".
+    TFileLoadOutcome LoadEntry(std::size_t j, bool group, IMessageDialog& dialog);
+
+    const TFileLoadAnswers& Answers() const { return answers_; }
+    void ResetAnswers() { answers_ = {}; }
+
+private:
+    std::string Title(std::size_t j) const;
+    // Shows one refusal unless its kind was silenced with "Mind kihagyja".
+    void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
+                std::initializer_list<const char*> lines, IMessageDialog& dialog);
+    // Whether a converter is there to take values: its tables and identity are known.
+    bool ConnectedReady() const;
+
+    TFrequencyConverter& file_;
+    TFrequencyConverter& connected_;
+    TFileLoadAnswers answers_;
+};
+
+} // namespace tvx

@@ -1,0 +1,227 @@
+#include "params/ui/Form_ParamOpen.h"
+
+#include "files/ParamFile.h"
+#include "params/ParamSelection.h"
+#include "params/ui/Form_ParamSelect.h"
+#include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace tvx {
+
+namespace {
+
+struct TButtonSpec {
+    const char* name;
+    const char* caption;
+    QRect geometry;
+    const char* hint;
+};
+
+// Export and print open dialogs that are not part of the program yet: their
+// buttons stay disabled.
+enum { kLoad, kExport, kPrint };
+const TButtonSpec kButtons[3] = {
+    {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
+     "A kiválasztott paraméter értékének letöltése a frekvenciaváltóba"},
+    {"Bt_Export", "  Exportálás  ", QRect(390, 80, 91, 25), "A paraméterkészlet exportálása "},
+    {"Bt_Print", "  Nyomtatás ", QRect(390, 110, 91, 25), "A paraméterkészlet nyomtatása"},
+};
+
+constexpr const char* kLegendTexts[3] = {
+    "A paraméter értéke nem egyezik meg az alapbeállítással",
+    "A paraméter nem tölthető be.",
+    "A paraméter csak típusegyezés esetén tölthető be",
+};
+
+constexpr int kLegendLabelLeft = 20;
+constexpr int kStatusBarHeight = 22;
+constexpr int kPanelWidths[4] = {180, 80, 80, 50};
+
+} // namespace
+
+TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog& messages, TForm_ParamSelect& select,
+                                 TForm_Parameters& parameters, QMdiArea* area)
+    : file_(std::make_unique<TFrequencyConverter>()), grid_(*file_, TGridView::File), load_(*file_, connected),
+      messages_(messages), select_(select), parameters_(parameters) {
+    setObjectName("Form_ParamOpen");
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    asker_ = [](TForm_ParamSelect& dialog) { return dialog.exec(); };
+
+    client_ = new QWidget(this);
+    client_->setObjectName("Client");
+    client_->setFixedWidth(kClientWidth);
+
+    gridView_ = new TMenuGrid(grid_, client_);
+    gridView_->setObjectName("MenuGrid");
+    connect(gridView_, &TMenuGrid::RowActivated, this, &TForm_ParamOpen::MenuGridActivate);
+    connect(gridView_, &TMenuGrid::ExpandBoxPressed, this, &TForm_ParamOpen::MenuGridActivate);
+
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        auto* button = new QPushButton(QString::fromUtf8(kButtons[i].caption), client_);
+        button->setObjectName(kButtons[i].name);
+        button->setToolTip(QString::fromUtf8(kButtons[i].hint));
+        button->setGeometry(kButtons[i].geometry);
+        button->setFocusPolicy(Qt::TabFocus);
+        buttons_[i] = button;
+    }
+    buttons_[kExport]->setEnabled(false);
+    buttons_[kPrint]->setEnabled(false);
+    connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_LoadClick);
+    auto* buttonLine = new QFrame(client_);
+    buttonLine->setObjectName("Bevel_Buttons");
+    buttonLine->setFrameShape(QFrame::HLine);
+    buttonLine->setFrameShadow(QFrame::Sunken);
+    buttonLine->setGeometry(390, 72, 91, 2);
+
+    auto* gridLine = new QFrame(client_);
+    gridLine->setObjectName("Bevel_Grid");
+    gridLine->setFrameShape(QFrame::HLine);
+    gridLine->setFrameShadow(QFrame::Sunken);
+    gridLine_ = gridLine;
+    legendImage_ = new QLabel(client_);
+    legendImage_->setObjectName("Image_Legend");
+    QFont small = font();
+    small.setPixelSize(11);
+    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
+        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
+        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
+        legendLabels_[i]->setFont(small);
+    }
+
+    auto* statusBar = new QStatusBar(client_);
+    statusBar->setObjectName("StatusBar");
+    statusBar->setSizeGripEnabled(false);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        auto* panel = new QLabel(statusBar);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(kPanelWidths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 3) panel->setAlignment(Qt::AlignCenter);
+        statusBar->addWidget(panel);
+        panels_[i] = panel;
+    }
+    statusBar_ = statusBar;
+
+    setWidget(client_);
+    client_->installEventFilter(this);
+    if (area) area->addSubWindow(this);
+    // The frame and title bar are the window's margins around its client, known
+    // once the window is polished as a child of the area.
+    ensurePolished();
+    if (layout()) layout()->activate();
+    const QMargins margins = contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    resize(kClientWidth + frame.width(), kClientHeight + frame.height());
+    client_->resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth + frame.width(), kMinHeight);
+    setMaximumWidth(kClientWidth + frame.width());
+    LayoutClient(kClientHeight);
+    FollowMenuBar();
+}
+
+TForm_ParamOpen::~TForm_ParamOpen() = default;
+
+bool TForm_ParamOpen::Create(const std::string& path) {
+    path_ = path;
+    setWindowTitle(QString::fromStdString("Paraméterek - " + FileNameOf(path)));
+    if (!ReadParamFile(path, *file_, messages_)) return false;
+    DrawLegend();
+    grid_.BuildRows(0);
+    gridView_->RowsChanged();
+    FillStatusBar();
+    return true;
+}
+
+void TForm_ParamOpen::SetMenuBarState(std::function<bool()> enabled) {
+    menuBarEnabled_ = std::move(enabled);
+    FollowMenuBar();
+}
+
+void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBarEnabled_ || menuBarEnabled_()); }
+
+void TForm_ParamOpen::DrawLegend() {
+    legendImage_->setPixmap(LegendSquares({colours::White, colours::Red, colours::Aqua}, palette().color(QPalette::Window)));
+}
+
+void TForm_ParamOpen::LayoutClient(int clientHeight) {
+    gridView_->setGeometry(0, 0, kGridWidth, clientHeight - kGridBottomBand);
+    gridLine_->setGeometry(0, clientHeight - 76, kGridWidth, 2);
+    legendImage_->setGeometry(0, clientHeight - 72, 16, 46);
+    const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
+    for (std::size_t i = 0; i < legendLabels_.size(); ++i)
+        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
+    statusBar_->setGeometry(0, clientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+}
+
+bool TForm_ParamOpen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) LayoutClient(client_->height());
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TForm_ParamOpen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) FollowMenuBar();
+    QMdiSubWindow::changeEvent(event);
+}
+
+void TForm_ParamOpen::FillStatusBar() {
+    std::array<std::string, 3> texts;
+    try {
+        texts = {"Frekvenciaváltó: " + file_->TypeText(), file_->ManufacturerNumberText(),
+                 file_->SoftwareVersionText(true)};
+    } catch (const TRangeError&) {
+        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
+}
+
+std::string TForm_ParamOpen::PanelText(int panel) const {
+    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
+    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
+}
+
+QPushButton* TForm_ParamOpen::Button(const char* name) const {
+    for (QPushButton* button : buttons_)
+        if (button->objectName() == QLatin1String(name)) return button;
+    return nullptr;
+}
+
+void TForm_ParamOpen::MenuGridActivate(int row) {
+    // Only headings react: a value is not modified in a file.
+    if (grid_.ToggleExpanded(static_cast<std::size_t>(row))) gridView_->RowsChanged();
+}
+
+void TForm_ParamOpen::Bt_LoadClick() {
+    const auto row = static_cast<std::size_t>(gridView_->CurrentRow());
+    if (row < grid_.RowCount() && grid_.Row(row).IsMenuRow != 0) {
+        const std::size_t m = grid_.Row(row).MenuIndex;
+        if (load_.LoadAllowed(m)) {
+            select_.Configure(filetext::LoadCaption, filetext::LoadVerb, load_.SingleParameter(m));
+            bool all = parameters_.SelectAllLoad();
+            select_.Layout(true, all);
+            const int code = asker_(select_);
+            if (StoreSelectAll(code, all)) parameters_.SetSelectAllLoad(all);
+            lastLoad_ = load_.Load(m, code, messages_);
+            // The loaded values wait in the working set for a download.
+            parameters_.BuildRows(0);
+        }
+    }
+    gridView_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ParamOpen::closeEvent(QCloseEvent* event) {
+    emit Closed(QString::fromStdString(path_));
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace tvx

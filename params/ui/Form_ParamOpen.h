@@ -1,0 +1,109 @@
+#pragma once
+// "Paraméterek - <file>": one parameter file opened in its own child window, with
+// the file's tree, values, units, the marks of values that differ from their
+// defaults and of lines that may not (red) or only for the same converter type
+// (aqua) be loaded, and the load of a selection into the parameters window's
+// working set. The file has a model of its own that never talks to a converter.
+// What the window decides lives in TParamGrid (TGridView::File) and
+// TParamFileLoad; this class draws it and wires it.
+#include "params/ParamFileLoad.h"
+#include "params/ParamGrid.h"
+
+#include <QMdiSubWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QMdiArea;
+class QPushButton;
+
+namespace tvx {
+
+class TForm_ParamSelect;
+class TForm_Parameters;
+class TMenuGrid;
+
+class TForm_ParamOpen : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 498;
+    static constexpr int kClientHeight = 450; // at creation
+    static constexpr int kMinHeight = 380;    // the window's, frame included
+    static constexpr int kGridWidth = 381;
+    static constexpr int kGridBottomBand = 76; // legend and status bar below the grid
+
+    // `connected` is the converter's model whose working set a load changes;
+    // `parameters` the window that shows it. The window stays empty until Create.
+    TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog& messages, TForm_ParamSelect& select,
+                    TForm_Parameters& parameters, QMdiArea* area = nullptr);
+    ~TForm_ParamOpen() override;
+
+    // Reads the file at `path`; false after a failure, which has been shown
+    // through the message dialog (the caller then discards the window).
+    bool Create(const std::string& path);
+    // The full path: it tells the window apart from other file windows.
+    const std::string& Hint() const { return path_; }
+
+    // The load button follows the main window's menu bar, which is disabled while
+    // a transfer with the converter runs; `enabled` tells its state when asked.
+    void SetMenuBarState(std::function<bool()> enabled);
+    // Re-reads that state: on activation and when the main window changes it.
+    void FollowMenuBar();
+
+    // How the selection dialog is shown; tests replace it to answer without a modal loop.
+    using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
+    void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
+
+    TFrequencyConverter& FileModel() { return *file_; }
+    TParamGrid& Core() { return grid_; }
+    TParamFileLoad& Loader() { return load_; }
+    TMenuGrid* Grid() const { return gridView_; }
+    QPushButton* Button(const char* name) const;
+    QLabel* LegendImage() const { return legendImage_; }
+    std::string PanelText(int panel) const;
+    // The summary of the last load, for the caller's journal and tests.
+    const TFileLoadSummary& LastLoad() const { return lastLoad_; }
+
+    // ---- event handlers ----
+    void Bt_LoadClick();
+    void MenuGridActivate(int row); // double click and Enter
+
+signals:
+    // The window is closing: the main window removes its entry from the parameter menu.
+    void Closed(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayoutClient(int clientHeight);
+    void DrawLegend();
+    void FillStatusBar();
+
+    std::unique_ptr<TFrequencyConverter> file_;
+    TParamGrid grid_;
+    TParamFileLoad load_;
+    IMessageDialog& messages_;
+    TForm_ParamSelect& select_;
+    TForm_Parameters& parameters_;
+    TSelectionAsker asker_;
+    std::function<bool()> menuBarEnabled_;
+    std::string path_;
+    TFileLoadSummary lastLoad_;
+
+    QWidget* client_ = nullptr;
+    TMenuGrid* gridView_ = nullptr;
+    std::array<QPushButton*, 3> buttons_{};
+    QWidget* gridLine_ = nullptr;
+    QLabel* legendImage_ = nullptr;
+    std::array<QLabel*, 3> legendLabels_{};
+    QWidget* statusBar_ = nullptr;
+    std::array<QLabel*, 4> panels_{};
+};
+
+} // namespace tvx

@@ -1,0 +1,325 @@
+// Loading a parameter file's values into the connected converter's working set:
+// which lines a selection covers, what may be taken over from a file and from a
+// converter of another type, and the questions and refusals on the way. The
+// file is the sample converter written and read back as a parameter file; the
+// connected converter is the sample converter, or one of another type.
+#include "files/ParamFile.h"
+#include "params/ParamFileLoad.h"
+#include "params/ParamGrid.h"
+#include "params/ParamSelection.h"
+#include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/SampleModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvx {
+namespace {
+
+using testing::LineOf;
+using testing::Trimmed;
+
+constexpr std::uint16_t kGroupButtons = btn::Yes | btn::YesAll | btn::No | btn::NoAll;
+constexpr std::uint16_t kSingleButtons = btn::Yes | btn::No;
+constexpr std::uint16_t kRefusalButtons = btn::Ok | btn::SkipAll;
+
+class ParamFileLoadTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_EQ(testing::BuildSampleModel(source_), "");
+        ASSERT_EQ(testing::BuildSampleModel(connected_), "");
+    }
+
+    // Writes the source as a parameter file and reads it into the file model.
+    void ReadFile() {
+        TParamFileImage image;
+        ASSERT_TRUE(BuildParamFileImage(source_, image));
+        ASSERT_EQ(DecodeParamFile(ParamFileBytes(image), file_), TParamReadResult::Ok);
+        load_ = std::make_unique<TParamFileLoad>(file_, connected_);
+    }
+    // The connected converter becomes one of another type (another supply voltage).
+    void OtherType() {
+        TWords& id = connected_.Identity.Words;
+        id[id.size() - 16 + 6] = 230;
+        ASSERT_NE(connected_.TypeText(), source_.TypeText());
+    }
+    TParamEntry& SourceParam(const std::string& number) {
+        return source_.ParamTable[source_.ParamIndexOf(LineOf(source_, number), true)];
+    }
+    TParamEntry& ConnectedParam(const std::string& number) {
+        return connected_.ParamTable[connected_.ParamIndexOf(LineOf(connected_, number), true)];
+    }
+    // Gives the file's line a valid value other than the converter's.
+    void Differ(const std::string& number) {
+        TParamEntry& p = SourceParam(number);
+        p.Value = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
+    }
+    std::string Working(const std::string& number) {
+        return Trimmed(connected_.ValueText(LineOf(connected_, number), 0, true));
+    }
+    std::string InFile(const std::string& number) { return Trimmed(file_.ValueText(LineOf(file_, number), 0, true)); }
+    bool Modified(const std::string& number) {
+        return connected_.MenuTable[LineOf(connected_, number)].Has(TMenuFlag::Modified);
+    }
+    TFileLoadSummary Load(const std::string& number, int code) {
+        return load_->Load(LineOf(file_, number), code, dialog_);
+    }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (const auto& m : dialog_.Shown()) titles.push_back(m.title);
+        return titles;
+    }
+
+    testsupport::TDecimalSeparatorScope comma_{","};
+    TFrequencyConverter source_;
+    TFrequencyConverter connected_;
+    TFrequencyConverter file_;
+    std::unique_ptr<TParamFileLoad> load_;
+    TScriptedMessageDialog dialog_;
+};
+
+TEST_F(ParamFileLoadTest, SameTypeTakesTheFilesValuesAndMarksThemForDownload) {
+    Differ("2-1-1");
+    Differ("4-1-11"); // may be loaded only into the same type
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    for (const char* number : {"2-1-1", "4-1-11"}) {
+        SCOPED_TRACE(number);
+        ASSERT_NE(Working(number), InFile(number));
+        EXPECT_EQ(Load(number, sel::SelectedChanged), (TFileLoadSummary{1, 0, 0, 0}));
+        EXPECT_EQ(Working(number), InFile(number));
+        EXPECT_TRUE(Modified(number));
+    }
+    EXPECT_TRUE(dialog_.Shown().empty());
+}
+
+// Each refusal of a single line: its message, and the working value left alone.
+TEST_F(ParamFileLoadTest, RefusalsOfASingleLine) {
+    struct TCase {
+        const char* number;
+        std::function<void(ParamFileLoadTest&)> prepare;
+        TIconKind icon;
+        const char* caption;
+        std::vector<std::string> lines;
+    };
+    const std::vector<TCase> cases = {
+        {"11-1-1", nullptr, TIconKind::Warning, "Figyelem!", {filetext::NotLoadable}},
+        {"2-1-2",
+         [](ParamFileLoadTest& t) {
+             TParamEntry& p = t.SourceParam("2-1-2");
+             p.Value = static_cast<std::uint16_t>(t.ConnectedParam("2-1-2").Max + 1);
+             p.Max = static_cast<std::uint16_t>(p.Value + 1); // the file's own limits allow it
+         },
+         TIconKind::Error, "Hiba!", {filetext::NotLoadable, filetext::OutOfLimits}},
+        {"5-1-1-1", [](ParamFileLoadTest& t) { t.SourceParam("5-1-1-1").Value = 13; }, // an option switched off
+         TIconKind::Error, "Hiba!", {filetext::NotLoadable, filetext::NotAvailable}},
+        {"2-2-1",
+         [](ParamFileLoadTest& t) {
+             t.Differ("2-2-1");
+             t.ConnectedParam("2-2-1").MenuIndex = 0; // the converter's program has no such parameter
+         },
+         TIconKind::Error, "Hiba!", {filetext::NotLoadable, filetext::NotInProgram}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        SetUp();
+        if (c.prepare) c.prepare(*this);
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        const std::string before = Working(c.number);
+        dialog_.Clear();
+        const TFileLoadSummary summary = Load(c.number, sel::SelectedAll);
+        EXPECT_EQ(summary, (TFileLoadSummary{0, 1, 0, 0}));
+        ASSERT_EQ(dialog_.Shown().size(), 1u);
+        const TShownMessage& m = dialog_.Shown()[0];
+        EXPECT_EQ(m.icon, c.icon);
+        EXPECT_EQ(m.caption, c.caption);
+        EXPECT_EQ(m.title, std::string(c.number) + "  " + file_.MenuText(LineOf(file_, c.number), true));
+        EXPECT_EQ(m.lines, c.lines);
+        EXPECT_EQ(m.flags, kRefusalButtons);
+        EXPECT_EQ(Working(c.number), before);
+        EXPECT_FALSE(Modified(c.number));
+    }
+}
+
+// A converter of another type: lines loadable only into the same type ask first.
+TEST_F(ParamFileLoadTest, TypeQuestionInSingleAndGroupMode) {
+    struct TCase {
+        const char* name;
+        const char* number; // a single line, or the heading 4-2 over 4-2-1 to 4-2-3
+        int code;
+        std::vector<int> answers;
+        std::uint16_t buttons;
+        std::size_t asked;
+        std::size_t taken;
+    };
+    const std::vector<TCase> cases = {
+        {"single yes", "4-1-11", sel::SelectedAll, {btn::Yes}, kSingleButtons, 1, 1},
+        {"single no", "4-1-11", sel::SelectedAll, {btn::No}, kSingleButtons, 1, 0},
+        {"single closed", "4-1-11", sel::SelectedAll, {kDialogClosed}, kSingleButtons, 1, 0},
+        {"group yes to all", "4-2", sel::SelectedAll, {btn::YesAll}, kGroupButtons, 1, 3},
+        {"group no to all", "4-2", sel::SelectedAll, {btn::NoAll}, kGroupButtons, 1, 0},
+        {"group one by one", "4-2", sel::SelectedAll, {btn::Yes, btn::No, btn::Yes}, kGroupButtons, 3, 2},
+        {"group no, then yes to all", "4-2", sel::SelectedAll, {btn::No, btn::YesAll}, kGroupButtons, 2, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const char* number : {"4-1-11", "4-2-1", "4-2-2", "4-2-3"}) Differ(number);
+        ASSERT_NO_FATAL_FAILURE(OtherType());
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        dialog_ = TScriptedMessageDialog();
+        for (const int answer : c.answers) dialog_.ScriptAnswer(answer);
+        const TFileLoadSummary summary = Load(c.number, c.code);
+        EXPECT_EQ(summary.Taken, c.taken);
+        EXPECT_EQ(summary.TypeRefused + summary.Taken, std::string(c.number) == "4-2" ? 3u : 1u);
+        ASSERT_EQ(dialog_.Shown().size(), c.asked);
+        for (const TShownMessage& m : dialog_.Shown()) {
+            EXPECT_EQ(m.caption, "Figyelem!");
+            EXPECT_EQ(m.lines, (std::vector<std::string>{filetext::SameTypeOnly, filetext::LoadAnyway}));
+            EXPECT_EQ(m.flags, c.buttons);
+        }
+    }
+}
+
+TEST_F(ParamFileLoadTest, AnotherTypeStillTakesLinesLoadableIntoAnyTypeWithoutAsking) {
+    Differ("2-1-1");
+    ASSERT_NO_FATAL_FAILURE(OtherType());
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    EXPECT_EQ(Load("2-1-1", sel::SelectedAll).Taken, 1u);
+    EXPECT_TRUE(dialog_.Shown().empty());
+}
+
+// "Mind kihagyja" silences its own kind for the rest of the load, and only that
+// kind; the next load asks again.
+TEST_F(ParamFileLoadTest, SkipAllSilencesOneKindForTheRestOfTheLoad) {
+    SourceParam("2-1-1").Value = static_cast<std::uint16_t>(ConnectedParam("2-1-1").Max + 1);
+    SourceParam("2-1-1").Max = static_cast<std::uint16_t>(SourceParam("2-1-1").Value + 1);
+    SourceParam("2-1-2").Value = static_cast<std::uint16_t>(ConnectedParam("2-1-2").Max + 1);
+    SourceParam("2-1-2").Max = static_cast<std::uint16_t>(SourceParam("2-1-2").Value + 1);
+    SourceParam("5-1-1-1").Value = 13;
+    SourceParam("11-1-1").Value = 1; // not loadable, differs from its default
+    SourceParam("11-1-2").Value = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+
+    dialog_.ScriptAnswer(btn::SkipAll); // the first limit refusal
+    const TFileLoadSummary first = load_->Load(0, sel::FullChanged, dialog_);
+    // 2-1-1 asked; 2-1-2 and the option of 5-1-1-1 silenced; the not-loadable lines
+    // still asked (the sample's own 11-22-4 differs from its default too).
+    const auto title = [&](const char* number) { return number + ("  " + file_.MenuText(LineOf(file_, number), true)); };
+    EXPECT_EQ(Titles(), (std::vector<std::string>{title("2-1-1"), title("11-1-1"), title("11-1-2"), title("11-22-4")}));
+    EXPECT_EQ(first.Refused, 6u);
+    EXPECT_EQ(load_->Answers().Value, btn::SkipAll);
+
+    dialog_.Clear();
+    load_->Load(LineOf(file_, "2-1"), sel::SelectedChanged, dialog_);
+    EXPECT_EQ(dialog_.Shown().size(), 2u) << "a new load asks again";
+}
+
+// Changed-only loads take the lines whose file value differs from its default,
+// whatever the converter holds; "all" loads take every line.
+TEST_F(ParamFileLoadTest, ChangedOnlyFollowsTheFilesDefaults) {
+    Differ("2-1-1");
+    Differ("2-1-3");
+    TParamEntry& held = ConnectedParam("2-1-2"); // the converter differs, the file does not
+    held.Value = held.Value == held.Min ? static_cast<std::uint16_t>(held.Min + 1) : held.Min;
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    ASSERT_NE(Working("2-1-2"), InFile("2-1-2"));
+
+    EXPECT_EQ(Load("2-1", sel::SelectedChanged).Taken, 2u);
+    EXPECT_NE(Working("2-1-2"), InFile("2-1-2"));
+    EXPECT_EQ(Load("2-1", sel::SelectedAll).Taken, 3u);
+    EXPECT_EQ(Working("2-1-2"), InFile("2-1-2"));
+    EXPECT_TRUE(dialog_.Shown().empty());
+}
+
+TEST_F(ParamFileLoadTest, LogMenusAndCancelledOrMacroCodesLoadNothing) {
+    for (const char* number : {"2-1-1", "2-1-2"}) Differ(number);
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    for (const std::size_t m : {LineOf(file_, "12"), LineOf(file_, "13")}) {
+        EXPECT_FALSE(load_->LoadAllowed(m));
+        EXPECT_EQ(load_->Load(m, sel::FullAll, dialog_), TFileLoadSummary{});
+    }
+    for (const int code : {sel::MacroChanged, sel::MacroAll, sel::Cancelled})
+        EXPECT_EQ(Load("2-1", code), TFileLoadSummary{}) << code;
+    EXPECT_NE(Working("2-1-1"), InFile("2-1-1"));
+    EXPECT_TRUE(dialog_.Shown().empty());
+}
+
+// Without a converter (no tables, no identity) every line that could be loaded is
+// missing: no type question, nothing changed.
+TEST_F(ParamFileLoadTest, NoConverterReportsEveryParameterAsMissing) {
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    TFrequencyConverter none;
+    TParamGrid grid(none); // the parameters window's state before any readout
+    TParamFileLoad load(file_, none);
+    dialog_.ScriptAnswer(btn::Ok);
+    dialog_.ScriptAnswer(btn::SkipAll);
+    const TFileLoadSummary summary = load.Load(LineOf(file_, "4-1-11"), sel::SelectedAll, dialog_);
+    EXPECT_EQ(summary, (TFileLoadSummary{0, 1, 0, 0}));
+    ASSERT_EQ(dialog_.Shown().size(), 1u);
+    EXPECT_EQ(dialog_.Shown()[0].lines, (std::vector<std::string>{filetext::NotLoadable, filetext::NotInProgram}));
+
+    dialog_.Clear();
+    const TFileLoadSummary all = load.Load(0, sel::FullAll, dialog_);
+    EXPECT_EQ(all.Taken, 0u);
+    EXPECT_GT(all.Refused, 100u);
+    for (const TShownMessage& m : dialog_.Shown()) EXPECT_NE(m.lines.front(), filetext::SameTypeOnly);
+}
+
+// The file window's rows: the file's own values, its default marks and the load
+// marks in the marker column.
+TEST_F(ParamFileLoadTest, FileRowsAndMarks) {
+    Differ("2-1-1");
+    Differ("11-1-1");
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    TParamGrid grid(file_, TGridView::File);
+    grid.BuildRows(0);
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t r = 0; r < grid.RowCount(); ++r) {
+        EXPECT_EQ(grid.Row(r).IsMenuRow, 1) << "no log link rows in a file window";
+        rowOf[Trimmed(grid.Cells(r).Text[1])] = r;
+        const int depth = file_.MenuTable[grid.Row(r).MenuIndex].DepthLevel();
+        EXPECT_EQ(grid.Cells(r).Height, depth == 0 ? 24 : 16);
+    }
+    struct TCase {
+        const char* number;
+        std::uint32_t background;
+        std::uint32_t selectedBackground;
+        bool star;
+    };
+    const TCase cases[] = {
+        {"2-1-1", colours::White, colours::Grey, true},
+        {"2-1-2", colours::White, colours::Grey, false},
+        {"4-1-11", colours::Aqua, 0x808000, false},
+        {"11-1-1", colours::Red, 0x000080, false}, // differs, but no star on red
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::size_t r = rowOf.at(c.number);
+        EXPECT_EQ(grid.Cells(r).Text[3], file_.ValueText(LineOf(file_, c.number), 0, true));
+        const TCellLook look = grid.CellLook(r, 0, r + 1);
+        EXPECT_EQ(look.Background, c.background);
+        EXPECT_EQ(look.Star, c.star);
+        EXPECT_FALSE(look.Cross);
+        EXPECT_EQ(grid.CellLook(r, 0, r).Background, c.selectedBackground);
+    }
+
+    // Closing a branch and opening it again gives the same rows; rows above stay.
+    const std::vector<TParamGridRow> before = grid.Rows();
+    const std::size_t heading = rowOf.at("4");
+    ASSERT_TRUE(grid.ToggleExpanded(heading));
+    EXPECT_LT(grid.RowCount(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(heading + 1),
+                           grid.Rows().begin()));
+    ASSERT_TRUE(grid.ToggleExpanded(heading));
+    EXPECT_EQ(grid.Rows(), before);
+    EXPECT_FALSE(grid.ToggleExpanded(rowOf.at("2-1-1")));
+}
+
+} // namespace
+} // namespace tvx

@@ -1,0 +1,131 @@
+// Not a test: the desktop program's frame connected to the emulated converter,
+// with a parameter file of another converter type opened beside the parameters
+// window, loaded (answering the type question) and downloaded. Saves pictures of
+// each step into the given folder: param_open_demo <folder>.
+#include "app/ui/Form_MessageDialog.h"
+#include "app/ui/Form_Tarvolinex.h"
+#include "base/AppPaths.h"
+#include "files/ParamFile.h"
+#include "params/ui/Form_ParamOpen.h"
+#include "line/ui/Form_ParamDlRo.h"
+#include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
+#include "tests/support/SampleModel.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <utility>
+
+namespace {
+
+using namespace tvx;
+
+void Save(QWidget* widget, const QString& folder, const char* name) {
+    widget->grab().save(folder + "/" + name);
+    std::printf("%s/%s\n", folder.toLocal8Bit().constData(), name);
+}
+
+int RowOf(TParamGrid& grid, const std::string& number) {
+    for (std::size_t r = 0; r < grid.RowCount(); ++r)
+        if (grid.Row(r).IsMenuRow && testing::Trimmed(grid.Cells(r).Text[1]) == number) return static_cast<int>(r);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
+    QTemporaryDir dir;
+    SetAppPaths(TAppPaths(dir.filePath("data").toStdString(), dir.filePath("config").toStdString()));
+
+    // Last year's file of the same machine after its drive was replaced by one for
+    // another supply voltage: a few values changed at commissioning.
+    TFrequencyConverter source;
+    if (const std::string error = testing::BuildSampleModel(source); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const std::pair<const char*, std::uint16_t> changes[] = {
+        {"2-1-1", 600}, {"2-1-3", 425}, {"4-1-11", 275}, {"4-2-1", 1}, {"8-1-1", 180}, {"11-1-2", 0}};
+    for (const auto& [number, value] : changes)
+        source.ParamTable[source.ParamIndexOf(testing::LineOf(source, number), true)].Value = value;
+    TWords& id = source.Identity.Words;
+    id[id.size() - 16 + 6] = 230;
+    const std::string path = dir.filePath("szivattyu-2025.par").toStdString();
+    TConsoleMessageDialog console(std::cerr);
+    if (!WriteParamFile(path, source, console)) return 1;
+
+    TForm_Tarvolinex frame(dir.filePath("tarvolinex.ini").toStdString());
+    frame.resize(1120, 780);
+    frame.show();
+    // The first start connects to the emulated converter and reads its tables.
+    QDeadlineTimer deadline(120000);
+    auto& params = frame.ParametersWindow();
+    while (!params.Grid()->isEnabled() && !deadline.hasExpired()) QTest::qWait(50);
+    if (!params.Grid()->isEnabled()) {
+        std::fprintf(stderr, "the table readout did not finish\n");
+        return 1;
+    }
+    QTest::qWait(300);
+
+    frame.SetParamFileNameSource([&] { return std::optional<QString>(QString::fromStdString(path)); });
+    frame.Menu_OpenParameterFileClick();
+    auto* file = frame.findChild<TForm_ParamOpen*>();
+    if (!file) return 1;
+    file->move(0, 0);
+    params.move(510, 0);
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "4-2-3"));
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "4-1-11"));
+    QTest::qWait(200);
+    Save(&frame, folder, "file-window.png");
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "11-2-1"));
+    file->Grid()->SetCurrentRow(RowOf(file->Core(), "11-1-1"));
+    QTest::qWait(200);
+    Save(file, folder, "file-window-red.png");
+    file->Grid()->SetCurrentRow(0);
+
+    // The whole set, changed values only; the type question is pictured and answered.
+    file->SetSelectionAsker([](TForm_ParamSelect&) { return 15; });
+    int questions = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto& dialog = frame.MessageDialog();
+        if (!dialog.isVisible()) return;
+        if (questions++ == 0) Save(&dialog, folder, "type-question.png");
+        dialog.done(questions == 1 ? btn::YesAll : btn::Ok);
+    });
+    answer.start(100);
+    file->Bt_LoadClick();
+    params.Grid()->SetCurrentRow(RowOf(params.Core(), "2-1-1"));
+    QTest::qWait(200);
+    Save(&frame, folder, "loaded.png");
+
+    params.SetSelectionAsker([](TForm_ParamSelect&) { return 15; });
+    bool pictured = false;
+    QTimer transfer;
+    QObject::connect(&transfer, &QTimer::timeout, [&] {
+        auto& window = frame.TransferWindow();
+        if (!window.isVisible()) return;
+        if (!pictured) Save(&window, folder, "download.png");
+        pictured = true;
+        auto* ok = window.findChild<QWidget*>("Bt_OK");
+        if (ok && ok->isVisible()) QMetaObject::invokeMethod(ok, "click");
+    });
+    transfer.start(200);
+    params.Bt_DownloadReadClick(true);
+    QTest::qWait(500);
+    Save(&frame, folder, "downloaded.png");
+    answer.stop();
+    transfer.stop();
+    frame.close();
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The parameter file window on screen (offscreen): its layout and status bar, the
+// painted load marks, folding, and the load into the parameters window through
+// the selection dialog, with the type question of a converter of another type.
+#include "files/ParamFile.h"
+#include "params/ui/Form_ParamOpen.h"
+#include "params/ui/Form_ParamModify.h"
+#include "params/ui/Form_ParamSelect.h"
+#include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
+#include "tests/app/TempFolder.h"
+#include "tests/params/RecordingCommands.h"
+#include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/SampleModel.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+using testing::LineOf;
+using testing::Trimmed;
+
+class ParamOpenWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(testing::BuildSampleModel(connected_), "");
+        ASSERT_EQ(testing::BuildSampleModel(source_), "");
+        frame_.setCentralWidget(area_);
+        frame_.resize(1100, 800);
+        select_ = new TForm_ParamSelect(messages_, &frame_);
+        modify_ = new TForm_ParamModify(connected_, messages_, &frame_);
+        params_ = new TForm_Parameters(connected_, *select_, *modify_, &commands_, area_);
+        // The parameters window resets its model when it is made, as before the first readout.
+        ASSERT_EQ(testing::BuildSampleModel(connected_), "");
+        params_->EnableCommands(true);
+        params_->BuildRows(0);
+        frame_.show();
+    }
+    // Writes the source as a file and opens it in a new window.
+    void Open() {
+        ASSERT_TRUE(WriteParamFile(path_, source_, messages_));
+        form_ = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+        ASSERT_TRUE(form_->Create(path_));
+        form_->move(0, 0);
+        form_->show();
+    }
+    void Differ(const std::string& number) {
+        TParamEntry& p = source_.ParamTable[source_.ParamIndexOf(LineOf(source_, number), true)];
+        p.Value = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
+    }
+    int RowOf(const std::string& number) {
+        const TParamGrid& grid = form_->Core();
+        for (std::size_t r = 0; r < grid.RowCount(); ++r)
+            if (Trimmed(grid.Cells(r).Text[1]) == number) return static_cast<int>(r);
+        ADD_FAILURE() << "no row " << number;
+        return 0;
+    }
+    // The colour in the marker cell of `row`, painted while another row is selected.
+    QColor Mark(int row) {
+        TMenuGrid* grid = form_->Grid();
+        grid->SetCurrentRow(row); // scrolls it into view
+        grid->SetCurrentRow(row == 0 ? 1 : row - 1);
+        QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        grid->PaintRows(painter, grid->verticalScrollBar()->value(), image.height());
+        painter.end();
+        const QRect cell = grid->CellRect(row, 0);
+        return image.pixelColor(cell.left() + 1, cell.top() + 1);
+    }
+    std::string Working(const std::string& number) {
+        return Trimmed(connected_.ValueText(LineOf(connected_, number), 0, true));
+    }
+
+    testsupport::TDecimalSeparatorScope comma_{","};
+    test::TTempFolder dir_;
+    std::string path_ = (dir_ / "gep 7.par").string();
+    TFrequencyConverter connected_;
+    TFrequencyConverter source_;
+    TScriptedMessageDialog messages_;
+    testing::RecordingCommands commands_;
+    QMainWindow frame_;
+    QMdiArea* area_ = new QMdiArea;
+    TForm_ParamSelect* select_ = nullptr;
+    TForm_ParamModify* modify_ = nullptr;
+    TForm_Parameters* params_ = nullptr;
+    TForm_ParamOpen* form_ = nullptr;
+};
+
+TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
+    Differ("2-1-1");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Paraméterek - gep 7.par"));
+    EXPECT_EQ(form_->Hint(), path_);
+    EXPECT_EQ(form_->widget()->size(), QSize(498, 450));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 450 - 76));
+    EXPECT_EQ(form_->Button("Bt_Load")->geometry(), QRect(390, 5, 91, 60));
+    EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 72, 16, 46));
+    EXPECT_EQ(form_->PanelText(0), "Frekvenciaváltó: " + source_.TypeText());
+    EXPECT_EQ(form_->PanelText(1), source_.ManufacturerNumberText());
+    EXPECT_EQ(form_->PanelText(2), source_.SoftwareVersionText(true));
+    EXPECT_EQ(form_->PanelText(3), "");
+
+    EXPECT_EQ(Mark(RowOf("2-1-1")), QColor(Qt::white));
+    EXPECT_EQ(Mark(RowOf("4-1-11")), QColor(0, 255, 255));
+    EXPECT_EQ(Mark(RowOf("11-1-1")), QColor(255, 0, 0));
+
+    // Enter on a heading closes and reopens its branch; on a parameter nothing happens.
+    const std::vector<TParamGridRow> rows = form_->Core().Rows();
+    form_->Grid()->setFocus();
+    for (const char* number : {"4", "4", "2-1-1"}) {
+        form_->Grid()->SetCurrentRow(RowOf(number));
+        QTest::keyClick(form_->Grid(), Qt::Key_Return);
+        if (std::string(number) == "4" && form_->Core().Rows() != rows) {
+            EXPECT_LT(form_->Core().RowCount(), rows.size());
+        }
+    }
+    EXPECT_EQ(form_->Core().Rows(), rows);
+}
+
+TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
+    for (const char* number : {"2-1-1", "4-1-11", "4-2-1"}) Differ(number);
+    TWords& id = source_.Identity.Words;
+    id[id.size() - 16 + 6] = 230; // another supply voltage: another type
+    ASSERT_NO_FATAL_FAILURE(Open());
+    form_->SetSelectionAsker([](TForm_ParamSelect& dialog) {
+        // The wording and the remembered choice of the load.
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Paraméterek betöltése"));
+        return 15;
+    });
+    messages_.ScriptAnswer(btn::Yes);   // 4-1-11
+    messages_.ScriptAnswer(btn::NoAll); // 4-2-1, and any further
+    form_->Grid()->SetCurrentRow(RowOf("2-1-1"));
+    form_->Bt_LoadClick();
+
+    ASSERT_EQ(messages_.Shown().size(), 3u) << "two type questions, then the sample's unloadable 11-22-4";
+    EXPECT_EQ(messages_.Shown()[0].flags, btn::Yes | btn::YesAll | btn::No | btn::NoAll);
+    EXPECT_EQ(messages_.Shown()[2].title, "11-22-4  " + source_.MenuText(LineOf(source_, "11-22-4"), true));
+    EXPECT_EQ(form_->LastLoad().TypeRefused, 1u);
+    EXPECT_FALSE(params_->SelectAllLoad());
+    for (const char* number : {"2-1-1", "4-1-11"}) {
+        SCOPED_TRACE(number);
+        const std::size_t m = LineOf(connected_, number);
+        EXPECT_TRUE(connected_.MenuTable[m].Has(TMenuFlag::Modified));
+        EXPECT_EQ(Working(number), Trimmed(form_->FileModel().ValueText(LineOf(form_->FileModel(), number), 0, true)));
+    }
+    EXPECT_FALSE(connected_.MenuTable[LineOf(connected_, "4-2-1")].Has(TMenuFlag::Modified));
+    // The parameters window lists the loaded value.
+    const TParamGrid& rows = params_->Core();
+    bool listed = false;
+    for (std::size_t r = 0; r < rows.RowCount(); ++r)
+        if (rows.Row(r).IsMenuRow && Trimmed(rows.Cells(r).Text[1]) == "2-1-1")
+            listed = Trimmed(rows.Cells(r).Text[3]) == Working("2-1-1");
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    bool menuBar = true;
+    form_->SetMenuBarState([&] { return menuBar; });
+    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
+    menuBar = false;
+    form_->FollowMenuBar();
+    EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
+    menuBar = true;
+    form_->FollowMenuBar();
+    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
+}
+
+TEST_F(ParamOpenWindow, AFileThatCannotBeReadMakesNoWindowAndSaysWhy) {
+    test::TTempFolder::Write(path_, "not a parameter file");
+    auto* form = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+    EXPECT_FALSE(form->Create(path_));
+    ASSERT_EQ(messages_.Shown().size(), 1u);
+    EXPECT_EQ(messages_.Shown()[0].caption, "Hiba!");
+    EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{parmsg::NotParamFile});
+    delete form;
+}
+
+} // namespace
+} // namespace tvx
