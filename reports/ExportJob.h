@@ -78,7 +78,9 @@ TExportResult ExportParamSet(TFrequencyConverter& model, const TExportSettings& 
                              TExportState& state, IByteSink& sink, IExportProgress* progress = nullptr);
 
 // Exports a log's rows as the log window hands them over (LogExport): five
-// columns, every row with flag word 0. Stops between rows when `state.Cancel` is set.
+// columns, every row with flag word 0. Calls ProcessEvents after each row (no
+// range or position: the log window shows no progress) and stops between rows
+// when `state.Cancel` is set.
 TExportResult ExportLog(const TLogExport& log, TExportFormat format, TExportState& state, IByteSink& sink,
                         IExportProgress* progress = nullptr);
 
