@@ -20,6 +20,9 @@ const std::vector<TCommand>& Commands() {
         {"log", "log --port PORT (--event|--error) -o KIMENET.log", "a frekvenciaváltó esemény- (--event) vagy hibanaplójának (--error) kiolvasása napló fájlba (haladás a hibakimeneten)",
          {"port", "o"}, RunLog, {"event", "error"}},
         {"show", "show FÁJL.par|FÁJL.log", "napló fájlnál a napló ablak sorai tabulátorral: sorszám, dátum, idő, üzemóra, esemény vagy hiba; előtte # sorok: típus, gyári szám, verzió, oszlopcímek. Paraméter fájlnál a fájl ablakának sorai tabulátorral: menüszám, szöveg, érték, mértékegység, alapérték, jelek (* eltér az alapértéktől, X nem tölthető be, T csak azonos típusba, G nem átvihető, H fejléc, ? olvashatatlan); előtte # sorok: típus, gyári szám, verzió", {}, RunShow},
+        {"export", "export FÁJL.par|FÁJL.log --format txt|csv|xls|html -o KIMENET [--changed] [--params-only] [--no-value] [--no-default]",
+         "paraméter fájl exportálása, ahogy az Exportálás ablak a teljes paraméterkészletet írja: txt szóközökkel formázott szöveg, csv pontosvesszővel tagolt, xls munkalap, html weblap (Windows-1250, CR LF). --changed csak az alapbeállítástól eltérő paraméterek, --params-only menüpontok nélkül, --no-value / --no-default az aktuális érték / alapbeállítás oszlopa nélkül (a kettő együtt használati hiba). Napló fájlt úgy ír, ahogy a napló ablak exportálja",
+         {"format", "o"}, RunExport, {"changed", "params-only", "no-value", "no-default"}},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

@@ -14,6 +14,7 @@ int RunCheck(const TArgs& args, TIo& io);
 int RunGet(const TArgs& args, TIo& io);
 int RunSet(const TArgs& args, TIo& io);
 int RunLog(const TArgs& args, TIo& io);
+int RunExport(const TArgs& args, TIo& io);
 int RunDownload(const TArgs& args, TIo& io);
 
 // A log file by its header; a file with neither a log nor a parameter file header
