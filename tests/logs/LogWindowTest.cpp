@@ -35,6 +35,9 @@ public:
     }
     void OpenLogFileCommand() override { ++openCommands; }
     void LogWindowClosing(TForm_Log& window) override { closing.push_back(window.Tag()); }
+    void ExportLog(const TLogExport& log) override { exports.push_back(log); }
+
+    std::vector<TLogExport> exports;
 
     std::vector<TLogKind> started;
     int openCommands = 0;
