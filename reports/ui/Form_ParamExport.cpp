@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,18 +51,23 @@ TForm_ParamExport::TForm_ParamExport(IMessageDialog& messages, QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
     setModal(true);
 
+    // The options stand one under the other: their Hungarian captions are long.
     auto* params = new QGroupBox(Utf8(" Paraméterek "), this);
     params->setObjectName("Group_Params");
-    params->setGeometry(8, 4, 374, 104);
-    radioFull_ = AddRadio(params, "Radio_Full", "Teljes paraméterkészlet", QRect(10, 20, 148, 20));
-    radioMacro_ = AddRadio(params, "Radio_Macro", "Kiválasztott makró", QRect(10, 44, 148, 20));
-    radioCurrent_ = AddRadio(params, "Radio_Current", "Aktuális menüpont", QRect(10, 68, 148, 20));
+    params->setGeometry(8, 2, 374, 128);
+    radioFull_ = AddRadio(params, "Radio_Full", "Teljes paraméterkészlet", QRect(10, 18, 200, 20));
+    radioMacro_ = AddRadio(params, "Radio_Macro", "Kiválasztott makró", QRect(10, 38, 200, 20));
+    radioCurrent_ = AddRadio(params, "Radio_Current", "Aktuális menüpont", QRect(10, 58, 200, 20));
     radioMacro_->setEnabled(false);
     radioCurrent_->setEnabled(false);
     auto* selection = new QButtonGroup(this);
     for (QRadioButton* r : {radioFull_, radioMacro_, radioCurrent_}) selection->addButton(r);
-    radioAll_ = AddRadio(params, "Radio_SelectAll", "Összes paraméter", QRect(160, 20, 210, 20));
-    radioChanged_ = AddRadio(params, "Radio_NonDefault", "Alapbeállítástól eltérő paraméterek", QRect(160, 44, 210, 20));
+    auto* line = new QFrame(params);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(10, 80, 354, 2);
+    radioAll_ = AddRadio(params, "Radio_SelectAll", "Összes paraméter", QRect(10, 85, 354, 20));
+    radioChanged_ = AddRadio(params, "Radio_NonDefault", "Alapbeállítástól eltérő paraméterek", QRect(10, 105, 354, 20));
     auto* narrowing = new QButtonGroup(this);
     narrowing->addButton(radioAll_);
     narrowing->addButton(radioChanged_);
@@ -69,13 +75,13 @@ TForm_ParamExport::TForm_ParamExport(IMessageDialog& messages, QWidget* parent)
 
     auto* values = new QGroupBox(Utf8(" Paraméter értékek "), this);
     values->setObjectName("Group_Values");
-    values->setGeometry(8, 112, 374, 50);
+    values->setGeometry(8, 132, 374, 62);
     checkValue_ = new QCheckBox(Utf8("Aktuális érték exportálása"), values);
     checkValue_->setObjectName("Check_Value");
-    checkValue_->setGeometry(10, 20, 180, 20);
+    checkValue_->setGeometry(10, 18, 354, 20);
     checkDefault_ = new QCheckBox(Utf8("Alapbeállítás exportálása"), values);
     checkDefault_->setObjectName("Check_Default");
-    checkDefault_->setGeometry(190, 20, 180, 20);
+    checkDefault_->setGeometry(10, 38, 354, 20);
     // At least one value column is always chosen.
     connect(checkValue_, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) checkDefault_->setChecked(true);
@@ -86,19 +92,19 @@ TForm_ParamExport::TForm_ParamExport(IMessageDialog& messages, QWidget* parent)
 
     auto* menus = new QGroupBox(Utf8(" Menüpontok "), this);
     menus->setObjectName("Group_MenuPoints");
-    menus->setGeometry(8, 166, 374, 66);
+    menus->setGeometry(8, 196, 374, 62);
     radioMenuPoints_ =
-        AddRadio(menus, "Radio_MenuPoints", "Paraméterek exportálása menüpontokkal együtt", QRect(10, 18, 350, 20));
-    radioParamsOnly_ = AddRadio(menus, "Radio_ParamsOnly", "Csak a paraméterek exportálása", QRect(10, 40, 350, 20));
+        AddRadio(menus, "Radio_MenuPoints", "Paraméterek exportálása menüpontokkal együtt", QRect(10, 18, 354, 20));
+    radioParamsOnly_ = AddRadio(menus, "Radio_ParamsOnly", "Csak a paraméterek exportálása", QRect(10, 38, 354, 20));
 
     progressLabel_ = new QLabel(this);
     progressLabel_->setObjectName("Label_Progress");
     progressLabel_->setAlignment(Qt::AlignCenter);
-    progressLabel_->setGeometry(8, 236, 374, 16);
+    progressLabel_->setGeometry(8, 258, 374, 14);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("ProgressBar");
     progressBar_->setTextVisible(false);
-    progressBar_->setGeometry(8, 254, 374, 16);
+    progressBar_->setGeometry(8, 272, 374, 7);
 
     exportButton_ = new QPushButton(Utf8("Exportálás"), this);
     exportButton_->setObjectName("Bt_Export");
