@@ -11,6 +11,11 @@ TPortThread::~TPortThread() {
     if (thread_.joinable()) {
         // Wakes the sleep and any hand-over the thread is waiting on.
         thread_.request_stop();
+        {
+            // ... and its wait on the device; the wake is kept if it has not begun yet.
+            std::lock_guard lock(linkMutex_);
+            if (link_) link_->WakeWaiter();
+        }
         thread_.join();
     }
     Close();
@@ -86,6 +91,11 @@ bool TPortThread::Open() {
         link_ = std::move(link);
         open_.store(true);
     }
+    {
+        std::lock_guard lock(sleepMutex_);
+        ++opens_;
+    }
+    sleepCv_.notify_all();
     if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { ReadLoop(stop); });
     return true;
 }
@@ -125,21 +135,38 @@ void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& resul
 
 void TPortThread::ReadLoop(std::stop_token stop) {
     while (!stop.stop_requested()) {
+        const std::chrono::milliseconds limit(pollIntervalMs_.load());
+        std::uint64_t opens = 0;
         {
-            std::unique_lock lock(sleepMutex_);
-            sleepCv_.wait_for(lock, stop, std::chrono::milliseconds(pollIntervalMs_.load()),
-                              [] { return false; });
+            // Taken before the link, so an open in between ends the sleep below.
+            std::lock_guard lock(sleepMutex_);
+            opens = opens_;
         }
+        std::shared_ptr<ISerialLink> link;
+        {
+            std::lock_guard lock(linkMutex_);
+            if (open_.load()) link = link_;
+        }
+        if (!link) {
+            std::unique_lock lock(sleepMutex_);
+            sleepCv_.wait_for(lock, stop, limit, [&] { return opens_ != opens; });
+            continue;
+        }
+        // Every pass reads, whatever ended the wait: a link that misses an
+        // arrival is still read once per poll interval.
+        link->WaitForData(limit);
         if (stop.stop_requested()) break;
 
         auto chunk = std::make_shared<TBytes>();
         std::uint64_t session = 0;
         {
             std::lock_guard lock(linkMutex_);
-            if (!open_.load() || !link_) continue;
+            // Closed (or closed and reopened) during the wait: the next pass takes the new link.
+            if (!open_.load() || link_ != link) continue;
             if (!link_->ReadWaiting(*chunk) || chunk->empty()) continue;
             session = session_.load();
         }
+        link.reset();
         // The chunk is shared with the job: if the hand-over is abandoned at
         // shutdown while the job is somehow still running, it keeps its data.
         gate_.RunOnMainThread([this, chunk, session] { Deliver(*chunk, session); }, stop);

@@ -1,8 +1,11 @@
 #pragma once
 // The program's only link object: owns the line to the converter (a serial
-// device or an FTDI USB adapter), polls it on its own thread and hands every
+// device or an FTDI USB adapter), waits on it on its own thread and hands every
 // received chunk to the main thread, waiting until the receive callback has
 // returned. Opening, closing, the setters and writing happen on the main thread.
+//
+// The thread wakes as soon as bytes arrive; the poll interval only bounds how
+// long one pass may wait, so a link that cannot tell is still read that often.
 //
 // Lifetime: create and destroy it on the main thread; the message dialog and
 // the gate must outlive it. It must not be destroyed from inside its own
@@ -113,14 +116,19 @@ private:
     // The port thread reads while the main thread may write, close or reopen:
     // every use of the link (and the swap of the link itself) is under this lock.
     // The port thread never holds it while it waits on a hand-over.
+    // The port thread waits on the device without this lock (a write must not
+    // sit out the wait): it keeps its own reference so a close cannot free the
+    // link under the wait, and the link's Close ends the wait.
     mutable std::mutex linkMutex_;
-    std::unique_ptr<ISerialLink> link_;
+    std::shared_ptr<ISerialLink> link_;
     std::atomic<bool> open_{false};
     // Counts closes, so a chunk read before a close is not delivered after it.
     std::atomic<std::uint64_t> session_{0};
 
+    // While the port is closed the thread sleeps here; an open ends the sleep.
     std::mutex sleepMutex_;
     std::condition_variable_any sleepCv_;
+    std::uint64_t opens_ = 0;
     std::jthread thread_;
 };
 

@@ -21,4 +21,19 @@ std::optional<int> UsbDeviceIndex(const std::string& portName) {
     return static_cast<int>(n - 1);
 }
 
+bool TLinkWaiter::Wait(std::chrono::steady_clock::duration limit) {
+    std::unique_lock lock(mutex_);
+    const bool woken = cv_.wait_for(lock, limit, [this] { return woken_; });
+    woken_ = false;
+    return woken;
+}
+
+void TLinkWaiter::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    cv_.notify_all();
+}
+
 } // namespace tvx

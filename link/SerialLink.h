@@ -4,9 +4,12 @@
 // interface; which ones are built is decided by the build, not in the code.
 #include "protocol/Bytes.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -61,10 +64,32 @@ public:
     // Replaces `out` with the bytes waiting now (possibly none) without waiting
     // for more; false when the read failed.
     virtual bool ReadWaiting(TBytes& out) = 0;
+    // Blocks until bytes are waiting, `limit` has passed, or the wait is woken
+    // (WakeWaiter, or Close from another thread); true when bytes are waiting.
+    // A closed link returns false at once. The port thread calls this without
+    // its link lock, so it must be safe against Write, WakeWaiter and Close on
+    // the main thread, and Close must not return while a wait still uses the device.
+    virtual bool WaitForData(std::chrono::milliseconds limit) = 0;
+    // Ends the wait in progress, or the next one when none is in progress.
+    virtual void WakeWaiter() = 0;
     // Writes all bytes within the write timeout; false on failure or timeout.
     virtual bool Write(const std::uint8_t* bytes, std::size_t count) = 0;
     // The settings the device reports as applied; nothing when closed or unknown.
     virtual std::optional<TLineSettings> AppliedSettings() const = 0;
+};
+
+// A wait that only a wake or its limit ends, for links without a device to
+// wait on: their owner wakes it when bytes arrive (Wake) or to end it.
+class TLinkWaiter {
+public:
+    // True when woken (the wake is used up), false when `limit` passed first.
+    bool Wait(std::chrono::steady_clock::duration limit);
+    void Wake();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
 };
 
 // "USB" followed by a decimal n >= 1 names FTDI device index n - 1; a name that

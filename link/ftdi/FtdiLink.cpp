@@ -2,6 +2,8 @@
 
 #include <ftdi.h>
 
+#include <chrono>
+
 namespace tvx {
 
 namespace {
@@ -69,6 +71,8 @@ TFtdiLink::~TFtdiLink() {
 }
 
 void TFtdiLink::ReleaseLocked() {
+    pending_.clear();
+    readFailed_ = false;
     if (!ctx_) return;
     if (open_) ftdi_usb_close(ctx_);
     ftdi_free(ctx_);
@@ -133,6 +137,14 @@ bool TFtdiLink::ReadWaiting(TBytes& out) {
     out.clear();
     std::lock_guard lock(mutex_);
     if (!open_) return false;
+    if (readFailed_) {
+        readFailed_ = false;
+        return false;
+    }
+    if (!pending_.empty()) {
+        out.swap(pending_);
+        return true;
+    }
     // Returns what the adapter holds; an empty packet (sent every latency period)
     // ends the read, so this does not wait for more.
     out.resize(kReadChunk);
@@ -143,6 +155,35 @@ bool TFtdiLink::ReadWaiting(TBytes& out) {
     }
     out.resize(static_cast<std::size_t>(n));
     return true;
+}
+
+bool TFtdiLink::WaitForData(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        bool failed = false;
+        {
+            // Taken per read, not for the whole wait: a write waits one latency period at most.
+            std::lock_guard lock(mutex_);
+            if (!open_) return false;
+            if (!pending_.empty() || readFailed_) return true;
+            TBytes got(kReadChunk);
+            const int n = ftdi_read_data(ctx_, got.data(), kReadChunk);
+            if (n > 0) {
+                got.resize(static_cast<std::size_t>(n));
+                pending_ = std::move(got);
+                return true;
+            }
+            failed = readFailed_ = n < 0;
+        }
+        // An unplugged adapter fails every read at once: the failure is reported
+        // after the limit, not in a busy loop.
+        if (failed) {
+            waiter_.Wait(deadline - Clock::now());
+            return true;
+        }
+        if (waiter_.Wait(Clock::duration::zero()) || Clock::now() >= deadline) return false;
+    }
 }
 
 bool TFtdiLink::Write(const std::uint8_t* bytes, std::size_t count) {

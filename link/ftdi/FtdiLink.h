@@ -30,6 +30,11 @@ public:
     bool Close() override;
     bool IsOpen() const override;
     bool ReadWaiting(TBytes& out) override;
+    // The library has nothing to poll: the wait reads. With the latency timer at
+    // 2 ms the adapter answers every read within one period, with data or without,
+    // so each read returns that quickly and the wait looks again.
+    bool WaitForData(std::chrono::milliseconds limit) override;
+    void WakeWaiter() override { waiter_.Wake(); }
     bool Write(const std::uint8_t* bytes, std::size_t count) override;
     std::optional<TLineSettings> AppliedSettings() const override;
 
@@ -45,6 +50,11 @@ private:
     ftdi_context* ctx_ = nullptr;
     bool open_ = false;
     TLineSettings applied_;
+    // What a wait read, handed out by the next ReadWaiting; a failed read is
+    // kept for it to report.
+    TBytes pending_;
+    bool readFailed_ = false;
+    TLinkWaiter waiter_;
 };
 
 } // namespace tvx

@@ -143,10 +143,18 @@ std::optional<std::uint32_t> SpeedToBaud(speed_t speed) {
     return std::nullopt;
 }
 
-TPosixSerialLink::TPosixSerialLink(std::string portName) : path_(SerialDevicePath(portName)) {}
+TPosixSerialLink::TPosixSerialLink(std::string portName) : path_(SerialDevicePath(portName)) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = fds[0];
+        wakeWrite_ = fds[1];
+    }
+}
 
 TPosixSerialLink::~TPosixSerialLink() {
     Close();
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
 }
 
 TLinkOpenResult TPosixSerialLink::Fail(int err) {
@@ -183,6 +191,8 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
 // the platform behaves), so the link is always closed afterwards.
 bool TPosixSerialLink::Close() {
     if (fd_ < 0) return true;
+    WakeWaiter();
+    std::lock_guard lock(waitMutex_);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
@@ -204,6 +214,39 @@ bool TPosixSerialLink::ReadWaiting(TBytes& out) {
     }
     out.resize(static_cast<std::size_t>(n));
     return true;
+}
+
+bool TPosixSerialLink::WaitForData(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    std::lock_guard lock(waitMutex_);
+    if (fd_ < 0) return false;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    const nfds_t count = wakeRead_ >= 0 ? 2 : 1;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int r = ::poll(p, count, static_cast<int>(std::clamp<long long>(left, 0, 1'000'000)));
+        if (r < 0) return false; // a signal: the port thread simply starts its next pass
+        if (r == 0) return false;
+        if (count == 2 && (p[1].revents & POLLIN)) {
+            std::uint8_t drain[64];
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {}
+            return false;
+        }
+        int waiting = 0;
+        if ((p[0].revents & POLLIN) && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+        // Readable without bytes, hung up or in error (the other end of a pty went
+        // away): the device would say so at once forever, so sit out the limit on
+        // the wake alone, as the fixed sleep did before.
+        p[0].fd = -1;
+    }
+}
+
+void TPosixSerialLink::WakeWaiter() {
+    if (wakeWrite_ < 0) return;
+    const std::uint8_t one = 1;
+    // A full pipe already holds a wake.
+    [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &one, 1);
 }
 
 bool TPosixSerialLink::Write(const std::uint8_t* bytes, std::size_t count) {

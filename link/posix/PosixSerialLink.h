@@ -3,6 +3,7 @@
 // name; a name with a '/' is taken as a path (so a pseudo-terminal works too).
 #include "link/SerialLink.h"
 
+#include <mutex>
 #include <string>
 #include <termios.h>
 
@@ -32,6 +33,8 @@ public:
     bool Close() override;
     bool IsOpen() const override { return fd_ >= 0; }
     bool ReadWaiting(TBytes& out) override;
+    bool WaitForData(std::chrono::milliseconds limit) override;
+    void WakeWaiter() override;
     bool Write(const std::uint8_t* bytes, std::size_t count) override;
     std::optional<TLineSettings> AppliedSettings() const override;
 
@@ -42,6 +45,14 @@ private:
 
     std::string path_;
     int fd_ = -1;
+    // A pipe whose byte ends a wait; it lives as long as the link, so a wake
+    // never races the descriptors' close. -1 when it could not be made: the
+    // wait then ends only by data, close or its limit.
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    // Held by a wait for its whole poll and by Close around releasing the
+    // device, so the descriptor is never closed (and its number reused) under a poll.
+    std::mutex waitMutex_;
     termios saved_{}; // the device's own settings, restored at close
     TLinkTimeouts timeouts_;
 };

@@ -89,6 +89,14 @@ void TSimBench::Receive(TBytes& out) {
     out.swap(arrived_);
 }
 
+std::optional<std::chrono::microseconds> TSimBench::UntilNextDue() {
+    std::lock_guard lock(mutex_);
+    if (!connected_) return std::nullopt;
+    AdvanceToNowLocked();
+    if (!arrived_.empty()) return std::chrono::microseconds::zero();
+    return std::chrono::microseconds(sim_->NextDueMicros() - sim_->NowMicros());
+}
+
 void TSimBench::Send(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(mutex_);
     if (!connected_) return;
@@ -125,7 +133,24 @@ bool TSimLink::Close() {
     if (!open_) return true;
     bench_->Disconnect();
     open_ = false;
+    waiter_.Wake();
     return true;
+}
+
+bool TSimLink::WaitForData(std::chrono::milliseconds limit) {
+    // Not less than this at a time: a step due now that sends nothing must not spin.
+    constexpr auto kMinStep = std::chrono::microseconds(100);
+    const auto deadline = SteadyNow() + limit;
+    for (;;) {
+        if (!open_) return false;
+        const auto due = bench_->UntilNextDue();
+        if (!due) return false;
+        if (*due == std::chrono::microseconds::zero()) return true;
+        const auto left = deadline - SteadyNow();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        const std::chrono::steady_clock::duration step = std::max<std::chrono::steady_clock::duration>(*due, kMinStep);
+        if (waiter_.Wait(std::min(step, left))) return false;
+    }
 }
 
 bool TSimLink::ReadWaiting(TBytes& out) {
@@ -138,6 +163,7 @@ bool TSimLink::ReadWaiting(TBytes& out) {
 bool TSimLink::Write(const std::uint8_t* bytes, std::size_t count) {
     if (!open_) return false;
     bench_->Send(std::span<const std::uint8_t>(bytes, count));
+    waiter_.Wake();
     return true;
 }
 

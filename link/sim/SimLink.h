@@ -8,10 +8,12 @@
 #include "link/SerialLink.h"
 #include "sim/ConverterSim.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,9 @@ public:
 
     // Moves the converter to now and replaces `out` with what arrived meanwhile.
     void Receive(TBytes& out);
+    // Moves the converter to now: zero when bytes have arrived, else the
+    // converter's time until it next does something; nothing when no link has it.
+    std::optional<std::chrono::microseconds> UntilNextDue();
     // Moves the converter to now and hands it what the PC wrote.
     void Send(std::span<const std::uint8_t> bytes);
 
@@ -73,8 +78,12 @@ public:
     TLinkOpenResult Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
                          const TLinkQueueSizes& queues) override;
     bool Close() override;
-    bool IsOpen() const override { return open_; }
+    bool IsOpen() const override { return open_.load(); }
     bool ReadWaiting(TBytes& out) override;
+    // Sleeps until the converter next does something, so bytes are read when
+    // they are due; a write wakes it, since the converter's plans change.
+    bool WaitForData(std::chrono::milliseconds limit) override;
+    void WakeWaiter() override { waiter_.Wake(); }
     bool Write(const std::uint8_t* bytes, std::size_t count) override;
     std::optional<TLineSettings> AppliedSettings() const override;
 
@@ -83,7 +92,8 @@ public:
 private:
     std::shared_ptr<TSimBench> bench_;
     std::string benchError_;
-    bool open_ = false;
+    std::atomic<bool> open_{false};
+    TLinkWaiter waiter_;
     TLineSettings applied_;
 };
 

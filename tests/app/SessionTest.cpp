@@ -41,6 +41,8 @@ public:
         out.clear();
         return false;
     }
+    bool WaitForData(std::chrono::milliseconds) override { return false; } // never open
+    void WakeWaiter() override {}
     bool Write(const std::uint8_t*, std::size_t) override { return false; }
     std::optional<TLineSettings> AppliedSettings() const override { return std::nullopt; }
 

@@ -5,11 +5,13 @@
 #include "link/SerialLink.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <vector>
 
 namespace tvx::test {
@@ -39,6 +41,16 @@ private:
     std::string slavePath_;
 };
 
+// Polls `done` until it holds or the deadline passes; returns `done()`.
+template <typename Pred> bool WaitUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // Pumps the gate until `done` holds or the deadline passes; returns `done()`.
 template <typename Pred> bool PumpUntil(TPumpedMainThreadGate& gate, Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
@@ -63,9 +75,32 @@ struct TFakeLinkScript {
     std::deque<TBytes> incoming; // one entry per read
     int reads = 0;
 
+    // Every wait of the port thread: the limit it was given and what ended it.
+    enum class TWaitEnd { Data, Woken, Closed, Limit };
+    struct TWait {
+        std::chrono::milliseconds limit;
+        TWaitEnd end;
+    };
+    std::vector<TWait> waits;
+    int waiting = 0; // waits in progress
+    bool wakePending = false;
+    // Wakes a wait, like bytes arriving on a device.
+    std::condition_variable arrived;
+
     void Feed(TBytes chunk) {
+        {
+            std::lock_guard lock(mutex);
+            incoming.push_back(std::move(chunk));
+        }
+        arrived.notify_all();
+    }
+    std::vector<TWait> Waits() {
         std::lock_guard lock(mutex);
-        incoming.push_back(std::move(chunk));
+        return waits;
+    }
+    int Waiting() {
+        std::lock_guard lock(mutex);
+        return waiting;
     }
 };
 
@@ -83,13 +118,43 @@ public:
         return script_->openResult;
     }
     bool Close() override {
-        std::lock_guard lock(script_->mutex);
-        ++script_->closes;
-        if (script_->refuseClose) return false;
-        open_ = false;
+        {
+            std::lock_guard lock(script_->mutex);
+            ++script_->closes;
+            if (script_->refuseClose) return false;
+            open_ = false;
+        }
+        script_->arrived.notify_all();
         return true;
     }
-    bool IsOpen() const override { return open_; }
+    bool IsOpen() const override {
+        std::lock_guard lock(script_->mutex);
+        return open_;
+    }
+    bool WaitForData(std::chrono::milliseconds limit) override {
+        using End = TFakeLinkScript::TWaitEnd;
+        std::unique_lock lock(script_->mutex);
+        End end = End::Limit;
+        ++script_->waiting;
+        script_->arrived.wait_for(lock, limit, [&] {
+            if (!open_) end = End::Closed;
+            else if (!script_->incoming.empty()) end = End::Data;
+            else if (script_->wakePending) end = End::Woken;
+            else return false;
+            return true;
+        });
+        --script_->waiting;
+        script_->wakePending = false;
+        script_->waits.push_back({limit, end});
+        return end == End::Data;
+    }
+    void WakeWaiter() override {
+        {
+            std::lock_guard lock(script_->mutex);
+            script_->wakePending = true;
+        }
+        script_->arrived.notify_all();
+    }
     bool ReadWaiting(TBytes& out) override {
         std::lock_guard lock(script_->mutex);
         ++script_->reads;
@@ -107,7 +172,7 @@ public:
         return true;
     }
     std::optional<TLineSettings> AppliedSettings() const override {
-        if (!open_) return std::nullopt;
+        if (!IsOpen()) return std::nullopt;
         return settings_;
     }
 

@@ -403,6 +403,83 @@ TEST_F(PortThreadTest, ChunksAreDeliveredOnceEachInOrder) {
     EXPECT_EQ(offThread_, 0);
 }
 
+// With a poll interval far beyond the test's deadline, every chunk below can only
+// arrive in time if the thread's wait ends when the bytes do; nothing is timed.
+constexpr std::uint32_t kHourMs = 3'600'000;
+
+TEST_F(PortThreadTest, AChunkEndsTheWaitAndThePollIntervalIsItsLimit) {
+    auto script = UseFakeLink();
+    CollectChunks();
+    port_->SetPollInterval(kHourMs);
+    ASSERT_TRUE(port_->Open());
+    std::vector<TBytes> fed;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(test::WaitUntil([&] { return script->Waiting() == 1; })); // idle, waiting on the link
+        fed.push_back(TBytes(static_cast<std::size_t>(i + 1), static_cast<std::uint8_t>(0x30 + i)));
+        script->Feed(fed.back());
+        ASSERT_TRUE(PumpUntil(gate_, [&] { return chunks_.size() == fed.size(); }));
+    }
+    EXPECT_EQ(chunks_, fed);
+    // Every wait was given the poll interval and ended by a chunk.
+    const auto waits = script->Waits();
+    ASSERT_EQ(waits.size(), fed.size());
+    for (const auto& w : waits) {
+        EXPECT_EQ(w.limit, std::chrono::milliseconds(kHourMs));
+        EXPECT_EQ(w.end, TFakeLinkScript::TWaitEnd::Data);
+    }
+}
+
+TEST_F(PortThreadTest, CloseReopenAndShutdownEndTheWait) {
+    auto script = UseFakeLink();
+    CollectChunks();
+    port_->SetPollInterval(kHourMs);
+    ASSERT_TRUE(port_->Open());
+    ASSERT_TRUE(test::WaitUntil([&] { return script->Waiting() == 1; }));
+    ASSERT_TRUE(port_->Close());
+    ASSERT_TRUE(test::WaitUntil([&] { return script->Waits().size() == 1; }));
+    EXPECT_EQ(script->Waits()[0].end, TFakeLinkScript::TWaitEnd::Closed);
+
+    // Closed, the thread sleeps; the open ends that sleep too, and the new
+    // link's first chunk comes through.
+    ASSERT_TRUE(port_->Open());
+    script->Feed(TBytes{7, 7});
+    ASSERT_TRUE(PumpUntil(gate_, [&] { return chunks_.size() == 1; }));
+    EXPECT_EQ(chunks_[0], (TBytes{7, 7}));
+
+    ASSERT_TRUE(test::WaitUntil([&] { return script->Waiting() == 1; }));
+    port_.reset();
+    const auto waits = script->Waits();
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_EQ(waits[1].end, TFakeLinkScript::TWaitEnd::Data);
+    EXPECT_EQ(waits[2].end, TFakeLinkScript::TWaitEnd::Woken);
+    EXPECT_GE(script->closes, 2); // the port was closed on the way out
+}
+
+TEST_F(PortThreadTest, APtyChunkEndsTheWait) {
+    TPtyPair pty;
+    CollectChunks();
+    port_->SetPollInterval(kHourMs);
+    port_->SetPortName(pty.SlavePath());
+    ASSERT_TRUE(port_->Open());
+    TBytes sent;
+    for (std::uint8_t i = 0; i < 20; ++i) {
+        pty.WriteToMaster(TBytes{i});
+        sent.push_back(i);
+        ASSERT_TRUE(PumpUntil(gate_, [&] { return Received().size() == sent.size(); }));
+    }
+    EXPECT_EQ(Received(), sent);
+    // A write goes out while the thread waits on the same device.
+    ASSERT_TRUE(port_->Write(TBytes{0x55}));
+    EXPECT_EQ(pty.ReadFromMaster(1), TBytes{0x55});
+    // Close ends the wait, reopening waits on the device again.
+    ASSERT_TRUE(port_->Close());
+    ASSERT_TRUE(port_->Open());
+    pty.WriteToMaster(TBytes{0x99});
+    ASSERT_TRUE(PumpUntil(gate_, [&] { return Received().size() == sent.size() + 1; }));
+    EXPECT_EQ(Received().back(), 0x99);
+    port_.reset(); // and shutdown ends it
+}
+
 TEST_F(PortThreadTest, AChunkReadBeforeACloseIsNotDeliveredAfterIt) {
     auto script = UseFakeLink();
     CollectChunks();

@@ -4,11 +4,13 @@
 #include "link/posix/PosixSerialLink.h"
 #include "tests/link/LinkTestSupport.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tvx {
@@ -283,6 +285,56 @@ TEST(SerialDeviceIo, ReadTakesOnlyWhatIsWaiting) {
     EXPECT_EQ(all, sent);
 }
 
+// The waits below have a limit far beyond the test's deadline: each returns
+// because of what the case did, or the test hangs and fails, never by timing.
+TEST(SerialDeviceIo, WaitEndsOnDataWakeAndClose) {
+    constexpr std::chrono::minutes kLong{10};
+    TPtyPair pty;
+    TPosixSerialLink link(pty.SlavePath());
+    EXPECT_FALSE(link.WaitForData(kLong)); // closed: at once
+    ASSERT_TRUE(link.Open(TLineSettings{}, TLinkTimeouts{}, TLinkQueueSizes{}).ok);
+    EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(0))); // nothing waiting
+
+    pty.WriteToMaster(TBytes{0x41, 0x42});
+    EXPECT_TRUE(link.WaitForData(kLong));
+    TBytes got;
+    ASSERT_TRUE(link.ReadWaiting(got));
+    EXPECT_FALSE(got.empty());
+
+    // A wake given before the wait is kept for it, and used up by it.
+    link.WakeWaiter();
+    EXPECT_FALSE(link.WaitForData(kLong));
+    // Bytes still waiting end a wait at once.
+    pty.WriteToMaster(TBytes{0x43});
+    EXPECT_TRUE(link.WaitForData(kLong));
+    EXPECT_TRUE(link.WaitForData(kLong)) << "not read yet, so still waiting";
+    while (link.ReadWaiting(got) && !got.empty()) {}
+
+    // Woken and closed from another thread while the wait is in progress.
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "wake");
+        std::atomic<int> result{-1};
+        std::thread waiter([&] { result = link.WaitForData(kLong) ? 1 : 0; });
+        if (close)
+            EXPECT_TRUE(link.Close());
+        else
+            link.WakeWaiter();
+        waiter.join();
+        EXPECT_EQ(result.load(), 0);
+    }
+    EXPECT_FALSE(link.IsOpen());
+}
+
+TEST(SerialDeviceIo, AHungUpDeviceDoesNotEndEveryWaitAtOnce) {
+    auto pty = std::make_unique<TPtyPair>();
+    TPosixSerialLink link(pty->SlavePath());
+    ASSERT_TRUE(link.Open(TLineSettings{}, TLinkTimeouts{}, TLinkQueueSizes{}).ok);
+    pty.reset(); // the other end is gone: the device reports a hang-up for good
+    // The wait reports no data, so the port thread reads at most once a poll interval.
+    EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(5)));
+    EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(5)));
+}
+
 TEST(SerialDeviceIo, WriteGivesUpWhenTheLineDoesNotDrain) {
     TPtyPair pty;
     TPosixSerialLink link(pty.SlavePath());
@@ -308,6 +360,7 @@ TEST(UsbAdapter, OpensNothingWithoutHardware) {
         EXPECT_FALSE(link.IsOpen());
         TBytes got;
         EXPECT_FALSE(link.ReadWaiting(got));
+        EXPECT_FALSE(link.WaitForData(std::chrono::minutes(10))); // closed: at once
         const std::uint8_t b = 1;
         EXPECT_FALSE(link.Write(&b, 1));
         EXPECT_TRUE(link.Close());

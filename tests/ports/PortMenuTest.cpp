@@ -37,10 +37,17 @@ public:
         out.clear();
         return open_;
     }
+    // Nothing ever arrives: the wait lasts until woken or its limit.
+    bool WaitForData(std::chrono::milliseconds limit) override {
+        if (open_) waiter_.Wait(limit);
+        return false;
+    }
+    void WakeWaiter() override { waiter_.Wake(); }
     bool Write(const std::uint8_t*, std::size_t) override { return open_; }
     std::optional<TLineSettings> AppliedSettings() const override { return std::nullopt; }
 
 private:
+    TLinkWaiter waiter_;
     bool present_;
     bool open_ = false;
 };

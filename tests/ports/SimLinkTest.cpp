@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvx {
@@ -165,6 +167,34 @@ TEST_F(ManualBench, AStalledReaderLosesTheOldestBytesNotTheNewest) {
     ASSERT_TRUE(link.ReadWaiting(out));
     EXPECT_EQ(out.size(), 1024u);
     EXPECT_GT(bench->Overruns(), 0u);
+}
+
+// On the steady clock: the wait's limit is far beyond the test's deadline, so it
+// can only end by the converter's bytes, a wake or a close.
+TEST(SimBench, WaitEndsWhenTheConverterSendsOrOnWakeAndClose) {
+    constexpr std::chrono::minutes kLong{10};
+    std::string error;
+    auto bench = TSimBench::Create(SampleConverterDescription(), error);
+    ASSERT_TRUE(bench) << error;
+    TSimLink link(bench);
+    EXPECT_FALSE(link.WaitForData(kLong)); // closed: at once
+    ASSERT_TRUE(link.Open({}, {}, {}).ok);
+    // The converter sends its display frames whether anyone answers or not.
+    TBytes all;
+    while (all.size() < 100) {
+        ASSERT_TRUE(link.WaitForData(kLong));
+        TBytes out;
+        ASSERT_TRUE(link.ReadWaiting(out));
+        EXPECT_FALSE(out.empty()) << "the wait ended with bytes waiting";
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    link.WakeWaiter();
+    EXPECT_FALSE(link.WaitForData(kLong));
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = link.WaitForData(kLong) ? 1 : 0; });
+    ASSERT_TRUE(link.Close());
+    waiter.join();
+    EXPECT_EQ(result.load(), 0);
 }
 
 TEST(SimBench, BadDescriptionIsRefusedWithAReason) {
