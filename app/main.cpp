@@ -1,10 +1,74 @@
 // The desktop program.
 #include "base/AppPaths.h"
+#include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "protocol/ValueConversions.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLocale>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// For scripts/bench.sh: TVX_BENCH_EXIT=first-paint prints "painted" once the main
+// window has been painted, =readout prints "rss <kB>" once the first table readout
+// has filled the model; either then quits. Unset, the program runs as usual.
+class TBenchExit final : public QObject {
+public:
+    TBenchExit(tvx::TForm_Tarvolinex& window, std::string mode) : window_(window), mode_(std::move(mode)) {
+        if (mode_ == "first-paint") {
+            window_.installEventFilter(this);
+        } else if (mode_ == "readout") {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] {
+                auto& session = window_.Session();
+                if (session.Converter().MenuCount == 0 || session.Readout().Running()) return;
+                std::printf("rss %ld\n", ResidentKiB());
+                Quit();
+            });
+            timer->start(20);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Quit only after this paint has gone through.
+        if (watched == &window_ && event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [this] {
+                std::printf("painted\n");
+                Quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    static long ResidentKiB() {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        return -1;
+    }
+    void Quit() {
+        std::fflush(stdout);
+        window_.close();
+        QApplication::quit();
+    }
+
+    tvx::TForm_Tarvolinex& window_;
+    std::string mode_;
+    bool done_ = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -13,6 +77,8 @@ int main(int argc, char** argv) {
     tvx::SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 
     tvx::TForm_Tarvolinex mainWindow(tvx::AppPaths().SettingsFile().string());
+    const char* benchExit = std::getenv("TVX_BENCH_EXIT");
+    TBenchExit bench(mainWindow, benchExit ? benchExit : "");
     mainWindow.show();
     return QApplication::exec();
 }

@@ -1,0 +1,805 @@
+// The whole benchmark: every figure of scripts/bench.sh in one table, each beside
+// its limit. The line cases run tarvolinex-sim at line pace on a pseudo-terminal
+// and reach it through a relay that timestamps every byte, so the PC's turnaround
+// is measured on the line itself; the rest runs in this process or starts the
+// desktop program. Every case runs several times; the table shows the median and
+// the spread (min-max). Nothing here is asserted: the figures are for people.
+#include "base/AppPaths.h"
+#include "base/MessageDialog.h"
+#include "base/Settings.h"
+#include "cli/CliSession.h"
+#include "files/ParamFile.h"
+#include "model/FrequencyConverter.h"
+#include "params/ParamGrid.h"
+#include "protocol/FrameCodec.h"
+#include "reports/ExportJob.h"
+#include "sim/ConverterSim.h"
+#include "sim/SampleConverter.h"
+#include "sim/SimDescription.h"
+#include "sim/SimImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <pty.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace tvx;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// ------------------------------------------------------------------ figures
+
+struct TFigure {
+    std::vector<double> runs;
+    double Median() const {
+        auto v = runs;
+        std::sort(v.begin(), v.end());
+        if (v.empty()) return 0;
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double Min() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
+    double Max() const { return runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end()); }
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+struct TRow {
+    std::string what;
+    std::string runs;
+    std::string measured; // median
+    std::string spread;
+    std::string limit;
+    std::string ratio;
+    std::string target;
+};
+
+std::string Fmt(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// A figure where lower is better, in `unit` after scaling by `scale`.
+TRow LowerIsBetter(const std::string& what, const TFigure& f, double limit, const char* unit, double scale,
+                   const char* format, const std::string& target) {
+    const std::string u = std::string(" ") + unit;
+    return {what,
+            std::to_string(f.runs.size()),
+            Fmt(format, f.Median() * scale) + u,
+            Fmt(format, f.Min() * scale) + "-" + Fmt(format, f.Max() * scale),
+            Fmt(format, limit * scale) + u,
+            limit > 0 ? Fmt("%.2f", f.Median() / limit) : "-",
+            target};
+}
+
+void PrintTable(const std::vector<TRow>& rows) {
+    const std::vector<std::string> head{"case", "runs", "median", "spread (min-max)", "limit", "ratio", "target"};
+    std::vector<std::size_t> w(head.size());
+    auto cells = [](const TRow& r) {
+        return std::vector<std::string>{r.what, r.runs, r.measured, r.spread, r.limit, r.ratio, r.target};
+    };
+    // Widths count characters, not bytes (the units hold 'µ').
+    auto width = [](const std::string& s) {
+        return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    for (std::size_t i = 0; i < head.size(); ++i)
+        w[i] = width(head[i]);
+    for (const auto& r : rows) {
+        const auto c = cells(r);
+        for (std::size_t i = 0; i < c.size(); ++i)
+            w[i] = std::max(w[i], width(c[i]));
+    }
+    auto line = [&](const std::vector<std::string>& c) {
+        std::string s = "|";
+        for (std::size_t i = 0; i < c.size(); ++i)
+            s += " " + c[i] + std::string(w[i] - width(c[i]), ' ') + " |";
+        std::puts(s.c_str());
+    };
+    line(head);
+    std::string sep = "|";
+    for (const auto n : w)
+        sep += std::string(n + 2, '-') + "|";
+    std::puts(sep.c_str());
+    for (const auto& r : rows)
+        line(cells(r));
+}
+
+// ------------------------------------------------------------------ the simulator and the relay
+
+// A child's chatter on stderr would break up the table's progress lines.
+void Quiet() {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 2);
+}
+
+pid_t StartSimulator(const std::string& link) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        Quiet();
+        ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') {}
+    ::close(out[0]);
+    return pid;
+}
+
+bool MakeRaw(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// Cuts frames out of one direction of the line.
+class TFrameCutter {
+public:
+    // Calls `done(type, size)` for every complete frame among `bytes`.
+    template <typename F> void Feed(const std::uint8_t* bytes, std::size_t n, F&& done) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t b = bytes[i];
+            if (buf_.empty() && b != kFrameStart) continue;
+            buf_.push_back(b);
+            if (b == kFrameEnd) {
+                // The end byte may also be a length or checksum byte: only a frame that decodes ends here.
+                TBytes payload;
+                const std::uint8_t type = DecodeFrame(std::span<const std::uint8_t>(buf_), payload);
+                if (type != kInvalidFrame) {
+                    done(type, payload, buf_.size());
+                    buf_.clear();
+                }
+            }
+            if (buf_.size() > 600) buf_.clear();
+        }
+    }
+
+private:
+    TBytes buf_;
+};
+
+struct TLineCounts {
+    std::size_t answerBytes = 0;  // converter's answers to requests
+    std::size_t displayBytes = 0; // display frames and the rest the converter sends
+    std::size_t requestBytes = 0; // PC frames that ask for something
+    std::size_t idleBytes = 0;    // PC frames that only answer a turn
+    std::size_t turns = 0;        // display frames
+    std::size_t missedTurns = 0;  // display frames the PC left unanswered
+
+    TLineCounts operator-(const TLineCounts& o) const {
+        return {answerBytes - o.answerBytes, displayBytes - o.displayBytes, requestBytes - o.requestBytes,
+                idleBytes - o.idleBytes,     turns - o.turns,               missedTurns - o.missedTurns};
+    }
+    double MinimumSeconds() const {
+        return static_cast<double>(answerBytes + requestBytes) / kSimLineBytesPerSecond;
+    }
+};
+
+// Sits between the simulator's terminal and a terminal of its own that the PC
+// side opens: forwards both ways at once and notes when each display frame ended
+// and when the PC's answer began.
+class TRelay {
+public:
+    bool Start(const std::string& simPath) {
+        sim_ = ::open(simPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (sim_ < 0 || !MakeRaw(sim_)) return false;
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return false;
+        if (!MakeRaw(slave_)) return false;
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        path_ = name;
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+    ~TRelay() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int fd : {sim_, master_, slave_})
+            if (fd >= 0) ::close(fd);
+    }
+    const std::string& Path() const { return path_; }
+    // Only while connected does the converter's output reach the PC's terminal;
+    // otherwise it falls off the wire, as with no PC on the line.
+    void SetConnected(bool connected) {
+        std::lock_guard lock(mutex_);
+        connected_ = connected;
+        awaiting_ = false;
+        awaitingAfterAnswer_ = false;
+        if (!connected) ::tcflush(slave_, TCIOFLUSH);
+    }
+    TLineCounts Counts() {
+        std::lock_guard lock(mutex_);
+        return counts_;
+    }
+    std::vector<double> Turnarounds() {
+        std::lock_guard lock(mutex_);
+        return turnarounds_;
+    }
+    // From the end of an answer frame to the PC's next frame, where the PC asks at once.
+    std::vector<double> AnswerTurnarounds() {
+        std::lock_guard lock(mutex_);
+        return answerTurnarounds_;
+    }
+    // Names what runs now, for the notes on slow turns.
+    void SetPhase(std::string phase) {
+        std::lock_guard lock(mutex_);
+        phase_ = std::move(phase);
+    }
+
+private:
+    void Run() {
+        std::uint8_t buf[4096];
+        while (!stop_) {
+            pollfd p[2] = {{sim_, POLLIN, 0}, {master_, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0) continue;
+            if (p[0].revents & POLLIN) {
+                const ssize_t n = ::read(sim_, buf, sizeof buf);
+                if (n > 0) FromConverter(buf, static_cast<std::size_t>(n));
+            }
+            if (p[1].revents & POLLIN) {
+                const ssize_t n = ::read(master_, buf, sizeof buf);
+                if (n > 0) FromPc(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    void FromConverter(const std::uint8_t* bytes, std::size_t n) {
+        std::lock_guard lock(mutex_);
+        if (connected_) WriteAll(master_, bytes, n);
+        const auto now = Clock::now();
+        if (std::find(bytes, bytes + n, kFrameStart) != bytes + n) {
+            if (awaiting_) ++counts_.missedTurns;
+            awaiting_ = false;
+            awaitingAfterAnswer_ = false;
+        }
+        fromConverter_.Feed(bytes, n, [&](std::uint8_t type, const TBytes&, std::size_t size) {
+            if (type == msg::Display) {
+                counts_.displayBytes += size;
+                ++counts_.turns;
+                displayEnd_ = now;
+                awaiting_ = connected_;
+            } else if (type == msg::Configuration || type == msg::ConfigWords ||
+                       type == msg::DataWords || type == msg::ExtendedWords) {
+                counts_.answerBytes += size;
+                answerEnd_ = now;
+                awaitingAfterAnswer_ = connected_;
+            } else {
+                counts_.displayBytes += size;
+            }
+        });
+    }
+    void FromPc(const std::uint8_t* bytes, std::size_t n) {
+        const auto now = Clock::now();
+        std::lock_guard lock(mutex_);
+        if (awaiting_) {
+            const double t = Seconds(now - displayEnd_);
+            turnarounds_.push_back(t);
+            if (t > 0.005) std::fprintf(stderr, "bench: slow turn %.1f ms during %s\n", t * 1e3, phase_.c_str());
+            awaiting_ = false;
+        }
+        if (awaitingAfterAnswer_) {
+            answerTurnarounds_.push_back(Seconds(now - answerEnd_));
+            awaitingAfterAnswer_ = false;
+        }
+        WriteAll(sim_, bytes, n);
+        fromPc_.Feed(bytes, n, [&](std::uint8_t, const TBytes& payload, std::size_t size) {
+            // Offset 3 is the request code; the idle frame and memory answers ask for nothing.
+            const bool asks = payload.size() > 3 && payload[3] != req::MemoryAnswer;
+            (asks ? counts_.requestBytes : counts_.idleBytes) += size;
+        });
+    }
+    static void WriteAll(int fd, const std::uint8_t* bytes, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(fd, bytes + done, n - done);
+            if (w > 0) {
+                done += static_cast<std::size_t>(w);
+            } else if (w < 0 && errno == EAGAIN) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 100) <= 0) return;
+            } else if (!(w < 0 && errno == EINTR)) {
+                return;
+            }
+        }
+    }
+
+    int sim_ = -1, master_ = -1, slave_ = -1;
+    std::string path_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    bool connected_ = false;
+    bool awaiting_ = false;
+    bool awaitingAfterAnswer_ = false;
+    Clock::time_point displayEnd_{};
+    Clock::time_point answerEnd_{};
+    std::string phase_;
+    std::vector<double> answerTurnarounds_;
+    TFrameCutter fromConverter_, fromPc_;
+    TLineCounts counts_;
+    std::vector<double> turnarounds_;
+};
+
+// ------------------------------------------------------------------ line cases
+
+struct TLineFigures {
+    TFigure coldRatio, coldSeconds, coldMinimum;
+    TFigure warmRatio, warmSeconds, warmMinimum;
+    TFigure coldLineRatio, warmLineRatio; // against every byte the converter sent, display frames included
+    TFigure downloadRate;
+    std::size_t downloadCount = 0;
+    std::vector<double> turnarounds;
+    std::vector<double> answerTurnarounds;
+    TLineCounts all;
+    bool ok = true;
+};
+
+// Gives every parameter a standing converter accepts a new value; returns how many.
+std::size_t ChangeWholeSet(TFrequencyConverter& c) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < c.LineCount(); ++i) {
+        TMenuEntry& e = c.MenuTable[i];
+        if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading) || e.HasAccess(TAccessFlag::SingleOnly) ||
+            e.HasAccess(TAccessFlag::RereadAfterTransfer))
+            continue;
+        TParamEntry& p = c.ParamTable[e.ParamIndex()];
+        // 16 and 17 are the password and the change enable: changing them locks the set.
+        if (p.IsTextFormat() || p.Max <= p.Min || e.ParamIndex() == 16 || e.ParamIndex() == 17) continue;
+        p.Value = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
+        e.Flags |= TMenuFlag::Modified;
+        ++count;
+    }
+    return count;
+}
+
+// One PC turn as the simulator runs it: a display frame of 29 payload bytes, the
+// PC's request of 8, both nibble-coded at 1920 bytes a second, and its 2 ms turnaround.
+constexpr double kTurnSeconds = (2.0 * 29 + 5 + 2.0 * 8 + 5) / kSimLineBytesPerSecond + 0.002;
+
+void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigures& out) {
+    const pid_t sim = StartSimulator((dir / "zym").string());
+    TRelay relay;
+    if (sim <= 0 || !relay.Start((dir / "zym").string())) {
+        std::cerr << "bench: the simulator did not start\n";
+        out.ok = false;
+        return;
+    }
+    std::ostringstream quiet;
+    cli::TIo io{quiet, quiet};
+    // The simulator paces only its own output; the PC's bytes reach it at once.
+    auto lineSeconds = [](const TLineCounts& c) {
+        return static_cast<double>(c.answerBytes + c.displayBytes) / kSimLineBytesPerSecond;
+    };
+    for (int run = 0; run < runs && out.ok; ++run) {
+        // A fresh folder: no table cache, so the first connection reads the tables.
+        const fs::path home = dir / ("run" + std::to_string(run));
+        fs::create_directories(home);
+        SetAppPaths(TAppPaths(home / "tarvolinex", home / "config"));
+        for (const bool warm : {false, true}) {
+            cli::TCliSession session(io);
+            relay.SetPhase(std::string(warm ? "warm" : "cold") + " readout " + std::to_string(run + 1));
+            relay.SetConnected(true);
+            const TLineCounts before = relay.Counts();
+            const auto start = Clock::now();
+            if (!session.Open(relay.Path()) || !session.ReadTables()) {
+                std::cerr << quiet.str() << "bench: readout failed\n";
+                out.ok = false;
+                break;
+            }
+            const double seconds = Seconds(Clock::now() - start);
+            const TLineCounts used = relay.Counts() - before;
+            std::fprintf(stderr,
+                         "bench: %s readout %.2f s: answers %zu B, requests %zu B, display frames and the rest %zu B, "
+                         "idle frames %zu B, %zu turns\n",
+                         warm ? "warm" : "cold", seconds, used.answerBytes, used.requestBytes, used.displayBytes,
+                         used.idleBytes, used.turns);
+            (warm ? out.warmSeconds : out.coldSeconds).runs.push_back(seconds);
+            (warm ? out.warmMinimum : out.coldMinimum).runs.push_back(used.MinimumSeconds());
+            (warm ? out.warmRatio : out.coldRatio).runs.push_back(seconds / used.MinimumSeconds());
+            (warm ? out.warmLineRatio : out.coldLineRatio).runs.push_back(seconds / lineSeconds(used));
+            if (warm) {
+                relay.SetPhase("download " + std::to_string(run + 1));
+                out.downloadCount = ChangeWholeSet(session.Session().Converter());
+                const auto t0 = Clock::now();
+                const bool clean = session.RunTransfer(15, true, 0);
+                const double s = Seconds(Clock::now() - t0);
+                if (!clean) std::cerr << quiet.str() << "bench: the download logged problems\n";
+                out.downloadRate.runs.push_back(static_cast<double>(out.downloadCount) / s);
+            }
+            session.Session().Port().Close();
+            relay.SetConnected(false);
+        }
+    }
+    // Enough turns for the turnaround's tail: an idle connection answers every display frame.
+    if (out.ok && relay.Turnarounds().size() < minTurns) {
+        cli::TCliSession session(io);
+        relay.SetPhase("idle connection");
+        relay.SetConnected(true);
+        if (session.Open(relay.Path()))
+            session.RunUntil([&] { return relay.Turnarounds().size() >= minTurns; }, 600000);
+        session.Session().Port().Close();
+        relay.SetConnected(false);
+    }
+    out.turnarounds = relay.Turnarounds();
+    out.answerTurnarounds = relay.AnswerTurnarounds();
+    out.all = relay.Counts();
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+}
+
+// ------------------------------------------------------------------ in-process cases
+
+template <typename F> TFigure Time(int runs, F&& f) {
+    TFigure fig;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        fig.runs.push_back(Seconds(Clock::now() - t0));
+    }
+    return fig;
+}
+
+// The sample converter grown to `count` parameters (fewer when the numbers below
+// `below` run out): a main menu of plain numeric parameters on the free numbers.
+std::string LargeConverterDescription(std::size_t count, std::uint16_t below) {
+    std::string text(SampleConverterDescription());
+    TSimDescription sample;
+    std::string error;
+    if (!ParseSimDescription(text, sample, error)) return {};
+    TConverterImage image;
+    if (!BuildConverterImage(sample, 1, image, error)) return {};
+    std::set<std::uint16_t> used;
+    std::size_t have = 0;
+    TFrequencyConverter m;
+    m.SetDirectory(image.directory);
+    m.Identity.Store(image.identity);
+    m.TableImage = image.tableArea;
+    m.RamImage = image.ram;
+    m.Build();
+    for (std::size_t i = 0; i < m.LineCount(); ++i)
+        if (!m.MenuTable[i].Has(TMenuFlag::Heading)) {
+            used.insert(m.MenuTable[i].ParamIndex());
+            ++have;
+        }
+    std::ostringstream block;
+    // Menu codes allow 31 submenus, 15 groups and 7 lines: 14-sub-group-line.
+    block << "14 - \"Tartalék\"\n";
+    std::uint16_t next = 1;
+    int sub = 0, group = 15, item = 7;
+    for (std::size_t added = have; added < count; ++added) {
+        while (used.count(next)) ++next;
+        if (next >= below) break;
+        if (item == 7) {
+            item = 0;
+            if (group == 15) {
+                group = 0;
+                ++sub;
+                block << "14-" << sub << " - \"Csoport " << sub << "\"\n";
+            }
+            ++group;
+            block << "14-" << sub << '-' << group << " - \"Alcsoport " << group << "\"\n";
+        }
+        ++item;
+        block << "14-" << sub << '-' << group << '-' << item << ' ' << next << " fmt=0 min=0 max=1000 def="
+              << next % 7 << " \"Paraméter " << next << "\"\n";
+        used.insert(next);
+    }
+    const auto menu = text.find("[menu]");
+    const auto after = text.find("\n[", menu + 1);
+    text.insert(after == std::string::npos ? text.size() : after + 1, block.str());
+    return text;
+}
+
+struct TOfflineFigures {
+    std::size_t params = 0, rows = 0, fileParams = 0;
+    TFigure build, save, open;
+    std::vector<std::pair<std::string, TFigure>> exports;
+    bool ok = true;
+};
+
+std::size_t ParameterLines(const TFrequencyConverter& m) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < m.LineCount(); ++i)
+        if (!m.MenuTable[i].Has(TMenuFlag::Heading)) ++n;
+    return n;
+}
+
+bool BuildImage(std::size_t count, std::uint16_t below, TConverterImage& image) {
+    TSimDescription description;
+    std::string error;
+    const std::string text = LargeConverterDescription(count, below);
+    if (!text.empty() && ParseSimDescription(text, description, error) &&
+        BuildConverterImage(description, 1, image, error))
+        return true;
+    std::cerr << "bench: the large converter does not build: " << error << '\n';
+    return false;
+}
+
+void FillModel(TFrequencyConverter& m, const TConverterImage& image) {
+    m.SetDirectory(image.directory);
+    m.Identity.Store(image.identity);
+    m.TableImage = image.tableArea;
+    m.RamImage = image.ram;
+    m.Build();
+}
+
+void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
+    TConverterImage image;
+    // A parameter file holds parameter numbers below 672 only (the user macros' bit
+    // sets), so its case uses the largest converter a file can hold.
+    TConverterImage fileImage;
+    if (!BuildImage(900, 1024, image) || !BuildImage(900, 672, fileImage)) {
+        out.ok = false;
+        return;
+    }
+    // Build plus rows, as the readout's end does: the model from the read words, then the grid.
+    std::vector<std::unique_ptr<TFrequencyConverter>> models;
+    std::vector<std::unique_ptr<TParamGrid>> grids;
+    for (int i = 0; i < runs; ++i) {
+        models.push_back(std::make_unique<TFrequencyConverter>());
+        grids.push_back(std::make_unique<TParamGrid>(*models.back()));
+    }
+    std::size_t k = 0;
+    out.build = Time(runs, [&] {
+        FillModel(*models[k], image);
+        grids[k++]->BuildRows(0);
+    });
+    TFrequencyConverter& model = *models.front();
+    out.params = ParameterLines(model);
+    out.rows = grids.front()->RowCount();
+
+    TFrequencyConverter fileModel;
+    FillModel(fileModel, fileImage);
+    out.fileParams = ParameterLines(fileModel);
+    TScriptedMessageDialog messages;
+    const std::string par = (dir / "set.par").string();
+    out.save = Time(runs, [&] { WriteParamFile(par, fileModel, messages); });
+    out.open = Time(runs, [&] {
+        TFrequencyConverter read;
+        if (!ReadParamFile(par, read, messages) || ParameterLines(read) != out.fileParams) out.ok = false;
+    });
+    if (!messages.Shown().empty() || !out.ok) {
+        std::cerr << "bench: the parameter file save or open failed\n";
+        out.ok = false;
+    }
+    const std::pair<const char*, TExportFormat> formats[] = {{"text", TExportFormat::Text},
+                                                            {"csv", TExportFormat::Csv},
+                                                            {"xls", TExportFormat::Worksheet},
+                                                            {"html", TExportFormat::Html}};
+    for (const auto& [name, format] : formats) {
+        TExportSettings all;
+        all.SelectAll = true;
+        TExportState state;
+        const std::string path = (dir / (std::string("set.") + ExportExtension(format))).string();
+        out.exports.emplace_back(name, Time(runs, [&] {
+                                     if (ExportParamSetToFile(path, model, all, format, state, messages) !=
+                                         TExportResult::Done)
+                                         out.ok = false;
+                                 }));
+    }
+}
+
+// ------------------------------------------------------------------ the desktop program
+
+// Starts the desktop program from a folder of its own (its settings and cache go
+// beside it) and returns the seconds until it printed a line starting with
+// `expect`, with the line; nothing when it did not.
+std::optional<std::pair<double, std::string>> RunDesktop(const fs::path& folder, const std::string& mode,
+                                                        const std::string& expect) {
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    const std::string exe = (folder / "tarvolinex").string();
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        Quiet();
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("TVX_BENCH_EXIT", mode.c_str(), 1);
+        ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    std::optional<std::pair<double, std::string>> result;
+    while (::read(out[0], &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.rfind(expect, 0) == 0) {
+            result.emplace(Seconds(Clock::now() - start), line);
+            break;
+        }
+        line.clear();
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+struct TDesktopFigures {
+    TFigure firstPaint;
+    TFigure residentMiB;
+    std::vector<double> turnarounds;
+    bool ok = true;
+};
+
+void RunDesktopCases(const fs::path& dir, int runs, TDesktopFigures& out) {
+    const fs::path folder = dir / "desktop";
+    fs::create_directories(folder);
+    // A copy of its own: the program keeps its settings and table cache beside itself.
+    fs::copy_file(TVX_DESKTOP_PROGRAM, folder / "tarvolinex", fs::copy_options::overwrite_existing);
+    const pid_t sim = StartSimulator((dir / "zym-desktop").string());
+    TRelay relay;
+    if (sim <= 0 || !relay.Start((dir / "zym-desktop").string())) {
+        out.ok = false;
+        return;
+    }
+    TSettings settings;
+    settings.Tarvolinex.FindFreq = false;
+    TScriptedMessageDialog messages;
+    const std::string ini = (folder / "tarvolinex.ini").string();
+    relay.SetPhase("desktop program");
+    for (int i = 0; i < runs && out.ok; ++i) {
+        // Its converter on the line and no table cache: the readout reads everything.
+        fs::remove_all(folder / "data");
+        SaveSettings(ini, settings, relay.Path(), messages);
+        relay.SetConnected(true);
+        const auto paint = RunDesktop(folder, "first-paint", "painted");
+        relay.SetConnected(false);
+        fs::remove_all(folder / "data");
+        SaveSettings(ini, settings, relay.Path(), messages);
+        relay.SetConnected(true);
+        const auto rss = RunDesktop(folder, "readout", "rss ");
+        relay.SetConnected(false);
+        if (!paint || !rss) {
+            std::cerr << "bench: the desktop program did not report\n";
+            out.ok = false;
+            break;
+        }
+        out.firstPaint.runs.push_back(paint->first);
+        out.residentMiB.runs.push_back(std::strtod(rss->second.c_str() + 4, nullptr) / 1024.0);
+    }
+    out.turnarounds = relay.Turnarounds();
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    std::size_t minTurns = 2000;
+    bool withLine = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--turns" && i + 1 < argc) minTurns = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
+        else if (a == "--no-line") withLine = false;
+        else {
+            std::cerr << "usage: bench_suite [--runs N] [--turns N] [--no-line]\n";
+            return 2;
+        }
+    }
+    const fs::path dir = fs::temp_directory_path() / ("tvx-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    std::cerr << "bench: offline cases...\n";
+    TOfflineFigures offline;
+    RunOfflineCases(dir, std::max(runs, 11), offline);
+    std::cerr << "bench: desktop program...\n";
+    TDesktopFigures desktop;
+    RunDesktopCases(dir, runs, desktop);
+    TLineFigures line;
+    if (withLine) {
+        std::cerr << "bench: line cases (at line pace, this takes minutes)...\n";
+        RunLineCases(dir, runs, minTurns, line);
+    }
+
+    const double ms = 1e3;
+    std::vector<TRow> rows;
+    if (withLine && line.ok) {
+        auto ratioRow = [&](const std::string& what, const TFigure& seconds, const TFigure& minimum,
+                            const TFigure& ratio, const std::string& target) {
+            TRow r = LowerIsBetter(what, seconds, minimum.Median(), "s", 1, "%.2f", target);
+            // The ratio of each run against its own minimum.
+            r.ratio = Fmt("%.3f", ratio.Median()) + " (" + Fmt("%.3f", ratio.Min()) + "-" + Fmt("%.3f", ratio.Max()) + ")";
+            return r;
+        };
+        rows.push_back(ratioRow("table readout, cold (answers+requests)", line.coldSeconds, line.coldMinimum,
+                                line.coldRatio, "<= 1.05"));
+        rows.push_back(ratioRow("RAM readout, warm (answers+requests)", line.warmSeconds, line.warmMinimum,
+                                line.warmRatio, "<= 1.1"));
+        rows.push_back({"  cold, against the converter's bytes at line rate", "", "", "", "",
+                        Fmt("%.3f", line.coldLineRatio.Median()), "(information)"});
+        rows.push_back({"  warm, against the converter's bytes at line rate", "", "", "", "",
+                        Fmt("%.3f", line.warmLineRatio.Median()), "(information)"});
+        const auto& t = line.turnarounds;
+        TFigure p;
+        p.runs = t;
+        rows.push_back({"PC turnaround p50 (" + std::to_string(t.size()) + " turns)", "1",
+                        Fmt("%.3f", Percentile(t, 0.5) * ms) + " ms", "", "2 ms",
+                        Fmt("%.2f", Percentile(t, 0.5) / 0.002), ""});
+        rows.push_back({"PC turnaround p99", "1", Fmt("%.3f", Percentile(t, 0.99) * ms) + " ms", "", "2 ms",
+                        Fmt("%.2f", Percentile(t, 0.99) / 0.002), "<= 1 (p99 <= 2 ms)"});
+        rows.push_back({"PC turnaround max", "1", Fmt("%.3f", p.Max() * ms) + " ms", "", "12 ms",
+                        Fmt("%.2f", p.Max() / 0.012), "(design 12 ms)"});
+        const auto& a = line.answerTurnarounds;
+        rows.push_back({"  after an answer frame, p50 / p99 (" + std::to_string(a.size()) + ")", "1",
+                        Fmt("%.3f", Percentile(a, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(a, 0.99) * ms) + " ms",
+                        "", "", "", "(information)"});
+        rows.push_back({"  turns left unanswered", "1", std::to_string(line.all.missedTurns) + " of " +
+                        std::to_string(line.all.turns), "", "", "", ""});
+        TRow d{"whole-set download (" + std::to_string(line.downloadCount) + " params)",
+               std::to_string(line.downloadRate.runs.size()),
+               Fmt("%.2f", line.downloadRate.Median()) + " params/s",
+               Fmt("%.2f", line.downloadRate.Min()) + "-" + Fmt("%.2f", line.downloadRate.Max()),
+               Fmt("%.2f", 1.0 / kTurnSeconds) + " params/s",
+               Fmt("%.3f", line.downloadRate.Median() * kTurnSeconds), ">= 0.9"};
+        rows.push_back(d);
+    }
+    if (offline.ok) {
+        rows.push_back(LowerIsBetter("model build + rows, " + std::to_string(offline.params) + " params (" +
+                                         std::to_string(offline.rows) + " rows)",
+                                     offline.build, 0.005, "ms", ms, "%.3f", "<= 1"));
+        const std::string n = std::to_string(offline.fileParams);
+        rows.push_back(LowerIsBetter(".par save, " + n + " params", offline.save, 0.002, "ms", ms, "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter(".par open, " + n + " params", offline.open, 0.002, "ms", ms, "%.3f", "<= 1"));
+        for (const auto& [name, fig] : offline.exports)
+            rows.push_back(LowerIsBetter("export, " + std::to_string(offline.params) + " params, " + name, fig, 0.020, "ms", ms, "%.3f", "<= 1"));
+    }
+    if (desktop.ok) {
+        rows.push_back(LowerIsBetter("start to first paint (offscreen)", desktop.firstPaint, 0.5, "s", 1, "%.3f",
+                                     "<= 1"));
+        rows.push_back(LowerIsBetter("resident memory after a full readout", desktop.residentMiB, 80, "MiB", 1,
+                                     "%.1f", "<= 1"));
+        const auto& t = desktop.turnarounds;
+        rows.push_back({"  desktop program's turnaround p50 / p99 / max (" + std::to_string(t.size()) + ")", "",
+                        Fmt("%.3f", Percentile(t, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(t, 0.99) * ms) + " / " +
+                            Fmt("%.3f", Percentile(t, 1.0) * ms) + " ms",
+                        "", "", "", "(information)"});
+    }
+    PrintTable(rows);
+    fs::remove_all(dir);
+    return line.ok && offline.ok && desktop.ok ? 0 : 1;
+}
