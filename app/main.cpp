@@ -19,7 +19,8 @@ namespace {
 
 // For scripts/bench.sh: TVX_BENCH_EXIT=first-paint prints "painted" once the main
 // window has been painted, =readout prints "rss <kB>" once the first table readout
-// has filled the model; either then quits. Unset, the program runs as usual.
+// has filled the model and the line has then run idle for a few seconds (turns for
+// the benchmark's turnaround sample); either then quits. Unset, the program runs as usual.
 class TBenchExit final : public QObject {
 public:
     TBenchExit(tvx::TForm_Tarvolinex& window, std::string mode) : window_(window), mode_(std::move(mode)) {
@@ -27,11 +28,14 @@ public:
             window_.installEventFilter(this);
         } else if (mode_ == "readout") {
             auto* timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, [this] {
+            connect(timer, &QTimer::timeout, this, [this, timer] {
                 auto& session = window_.Session();
                 if (session.Converter().MenuCount == 0 || session.Readout().Running()) return;
-                std::printf("rss %ld\n", ResidentKiB());
-                Quit();
+                timer->stop();
+                QTimer::singleShot(kIdleMs, this, [this] {
+                    std::printf("rss %ld\n", ResidentKiB());
+                    Quit();
+                });
             });
             timer->start(20);
         }
@@ -51,6 +55,8 @@ protected:
     }
 
 private:
+    static constexpr int kIdleMs = 5000;
+
     static long ResidentKiB() {
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)

@@ -240,6 +240,7 @@ public:
     void SetConnected(bool connected) {
         std::lock_guard lock(mutex_);
         connected_ = connected;
+        connectedAt_ = Clock::now();
         awaiting_ = false;
         awaitingAfterAnswer_ = false;
         if (!connected) ::tcflush(slave_, TCIOFLUSH);
@@ -310,7 +311,9 @@ private:
         if (awaiting_) {
             const double t = Seconds(now - displayEnd_);
             turnarounds_.push_back(t);
-            if (t > 0.005) std::fprintf(stderr, "bench: slow turn %.1f ms during %s\n", t * 1e3, phase_.c_str());
+            if (t > 0.005)
+                std::fprintf(stderr, "bench: slow turn %.1f ms during %s, %.2f s after connecting\n", t * 1e3,
+                             phase_.c_str(), Seconds(now - connectedAt_));
             awaiting_ = false;
         }
         if (awaitingAfterAnswer_) {
@@ -349,6 +352,7 @@ private:
     bool awaitingAfterAnswer_ = false;
     Clock::time_point displayEnd_{};
     Clock::time_point answerEnd_{};
+    Clock::time_point connectedAt_{};
     std::string phase_;
     std::vector<double> answerTurnarounds_;
     TFrameCutter fromConverter_, fromPc_;
@@ -528,8 +532,9 @@ std::string LargeConverterDescription(std::size_t count, std::uint16_t below) {
 
 struct TOfflineFigures {
     std::size_t params = 0, rows = 0, fileParams = 0;
-    TFigure build, save, open;
+    TFigure build, save, saveBytes, open;
     std::vector<std::pair<std::string, TFigure>> exports;
+    std::vector<std::pair<std::string, TFigure>> exportBytes; // into memory: no file, no flush
     bool ok = true;
 };
 
@@ -590,6 +595,10 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
     TScriptedMessageDialog messages;
     const std::string par = (dir / "set.par").string();
     out.save = Time(runs, [&] { WriteParamFile(par, fileModel, messages); });
+    out.saveBytes = Time(runs, [&] {
+        TParamFileImage fileImageWords;
+        if (!BuildParamFileImage(fileModel, fileImageWords) || ParamFileBytes(fileImageWords).empty()) out.ok = false;
+    });
     out.open = Time(runs, [&] {
         TFrequencyConverter read;
         if (!ReadParamFile(par, read, messages) || ParameterLines(read) != out.fileParams) out.ok = false;
@@ -612,6 +621,12 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
                                          TExportResult::Done)
                                          out.ok = false;
                                  }));
+        out.exportBytes.emplace_back(name, Time(runs, [&] {
+                                         TStringSink sink;
+                                         if (ExportParamSet(model, all, format, state, sink) != TExportResult::Done ||
+                                             sink.Bytes().empty())
+                                             out.ok = false;
+                                     }));
     }
 }
 
@@ -784,9 +799,16 @@ int main(int argc, char** argv) {
                                      offline.build, 0.005, "ms", ms, "%.3f", "<= 1"));
         const std::string n = std::to_string(offline.fileParams);
         rows.push_back(LowerIsBetter(".par save, " + n + " params", offline.save, 0.002, "ms", ms, "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter("  .par save, the bytes alone (no file, no flush)", offline.saveBytes, 0.002, "ms",
+                                     ms, "%.3f", "(information)"));
         rows.push_back(LowerIsBetter(".par open, " + n + " params", offline.open, 0.002, "ms", ms, "%.3f", "<= 1"));
-        for (const auto& [name, fig] : offline.exports)
-            rows.push_back(LowerIsBetter("export, " + std::to_string(offline.params) + " params, " + name, fig, 0.020, "ms", ms, "%.3f", "<= 1"));
+        for (std::size_t i = 0; i < offline.exports.size(); ++i) {
+            const auto& [name, fig] = offline.exports[i];
+            rows.push_back(LowerIsBetter("export, " + std::to_string(offline.params) + " params, " + name, fig, 0.020,
+                                         "ms", ms, "%.3f", "<= 1"));
+            rows.push_back(LowerIsBetter("  the bytes alone (no file, no flush)", offline.exportBytes[i].second, 0.020,
+                                         "ms", ms, "%.3f", "(information)"));
+        }
     }
     if (desktop.ok) {
         rows.push_back(LowerIsBetter("start to first paint (offscreen)", desktop.firstPaint, 0.5, "s", 1, "%.3f",
@@ -794,10 +816,11 @@ int main(int argc, char** argv) {
         rows.push_back(LowerIsBetter("resident memory after a full readout", desktop.residentMiB, 80, "MiB", 1,
                                      "%.1f", "<= 1"));
         const auto& t = desktop.turnarounds;
-        rows.push_back({"  desktop program's turnaround p50 / p99 / max (" + std::to_string(t.size()) + ")", "",
+        rows.push_back({"desktop program's turnaround p50 / p99 / max (" + std::to_string(t.size()) + " turns)",
+                        std::to_string(desktop.residentMiB.runs.size()),
                         Fmt("%.3f", Percentile(t, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(t, 0.99) * ms) + " / " +
                             Fmt("%.3f", Percentile(t, 1.0) * ms) + " ms",
-                        "", "", "", "(information)"});
+                        "", "2 ms", Fmt("%.2f", Percentile(t, 0.99) / 0.002), "<= 1 (p99)"});
     }
     PrintTable(rows);
     fs::remove_all(dir);
