@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -32,8 +33,11 @@ public:
                 auto& session = window_.Session();
                 if (session.Converter().MenuCount == 0 || session.Readout().Running()) return;
                 timer->stop();
-                QTimer::singleShot(kIdleMs, this, [this] {
-                    std::printf("rss %ld\n", ResidentKiB());
+                const double cpuBefore = CpuSeconds();
+                QTimer::singleShot(kIdleMs, this, [this, cpuBefore] {
+                    // And how busy the idle line keeps the program, in per cent of one core.
+                    std::printf("rss %ld idle-cpu %.1f\n", ResidentKiB(),
+                                (CpuSeconds() - cpuBefore) * 100.0 / (kIdleMs / 1000.0));
                     Quit();
                 });
             });
@@ -57,6 +61,12 @@ protected:
 private:
     static constexpr int kIdleMs = 5000;
 
+    static double CpuSeconds() {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     static long ResidentKiB() {
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)

@@ -258,6 +258,11 @@ public:
         std::lock_guard lock(mutex_);
         return answerTurnarounds_;
     }
+    // Turns over 5 ms: from the display frame's end to the answer.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> SlowTurns() {
+        std::lock_guard lock(mutex_);
+        return slowTurns_;
+    }
     // Names what runs now, for the notes on slow turns.
     void SetPhase(std::string phase) {
         std::lock_guard lock(mutex_);
@@ -311,9 +316,11 @@ private:
         if (awaiting_) {
             const double t = Seconds(now - displayEnd_);
             turnarounds_.push_back(t);
-            if (t > 0.005)
+            if (t > 0.005) {
                 std::fprintf(stderr, "bench: slow turn %.1f ms during %s, %.2f s after connecting\n", t * 1e3,
                              phase_.c_str(), Seconds(now - connectedAt_));
+                slowTurns_.emplace_back(displayEnd_, now);
+            }
             awaiting_ = false;
         }
         if (awaitingAfterAnswer_) {
@@ -355,10 +362,68 @@ private:
     Clock::time_point connectedAt_{};
     std::string phase_;
     std::vector<double> answerTurnarounds_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> slowTurns_;
     TFrameCutter fromConverter_, fromPc_;
     TLineCounts counts_;
     std::vector<double> turnarounds_;
 };
+
+// The machine's own share of a slow turn: a thread that only sleeps 1 ms at a time
+// and notes how late it wakes. When it wakes 70 ms late, so does any port thread.
+class TStallWatch {
+public:
+    TStallWatch()
+        : thread_([this] {
+              while (!stop_) {
+                  const auto t0 = Clock::now();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const auto woke = Clock::now();
+                  const double late = Seconds(woke - t0) - 0.001;
+                  std::lock_guard lock(mutex_);
+                  late_.push_back(late);
+                  if (late > 0.002) stalls_.push_back({woke - std::chrono::duration_cast<Clock::duration>(
+                                                                   std::chrono::duration<double>(late)),
+                                                       woke});
+              }
+          }) {}
+    ~TStallWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<double> Late() {
+        std::lock_guard lock(mutex_);
+        return late_;
+    }
+    // How many of the spans overlap a stall of this thread by at least half their length.
+    std::size_t Explained(const std::vector<std::pair<Clock::time_point, Clock::time_point>>& spans) {
+        std::lock_guard lock(mutex_);
+        std::size_t n = 0;
+        for (const auto& [from, to] : spans)
+            for (const auto& [stallFrom, stallTo] : stalls_) {
+                const auto overlap = std::min(to, stallTo) - std::max(from, stallFrom);
+                if (overlap * 2 >= to - from) {
+                    ++n;
+                    break;
+                }
+            }
+        return n;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<double> late_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> stalls_; // over 2 ms late
+    std::thread thread_;
+};
+
+std::string StallSummary(const std::vector<double>& late) {
+    std::size_t over5 = 0;
+    for (const double l : late)
+        if (l > 0.005) ++over5;
+    return Fmt("%.3f", Percentile(late, 0.99) * 1e3) + " / " + Fmt("%.1f", Percentile(late, 1.0) * 1e3) + " ms, " +
+           std::to_string(over5) + " of " + std::to_string(late.size()) + " over 5 ms";
+}
 
 // ------------------------------------------------------------------ line cases
 
@@ -370,6 +435,8 @@ struct TLineFigures {
     std::size_t downloadCount = 0;
     std::vector<double> turnarounds;
     std::vector<double> answerTurnarounds;
+    std::vector<double> stalls; // how late a 1 ms sleep woke meanwhile
+    std::size_t slowTurns = 0, slowTurnsInStalls = 0;
     TLineCounts all;
     bool ok = true;
 };
@@ -406,6 +473,7 @@ void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigu
     }
     std::ostringstream quiet;
     cli::TIo io{quiet, quiet};
+    TStallWatch stalls;
     // The simulator paces only its own output; the PC's bytes reach it at once.
     auto lineSeconds = [](const TLineCounts& c) {
         return static_cast<double>(c.answerBytes + c.displayBytes) / kSimLineBytesPerSecond;
@@ -462,6 +530,9 @@ void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigu
     }
     out.turnarounds = relay.Turnarounds();
     out.answerTurnarounds = relay.AnswerTurnarounds();
+    out.stalls = stalls.Late();
+    out.slowTurns = relay.SlowTurns().size();
+    out.slowTurnsInStalls = stalls.Explained(relay.SlowTurns());
     out.all = relay.Counts();
     ::kill(sim, SIGTERM);
     ::waitpid(sim, nullptr, 0);
@@ -675,7 +746,10 @@ std::optional<std::pair<double, std::string>> RunDesktop(const fs::path& folder,
 struct TDesktopFigures {
     TFigure firstPaint;
     TFigure residentMiB;
+    TFigure idleCpu; // per cent of one core while the line runs idle
     std::vector<double> turnarounds;
+    std::vector<double> stalls;
+    std::size_t slowTurns = 0, slowTurnsInStalls = 0;
     bool ok = true;
 };
 
@@ -695,6 +769,7 @@ void RunDesktopCases(const fs::path& dir, int runs, TDesktopFigures& out) {
     TScriptedMessageDialog messages;
     const std::string ini = (folder / "tarvolinex.ini").string();
     relay.SetPhase("desktop program");
+    TStallWatch stalls;
     for (int i = 0; i < runs && out.ok; ++i) {
         // Its converter on the line and no table cache: the readout reads everything.
         fs::remove_all(folder / "data");
@@ -713,9 +788,14 @@ void RunDesktopCases(const fs::path& dir, int runs, TDesktopFigures& out) {
             break;
         }
         out.firstPaint.runs.push_back(paint->first);
-        out.residentMiB.runs.push_back(std::strtod(rss->second.c_str() + 4, nullptr) / 1024.0);
+        char* rest = nullptr;
+        out.residentMiB.runs.push_back(std::strtod(rss->second.c_str() + 4, &rest) / 1024.0);
+        if (const char* cpu = std::strstr(rest, "idle-cpu ")) out.idleCpu.runs.push_back(std::strtod(cpu + 9, nullptr));
     }
     out.turnarounds = relay.Turnarounds();
+    out.stalls = stalls.Late();
+    out.slowTurns = relay.SlowTurns().size();
+    out.slowTurnsInStalls = stalls.Explained(relay.SlowTurns());
     ::kill(sim, SIGTERM);
     ::waitpid(sim, nullptr, 0);
 }
@@ -783,6 +863,11 @@ int main(int argc, char** argv) {
         rows.push_back({"  after an answer frame, p50 / p99 (" + std::to_string(a.size()) + ")", "1",
                         Fmt("%.3f", Percentile(a, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(a, 0.99) * ms) + " ms",
                         "", "", "", "(information)"});
+        rows.push_back({"  machine: a 1 ms sleep woke late by p99 / max", "", StallSummary(line.stalls), "", "", "",
+                        "(information)"});
+        rows.push_back({"  turns over 5 ms / of them inside such a stall", "",
+                        std::to_string(line.slowTurns) + " / " + std::to_string(line.slowTurnsInStalls), "", "", "",
+                        "(information)"});
         rows.push_back({"  turns left unanswered", "1", std::to_string(line.all.missedTurns) + " of " +
                         std::to_string(line.all.turns), "", "", "", ""});
         TRow d{"whole-set download (" + std::to_string(line.downloadCount) + " params)",
@@ -815,12 +900,21 @@ int main(int argc, char** argv) {
                                      "<= 1"));
         rows.push_back(LowerIsBetter("resident memory after a full readout", desktop.residentMiB, 80, "MiB", 1,
                                      "%.1f", "<= 1"));
+        rows.push_back({"  desktop program's CPU on an idle line", std::to_string(desktop.idleCpu.runs.size()),
+                        Fmt("%.1f", desktop.idleCpu.Median()) + " % of a core",
+                        Fmt("%.1f", desktop.idleCpu.Min()) + "-" + Fmt("%.1f", desktop.idleCpu.Max()), "", "",
+                        "(information)"});
         const auto& t = desktop.turnarounds;
         rows.push_back({"desktop program's turnaround p50 / p99 / max (" + std::to_string(t.size()) + " turns)",
                         std::to_string(desktop.residentMiB.runs.size()),
                         Fmt("%.3f", Percentile(t, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(t, 0.99) * ms) + " / " +
                             Fmt("%.3f", Percentile(t, 1.0) * ms) + " ms",
                         "", "2 ms", Fmt("%.2f", Percentile(t, 0.99) / 0.002), "<= 1 (p99)"});
+        rows.push_back({"  machine meanwhile: a 1 ms sleep woke late by p99 / max", "", StallSummary(desktop.stalls), "",
+                        "", "", "(information)"});
+        rows.push_back({"  turns over 5 ms / of them inside such a stall", "",
+                        std::to_string(desktop.slowTurns) + " / " + std::to_string(desktop.slowTurnsInStalls), "", "",
+                        "", "(information)"});
     }
     PrintTable(rows);
     fs::remove_all(dir);
