@@ -1,0 +1,96 @@
+#include "reports/PrintLayout.h"
+
+#include <cmath>
+
+namespace tvx {
+
+namespace {
+
+constexpr double kMmPerInch = 0.03937007874015748; // 1 / 25.4
+constexpr std::array<int, kPrintColumns> kColumnMm{25, 46, 22, 22, 15};
+
+int Pixels(double value) { return static_cast<int>(std::lround(value)); }
+
+} // namespace
+
+TPrintMargins MarginsOf(const TPrintSettings& settings) {
+    return {settings.MarginLeft, settings.MarginTop, settings.MarginRight, settings.MarginBottom};
+}
+
+TPageFrame ComputePageFrame(const TPrintDevice& d, const TPrintMargins& m) {
+    TPageFrame f;
+    f.Px = d.DpiX * kMmPerInch;
+    f.Py = d.DpiY * kMmPerInch;
+    f.TableWidth = 0;
+    for (int k = 0; k < kPrintColumns; ++k) {
+        f.Columns[k] = Pixels(f.Px * kColumnMm[k]);
+        f.TableWidth += f.Columns[k];
+    }
+    f.L = Pixels(m.Left * f.Px - d.OffsetLeft);
+    f.R = Pixels(m.Right * f.Px - (d.PhysicalWidth - d.PrintableWidth - d.OffsetLeft));
+    f.U = Pixels(m.Top * f.Py - d.OffsetTop);
+    f.B = Pixels((m.Bottom + kPageFootMm) * f.Py - (d.PhysicalHeight - d.PrintableHeight - d.OffsetTop));
+    f.W = d.PrintableWidth - f.L - f.R;
+    f.H = d.PrintableHeight - f.U - f.B;
+    f.X = Pixels((f.W - f.TableWidth) / 2.0);
+    f.PenWidth = Pixels(f.Px * 0.176);
+    f.HeaderHeight = Pixels(f.Py * 6);
+    f.RowHeight = Pixels(f.Py * 4.5);
+    f.MainTextTop = Pixels(f.Py);
+    f.TextTop = Pixels(f.Py * 0.5);
+    f.TextIndent = Pixels(f.Px);
+    f.FootLineBelow = Pixels(f.Py * 3);
+    f.FootTextBelow = Pixels(f.Py * 4);
+    return f;
+}
+
+std::string PageFootText(int pageNumber) { return std::to_string(pageNumber) + ". oldal"; }
+
+TPrintRun LayOutPrint(TFrequencyConverter& model, const TPageFrame& frame, const TPrintSettings& choices,
+                      const bool& cancel, IExportProgress* progress,
+                      const std::function<void(const TPrintPage&)>& pageDone) {
+    TPrintRun run;
+    const std::size_t count = model.LineCount();
+    TParamRowChoice rows(model, choices.SelectAll, choices.MenuPoints);
+    if (progress) progress->SetRange(choices.Selection == 0 && count > 0 ? count - 1 : 0);
+
+    // Each page begins with its foot and the header row; Y runs from U.
+    int y = 0;
+    int lastHeight = 0;
+    auto newPage = [&] {
+        if (!run.Pages.empty() && pageDone) pageDone(run.Pages.back());
+        run.Pages.push_back({static_cast<int>(run.Pages.size()) + 1, {}});
+        y = frame.HeaderHeight;
+        lastHeight = frame.HeaderHeight;
+    };
+    newPage();
+
+    for (std::size_t i = 0; i < count && !cancel; ++i) {
+        if (progress) progress->SetPosition(i, ExportProgressLabel(i, count));
+        TParamRowTexts cells = ReadParamRow(model, i);
+        if (!rows.Take(i, cells[0])) continue;
+        if (progress) progress->ProcessEvents();
+        // The height of the row printed last decides the break, not this row's: a
+        // 6 mm main menu after 4.5 mm rows may reach 1.5 mm into the page foot's room.
+        if (frame.H < y + lastHeight) newPage();
+
+        const TMenuEntry& line = model.MenuTable[i];
+        TPrintRow row;
+        row.Line = i;
+        if (!line.Has(TMenuFlag::Heading))
+            row.Kind = TPrintRowKind::Param;
+        else
+            row.Kind = line.DepthLevel() == 0 ? TPrintRowKind::MainHeading : TPrintRowKind::Heading;
+        row.Height = row.Kind == TPrintRowKind::MainHeading ? frame.HeaderHeight : frame.RowHeight;
+        row.Top = frame.U + y;
+        row.Cells = std::move(cells);
+        run.Pages.back().Rows.push_back(std::move(row));
+        y += run.Pages.back().Rows.back().Height;
+        lastHeight = run.Pages.back().Rows.back().Height;
+    }
+    run.Cancelled = cancel;
+    if (pageDone) pageDone(run.Pages.back());
+    return run;
+}
+
+} // namespace tvx
