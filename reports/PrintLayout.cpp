@@ -1,5 +1,6 @@
 #include "reports/PrintLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tvx {
@@ -26,10 +27,15 @@ TPageFrame ComputePageFrame(const TPrintDevice& d, const TPrintMargins& m) {
         f.Columns[k] = Pixels(f.Px * kColumnMm[k]);
         f.TableWidth += f.Columns[k];
     }
-    f.L = Pixels(m.Left * f.Px - d.OffsetLeft);
-    f.R = Pixels(m.Right * f.Px - (d.PhysicalWidth - d.PrintableWidth - d.OffsetLeft));
-    f.U = Pixels(m.Top * f.Py - d.OffsetTop);
-    f.B = Pixels((m.Bottom + kPageFootMm) * f.Py - (d.PhysicalHeight - d.PrintableHeight - d.OffsetTop));
+    // Margins count from the sheet's edges. One narrower than the printer's own
+    // border would put the frame where the printer cannot reach and cut off the
+    // header row or the page number, so the frame stays inside the printable area
+    // and the page foot's 7 mm inside it too.
+    f.L = std::max(0, Pixels(m.Left * f.Px - d.OffsetLeft));
+    f.R = std::max(0, Pixels(m.Right * f.Px - (d.PhysicalWidth - d.PrintableWidth - d.OffsetLeft)));
+    f.U = std::max(0, Pixels(m.Top * f.Py - d.OffsetTop));
+    f.B = std::max(Pixels(kPageFootMm * f.Py),
+                   Pixels((m.Bottom + kPageFootMm) * f.Py - (d.PhysicalHeight - d.PrintableHeight - d.OffsetTop)));
     f.W = d.PrintableWidth - f.L - f.R;
     f.H = d.PrintableHeight - f.U - f.B;
     f.X = Pixels((f.W - f.TableWidth) / 2.0);

@@ -52,6 +52,8 @@ struct TPageFrame {
     // Menu number, menu text, value, default value, unit.
     std::array<int, kPrintColumns> Columns{};
     int TableWidth = 0; // T, the sum of the columns
+    // The frame lies inside the printable area: L, R and U are at least 0, B at
+    // least the page foot's 7 mm.
     int L = 0; // left edge of the frame
     int R = 0; // gap right of the frame to the printable area's right edge
     int U = 0; // top edge of the frame
