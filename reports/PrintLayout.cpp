@@ -14,6 +14,50 @@ int Pixels(double value) { return static_cast<int>(std::lround(value)); }
 
 } // namespace
 
+bool IsMarginText(std::string_view text) {
+    std::size_t k = 0;
+    while (k < text.size() && text[k] == ' ') ++k;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    double value = 0;
+    double scale = 0; // 0 before the separator, then the place of the next digit
+    int digits = 0;
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                value += (c - '0') * scale;
+                scale /= 10;
+            }
+        } else if ((c == '.' || c == ',') && scale == 0) {
+            scale = 0.1;
+        } else {
+            break;
+        }
+    }
+    while (k < text.size() && text[k] == ' ') ++k;
+    if (k != text.size() || digits == 0) return false;
+    // A sign only ever makes the number smaller than 0, except for "-0".
+    const bool negative = text.find('-') != std::string_view::npos;
+    return negative ? value == 0 : value <= kMaxMargin;
+}
+
+int MarginOfText(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int value = 0;
+    std::size_t k = 0;
+    if (k < text.size() && text[k] == '+') ++k;
+    if (k == text.size()) return 0;
+    for (; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9' || value > kMaxMargin) return 0;
+        value = value * 10 + (text[k] - '0');
+    }
+    return value <= kMaxMargin ? value : 0;
+}
+
 TPrintMargins MarginsOf(const TPrintSettings& settings) {
     return {settings.MarginLeft, settings.MarginTop, settings.MarginRight, settings.MarginBottom};
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvx {
@@ -40,6 +41,15 @@ struct TPrintMargins {
     int Bottom = 20;
 };
 TPrintMargins MarginsOf(const TPrintSettings& settings);
+
+inline constexpr int kMaxMargin = 50;
+// Whether a margin box may hold `text`: a number from 0 to 50, a fraction with
+// "." or "," included (the box takes it while it is typed). An empty text is for
+// the caller to decide.
+bool IsMarginText(std::string_view text);
+// The millimetres a margin box stands for: its whole number, else 0 (empty, a
+// fraction, anything else).
+int MarginOfText(std::string_view text);
 
 inline constexpr int kPrintColumns = 5;
 // Room kept under the bottom margin for the page number, millimetres.

@@ -25,6 +25,7 @@ const std::map<std::string, int> kRows{
     {"params", 4},    {"files", 4},    {"logs", 4},
     {"app/core", 5},  {"reports", 5},
     {"model/ui", 6},  {"terminal/ui", 6}, {"line/ui", 6}, {"params/ui", 6}, {"files/ui", 6}, {"logs/ui", 6},
+    {"reports/ui", 6},
     {"link/qt", 6},
     {"cli", 6},
     {"app/ui", 7},
