@@ -5,6 +5,8 @@
 
 namespace tvx {
 
+class TFrequencyConverter;
+
 enum class TMainCommand { OpenParamFile, SaveParamFile, ShowEventLog, ShowErrorLog };
 
 class IMainCommands {
@@ -19,6 +21,9 @@ public:
     // `menuIndex`, `download` writes to the converter, else reads from it. Runs the
     // transfer window to its end before it returns.
     virtual void StartTransfer(int selection, bool download, std::uint16_t menuIndex) = 0;
+    // The export dialog over `model` (the converter's set, a file's or a memory's),
+    // shown modally; `model` must live until it returns.
+    virtual void ShowExport(TFrequencyConverter& model) = 0;
 };
 
 } // namespace tvx

@@ -10,6 +10,8 @@
 namespace tvx {
 namespace {
 
+constexpr const char* kCharsetLine = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">";
+
 using exporttext::TrimRight;
 using exporttext::WriteLine;
 
@@ -83,6 +85,8 @@ private:
         Line("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
         Line("<html>");
         Line("<head>");
+        // Without it a browser reads the page in its own 8-bit set and shows ő and ű wrongly.
+        Line(kCharsetLine);
         Line(std::string("<title>") + title + "</title>");
         Line("");
         Line("<style type=\"text/css\">");

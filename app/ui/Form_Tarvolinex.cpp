@@ -21,6 +21,7 @@
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
+#include "reports/ui/Form_ParamExport.h"
 #include "params/ui/MenuGrid.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
@@ -314,6 +315,8 @@ void TForm_Tarvolinex::CreateWindows() {
     transferWindow_->SetTransfer(&session_->Transfer());
     session_->SetTransferView(transferWindow_);
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
+    paramExport_ = new TForm_ParamExport(*messageDialog_, this);
+    paramExport_->ApplySettings(settings_.Export);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
     paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
     parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
@@ -408,6 +411,7 @@ void TForm_Tarvolinex::RefreshSettings() {
         settings_.Parameters = parametersWindow_->CurrentSettings();
         settings_.Parameters.Visible = menuHideParameters_->isEnabled();
     }
+    if (paramExport_) settings_.Export = paramExport_->CurrentSettings();
     if (entriesWindow_) {
         const bool wasShown = menuHideEntries_->isEnabled();
         settings_.Entries = entriesWindow_->CurrentSettings();
@@ -477,6 +481,15 @@ void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t
     transferWindow_->RunModal();
     SetMenuBarEnabled(true);
 }
+
+void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
+    paramExport_->SetExportedModel(model);
+    paramExport_->RunModal();
+    // The dialog keeps no pointer to a set that may go away.
+    paramExport_->SetExportedModel(emptyModel_);
+}
+
+void TForm_Tarvolinex::ExportLog(const TLogExport& log) { paramExport_->ExportLog(log); }
 
 void TForm_Tarvolinex::SetMenuBarEnabled(bool enabled) {
     menuBar()->setEnabled(enabled);
@@ -700,6 +713,7 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
         return;
     }
     window->SetMenuBar(menuBar());
+    window->SetCommands(this);
     paramFileWindows_.emplace_back(window);
     QAction* item = paramsMenu_->addAction(QString::fromStdString(FileNameOf(path)));
     item->setToolTip(*chosen);
@@ -751,6 +765,7 @@ void TForm_Tarvolinex::Menu_ShowParamMemoryClick() {
     if (!paramMemoryWindow_) {
         paramMemoryWindow_ = new TForm_ParamMemory(session_->Converter(), session_->Readout(), session_->Engine(),
                                                    *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
+        paramMemoryWindow_->SetCommands(this);
         connect(paramMemoryWindow_, &TForm_ParamMemory::Closed, this, [this] {
             paramMemoryWindow_ = nullptr;
             menuHideParamMemory_->setEnabled(false);

@@ -35,6 +35,7 @@ class TForm_MessageDialog;
 class TForm_ParamModify;
 class TForm_ParamDlRo;
 class TForm_ParamMemory;
+class TForm_ParamExport;
 class TForm_ParamOpen;
 class TForm_ParamSave;
 class TForm_ParamSelect;
@@ -69,6 +70,7 @@ public:
     TForm_Parameters& ParametersWindow() { return *parametersWindow_; }
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
     TForm_ParamDlRo& TransferWindow() { return *transferWindow_; }
+    TForm_ParamExport& ExportDialog() { return *paramExport_; }
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
@@ -150,6 +152,7 @@ private:
     void RunCommand(TMainCommand command) override;
     void SetSendHoldoff(int frames) override;
     void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override;
+    void ShowExport(TFrequencyConverter& model) override;
 
     // What the readout asks of the windows.
     void SetPollTimerRunning(bool running) override;
@@ -168,6 +171,7 @@ private:
     bool StartLogReadout(TLogKind kind) override;
     void OpenLogFileCommand() override;
     void LogWindowClosing(TForm_Log& window) override;
+    void ExportLog(const TLogExport& log) override;
     // Show-or-create of the event (2) or error (3) log window, after the busy guard.
     void ShowLogWindow(int tag);
     void Menu_SwitchLogClick(const QString& hint);
@@ -193,6 +197,7 @@ private:
     TForm_Readout* readoutWindow_ = nullptr;
     TForm_ParamDlRo* transferWindow_ = nullptr;
     TForm_ParamSave* paramSave_ = nullptr;
+    TForm_ParamExport* paramExport_ = nullptr;
     // Created on demand, destroyed when closed.
     QPointer<TForm_ParamMemory> paramMemoryWindow_;
     QTimer* timer_ = nullptr;
@@ -215,6 +220,8 @@ private:
     QMenu* paramsMenu_ = nullptr;
     std::vector<QPointer<TForm_ParamOpen>> paramFileWindows_;
     TParamFileNameSource paramFileName_;
+    // Handed to the export dialog between showings, so that it never holds a freed set.
+    TFrequencyConverter emptyModel_;
     // The folder of the last parameter file opened in this run.
     QString paramFolder_;
     QAction* menuShowEventLog_ = nullptr;

@@ -71,9 +71,11 @@ TForm_Log::TForm_Log(int tag, const TFrequencyConverter& converter, TRawLog& sto
         button->setFocusPolicy(Qt::TabFocus);
         buttons_[i] = button;
     }
-    // The export dialog and printing are not part of the program yet.
-    buttons_[kExport]->setEnabled(false);
+    // The log is not printed.
     buttons_[kPrint]->setEnabled(false);
+    connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
+        host_.ExportLog(LogExport(tvx::DecodeLog(shown_), Model(), kind_));
+    });
     buttonLine_ = new QFrame(client_);
     buttonLine_->setObjectName("Bevel_Buttons");
     buttonLine_->setFrameShape(QFrame::HLine);
@@ -144,6 +146,7 @@ void TForm_Log::EnableButtons(bool enabled) {
     buttons_[kRead]->setEnabled(enabled);
     buttons_[kOpen]->setEnabled(enabled);
     buttons_[kSave]->setEnabled(enabled);
+    buttons_[kExport]->setEnabled(enabled);
 }
 
 void TForm_Log::LayoutStatusBar() {

@@ -42,6 +42,8 @@ public:
     virtual void OpenLogFileCommand() = 0;
     // The window is closing and will be freed.
     virtual void LogWindowClosing(TForm_Log& window) = 0;
+    // "Exportálás": the export file dialog and the export of these rows.
+    virtual void ExportLog(const TLogExport& log) = 0;
 };
 
 class TForm_Log : public QMdiSubWindow {

@@ -26,8 +26,7 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// Export and print open dialogs that are not part of the program yet: their
-// buttons stay disabled.
+// The print dialog is not part of the program yet: its button stays disabled.
 enum { kRead, kLoad, kExport, kPrint };
 const TButtonSpec kButtons[4] = {
     {"Bt_Read", "   Kiolvasás  ", QRect(389, 5, 91, 25), ""},
@@ -136,6 +135,14 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     buttonLine->setGeometry(390, 102, 91, 2);
     connect(buttons_[kRead], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_ReadClick);
     connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_LoadClick);
+    connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
+        // The memory's values are exported, not the working set behind them.
+        if (commands_ && core_.HasWords()) {
+            const std::unique_ptr<TFrequencyConverter> shown = ShownSet();
+            commands_->ShowExport(*shown);
+        }
+        grid_->setFocus(Qt::OtherFocusReason);
+    });
     SetButtons(true, parameters_.Grid()->isEnabled());
 
     auto* legendLine = new QFrame(client_);
@@ -235,8 +242,20 @@ void TForm_ParamMemory::SetButtons(bool read, bool load) {
     buttons_[kRead]->setEnabled(read);
     // A load needs the parameters window's tree.
     buttons_[kLoad]->setEnabled(load && parameters_.Grid()->isEnabled());
-    buttons_[kExport]->setEnabled(false);
+    buttons_[kExport]->setEnabled(load && commands_ != nullptr);
     buttons_[kPrint]->setEnabled(false);
+}
+
+void TForm_ParamMemory::SetCommands(IMainCommands* commands) {
+    commands_ = commands;
+    buttons_[kExport]->setEnabled(commands_ != nullptr && core_.HasWords());
+}
+
+std::unique_ptr<TFrequencyConverter> TForm_ParamMemory::ShownSet() {
+    auto shown = std::make_unique<TFrequencyConverter>(core_.Model());
+    for (TParamEntry& p : shown->ParamTable) p.Value = p.CompareValue;
+    for (TTextVariable& t : shown->TextVariables) t.Value = t.CompareValue;
+    return shown;
 }
 
 void TForm_ParamMemory::Bt_ReadClick() {

@@ -4,12 +4,14 @@
 // of their own; loads a selection of stored values into the parameters window's
 // working set. Created on demand by the main window, destroyed when closed. What
 // the window decides lives in TParamMemory; this class draws it and wires it.
+#include "params/MainCommands.h"
 #include "params/ParamMemory.h"
 
 #include <QMdiSubWindow>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
@@ -73,6 +75,11 @@ public:
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
+    // The main window, whose export dialog the export button opens over the shown memory.
+    void SetCommands(IMainCommands* commands);
+    // The shown memory as a set of its own: the tables with the memory's values as
+    // the values. What the export writes.
+    std::unique_ptr<TFrequencyConverter> ShownSet();
 
     TParamMemory& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
@@ -108,6 +115,7 @@ private:
     TForm_ParamSelect& select_;
     TForm_Parameters& parameters_;
     TSelectionAsker asker_;
+    IMainCommands* commands_ = nullptr;
 
     QWidget* client_ = nullptr;
     TMemoryTabs* tabs_ = nullptr;

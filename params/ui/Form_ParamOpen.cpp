@@ -25,8 +25,7 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// Export and print open dialogs that are not part of the program yet: their
-// buttons stay disabled.
+// The print dialog is not part of the program yet: its button stays disabled.
 enum { kLoad, kExport, kPrint };
 const TButtonSpec kButtons[3] = {
     {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
@@ -77,6 +76,10 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     buttons_[kExport]->setEnabled(false);
     buttons_[kPrint]->setEnabled(false);
     connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_LoadClick);
+    connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->ShowExport(*file_);
+        gridView_->setFocus(Qt::OtherFocusReason);
+    });
     auto* buttonLine = new QFrame(client_);
     buttonLine->setObjectName("Bevel_Buttons");
     buttonLine->setFrameShape(QFrame::HLine);
@@ -149,6 +152,11 @@ void TForm_ParamOpen::SetMenuBar(QWidget* menuBar) {
 }
 
 void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBar_ || menuBar_->isEnabled()); }
+
+void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
+    commands_ = commands;
+    buttons_[kExport]->setEnabled(commands_ != nullptr);
+}
 
 void TForm_ParamOpen::DrawLegend() {
     legendImage_->setPixmap(LegendSquares({colours::White, colours::Red, colours::Aqua}, palette().color(QPalette::Window)));

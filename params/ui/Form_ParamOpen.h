@@ -6,6 +6,7 @@
 // working set. The file has a model of its own that never talks to a converter.
 // What the window decides lives in TParamGrid (TGridView::File) and
 // TParamFileLoad; this class draws it and wires it.
+#include "params/MainCommands.h"
 #include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"
 
@@ -54,6 +55,9 @@ public:
     // Re-reads the menu bar's state: on activation and when the main window changes it.
     void FollowMenuBar();
 
+    // The main window, whose export dialog the export button opens over the file's set.
+    void SetCommands(IMainCommands* commands);
+
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
@@ -94,6 +98,7 @@ private:
     TForm_Parameters& parameters_;
     TSelectionAsker asker_;
     QPointer<QWidget> menuBar_; // may go before the window when the program ends
+    IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;
 

@@ -108,8 +108,12 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
         if (commands_) commands_->RunCommand(TMainCommand::SaveParamFile);
         grid_->setFocus();
     });
-    // Bt_Export and Bt_Print open the export and print dialogs, which are not part
-    // of this program yet: their clicks do nothing so far.
+    connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->ShowExport(model_);
+        grid_->setFocus();
+    });
+    // Bt_Print opens the print dialog, which is not part of this program yet: its
+    // click does nothing so far.
 
     macroGroup_ = new QGroupBox(QString::fromUtf8(" Makrók "), client_);
     macroGroup_->setObjectName("Group_Macros");

@@ -10,12 +10,14 @@
 #include "line/ui/Form_ParamDlRo.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "reports/ui/Form_ParamExport.h"
 #include "tests/support/SampleModel.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +126,17 @@ int main(int argc, char** argv) {
     params.Bt_DownloadReadClick(true);
     QTest::qWait(500);
     Save(&frame, folder, "downloaded.png");
+
+    // The file's set exported as a web page from the file window.
+    auto& exporter = frame.ExportDialog();
+    exporter.SetTargetSource([&](const QString&) {
+        return std::optional<TForm_ParamExport::TTarget>({folder + "/szivattyu-2025.html", TExportFormat::Html});
+    });
+    QTimer::singleShot(300, &exporter, [&] {
+        Save(&exporter, folder, "export-dialog.png");
+        exporter.ExportButton()->click();
+    });
+    file->Button("Bt_Export")->click();
     answer.stop();
     transfer.stop();
     frame.close();

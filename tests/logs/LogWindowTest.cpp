@@ -35,6 +35,9 @@ public:
     }
     void OpenLogFileCommand() override { ++openCommands; }
     void LogWindowClosing(TForm_Log& window) override { closing.push_back(window.Tag()); }
+    void ExportLog(const TLogExport& log) override { exports.push_back(log); }
+
+    std::vector<TLogExport> exports;
 
     std::vector<TLogKind> started;
     int openCommands = 0;
@@ -111,9 +114,14 @@ TEST(LogWindow, ReadsTheConvertersLogThroughTheReadout) {
         EXPECT_EQ(w->Grid()->RowCount(), static_cast<int>(expected.size()) + 1);
         for (const auto& row : expected) EXPECT_FALSE(row[4].empty()) << row[0];
         EXPECT_EQ(r.store, SimLog(*r.line.sim, c.kind));
-        for (const char* name : {"Bt_Read", "Bt_Open", "Bt_Save"}) EXPECT_TRUE(w->Button(name)->isEnabled()) << name;
-        EXPECT_FALSE(w->Button("Bt_Export")->isEnabled()) << "the export dialog comes later";
-        EXPECT_FALSE(w->Button("Bt_Print")->isEnabled());
+        for (const char* name : {"Bt_Read", "Bt_Open", "Bt_Save", "Bt_Export"})
+            EXPECT_TRUE(w->Button(name)->isEnabled()) << name;
+        EXPECT_FALSE(w->Button("Bt_Print")->isEnabled()) << "a log is not printed";
+        // "Exportálás" hands the rows the window lists to the export.
+        QTest::mouseClick(w->Button("Bt_Export"), Qt::LeftButton);
+        ASSERT_FALSE(r.host.exports.empty());
+        EXPECT_EQ(r.host.exports.back().rows.size(), expected.size());
+        EXPECT_EQ(r.host.exports.back().titles[4], "Esemény");
         EXPECT_EQ(w->PanelText(0).toStdString(), "Frekvenciaváltó: " + r.line.rig.converter.TypeText());
         EXPECT_EQ(w->PanelText(2).toStdString(), r.line.rig.converter.SoftwareVersionText(true));
     }

@@ -365,6 +365,29 @@ TEST_F(ParamMemoryWindow, LoadThroughTheSelectionDialog) {
     EXPECT_EQ(Mark(form_->Grid(), RowOf("2-1-1")), QColor(Qt::white));
 }
 
+// "Exportálás" hands over the shown memory's values, not the working set behind them.
+TEST_F(ParamMemoryWindow, ExportHandsOverTheShownMemory) {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Open();
+    EXPECT_FALSE(form_->Button("Bt_Export")->isEnabled()) << "nothing to export before a read";
+    ASSERT_NO_FATAL_FAILURE(Read());
+    form_->SetCommands(&commands_);
+    ASSERT_TRUE(form_->Button("Bt_Export")->isEnabled());
+    form_->Image_TabsMouseDown(5 + 80 + 10); // "Memória 2"
+    form_->Button("Bt_Export")->click();
+    ASSERT_EQ(commands_.exports.size(), 1u);
+    const TFrequencyConverter& exported = commands_.exports[0];
+    const TWords& words = form_->Core().Words();
+    bool differsFromWorking = false;
+    for (std::size_t p = 0; p < exported.ParamTable.size(); ++p) {
+        EXPECT_EQ(exported.ParamTable[p].Value, words[TParamMemory::kMemoryWords + p]) << p;
+        differsFromWorking |= exported.ParamTable[p].Value != Model().ParamTable[p].Value;
+    }
+    EXPECT_TRUE(differsFromWorking) << "memory 2 should hold values of its own here";
+    EXPECT_EQ(Model().ParamTable.size(), exported.ParamTable.size());
+}
+
 TEST_F(ParamMemoryWindow, ClosingDuringTheReadStopsTheReadout) {
     TSimOptions paced;
     paced.paced = true; // at line speed, so that the close falls in the middle of the read

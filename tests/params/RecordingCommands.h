@@ -1,6 +1,7 @@
 #pragma once
 // The main window's commands as the parameter windows' tests see them: records
 // what was asked for.
+#include "model/FrequencyConverter.h"
 #include "params/MainCommands.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
     std::vector<TMainCommand> run;
     int holdoff = 0;
     std::vector<TTransfer> transfers;
+    // A copy of every set handed to the export dialog, as it was then.
+    std::vector<TFrequencyConverter> exports;
 
     bool CommandEnabled(TMainCommand) const override { return enabled; }
     void RunCommand(TMainCommand command) override { run.push_back(command); }
@@ -28,6 +31,7 @@ public:
     void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override {
         transfers.push_back({selection, download, menuIndex});
     }
+    void ShowExport(TFrequencyConverter& model) override { exports.push_back(model); }
 };
 
 } // namespace tvx::testing

@@ -62,6 +62,7 @@ std::vector<std::string> ParamPageHead(bool six) {
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
         "<html>",
         "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">",
         "<title>Paraméterkészlet</title>",
         "",
         "<style type=\"text/css\">",
@@ -190,7 +191,7 @@ TEST_F(Writers, WebPageColumnsFollowTheValueChoices) {
     // The default column alone: 5 columns, H3 names it and rows carry C4.
     {
         const auto lines = Lines(ExportSet(Choices(true, true, false, true), TExportFormat::Html));
-        EXPECT_EQ(lines.at(6), "table     {width: 420px;");
+        EXPECT_EQ(lines.at(7), "table     {width: 420px;");
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "    <td class=\"szunet\" width=\"80\"></td>"), 1);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "      <td class=\"fejlec\">Alapért.</td>"), lines.end());
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "      <td class=\"fejlec\">Érték</td>"), lines.end());
@@ -414,6 +415,7 @@ TEST_F(Writers, WebPageOfALog) {
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
         "<html>",
         "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">",
         "<title>Napló</title>",
         "",
         "<style type=\"text/css\">",
