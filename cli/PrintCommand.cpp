@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -43,18 +44,24 @@ bool ParseMargins(const std::string& text, TPrintSettings& s) {
     return true;
 }
 
-// Fonts and the PDF writer need a GUI application object. The companion makes one
-// on the display-less platform unless told otherwise, and keeps it to the end.
-bool EnsureGuiApplication() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
-    if (QCoreApplication::instance()) return false;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tarvolinex-cli";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return app != nullptr;
-}
+// Fonts and the PDF writer need a GUI application object. Without one the
+// command makes its own, on the display-less platform unless told otherwise, for
+// the time of the command; it is gone again when the command returns.
+class TGuiApplicationScope {
+public:
+    TGuiApplicationScope() {
+        if (QCoreApplication::instance()) return;
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    bool Usable() const { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+private:
+    int argc_ = 1;
+    char name_[15] = "tarvolinex-cli";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
 
 } // namespace
 
@@ -74,7 +81,8 @@ int RunPrint(const TArgs& args, TIo& io) {
     TConsoleMessageDialog messages(io.err);
     TFrequencyConverter model;
     if (!ReadParamFile(args.Positional()[0], model, messages)) return kExitFailed;
-    if (!EnsureGuiApplication()) {
+    const TGuiApplicationScope gui;
+    if (!gui.Usable()) {
         io.err << "A nyomtatáshoz grafikus Qt alkalmazás kell.\n";
         return kExitFailed;
     }
