@@ -26,7 +26,6 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// The print dialog is not part of the program yet: its button stays disabled.
 enum { kRead, kLoad, kExport, kPrint };
 const TButtonSpec kButtons[4] = {
     {"Bt_Read", "   Kiolvasás  ", QRect(389, 5, 91, 25), ""},
@@ -143,6 +142,13 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
         }
         grid_->setFocus(Qt::OtherFocusReason);
     });
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
+        if (commands_ && core_.HasWords()) {
+            const std::unique_ptr<TFrequencyConverter> shown = ShownSet();
+            commands_->ShowPrint(*shown);
+        }
+        grid_->setFocus(Qt::OtherFocusReason);
+    });
     SetButtons(true, parameters_.Grid()->isEnabled());
 
     auto* legendLine = new QFrame(client_);
@@ -243,12 +249,13 @@ void TForm_ParamMemory::SetButtons(bool read, bool load) {
     // A load needs the parameters window's tree.
     buttons_[kLoad]->setEnabled(load && parameters_.Grid()->isEnabled());
     buttons_[kExport]->setEnabled(load && commands_ != nullptr);
-    buttons_[kPrint]->setEnabled(false);
+    buttons_[kPrint]->setEnabled(load && commands_ != nullptr);
 }
 
 void TForm_ParamMemory::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr && core_.HasWords());
+    buttons_[kPrint]->setEnabled(commands_ != nullptr && core_.HasWords());
 }
 
 std::unique_ptr<TFrequencyConverter> TForm_ParamMemory::ShownSet() {

@@ -75,7 +75,7 @@ public:
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
-    // The main window, whose export dialog the export button opens over the shown memory.
+    // The main window, whose export and print dialogs the buttons open over the shown memory.
     void SetCommands(IMainCommands* commands);
     // The shown memory as a set of its own: the tables with the memory's values as
     // the values. What the export writes.

@@ -25,7 +25,6 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// The print dialog is not part of the program yet: its button stays disabled.
 enum { kLoad, kExport, kPrint };
 const TButtonSpec kButtons[3] = {
     {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
@@ -78,6 +77,10 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_LoadClick);
     connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
         if (commands_) commands_->ShowExport(*file_);
+        gridView_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->ShowPrint(*file_);
         gridView_->setFocus(Qt::OtherFocusReason);
     });
     auto* buttonLine = new QFrame(client_);
@@ -156,6 +159,7 @@ void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBar_ ||
 void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr);
+    buttons_[kPrint]->setEnabled(commands_ != nullptr);
 }
 
 void TForm_ParamOpen::DrawLegend() {

@@ -55,7 +55,7 @@ public:
     // Re-reads the menu bar's state: on activation and when the main window changes it.
     void FollowMenuBar();
 
-    // The main window, whose export dialog the export button opens over the file's set.
+    // The main window, whose export and print dialogs the buttons open over the file's set.
     void SetCommands(IMainCommands* commands);
 
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
