@@ -4,6 +4,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace tvx {
 
@@ -43,8 +43,6 @@ constexpr const char* kLegendTexts[3] = {
 
 constexpr int kLegendImageLeft = 6;
 constexpr int kLegendLabelLeft = 30;
-constexpr int kStatusBarHeight = 22;
-constexpr int kPanelWidths[4] = {180, 80, 80, 50};
 
 } // namespace
 
@@ -167,20 +165,7 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     }
     DrawLegend();
 
-    auto* statusBar = new QStatusBar(client_);
-    statusBar->setObjectName("StatusBar");
-    statusBar->setSizeGripEnabled(false);
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        auto* panel = new QLabel(statusBar);
-        panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(kPanelWidths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        if (i < 3) panel->setAlignment(Qt::AlignCenter);
-        statusBar->addWidget(panel);
-        panels_[i] = panel;
-    }
-    statusBar_ = statusBar;
+    statusBar_ = new TSetStatusBar(client_);
     FillStatusBar();
 
     setWidget(client_);
@@ -213,7 +198,7 @@ void TForm_ParamMemory::LayoutClient(int clientHeight) {
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
@@ -221,22 +206,9 @@ bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-void TForm_ParamMemory::FillStatusBar() {
-    TFrequencyConverter& model = core_.Model();
-    std::array<std::string, 3> texts;
-    try {
-        texts = {"Frekvenciaváltó: " + model.TypeText(), model.ManufacturerNumberText(),
-                 model.SoftwareVersionText(true)};
-    } catch (const TRangeError&) {
-        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
-}
+void TForm_ParamMemory::FillStatusBar() { statusBar_->Fill(core_.Model()); }
 
-std::string TForm_ParamMemory::PanelText(int panel) const {
-    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
-    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
-}
+std::string TForm_ParamMemory::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 
 QPushButton* TForm_ParamMemory::Button(const char* name) const {
     for (QPushButton* button : buttons_)

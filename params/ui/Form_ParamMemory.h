@@ -23,6 +23,7 @@ class TForm_ParamSelect;
 class TForm_Parameters;
 class TLinkEngine;
 class TMenuGrid;
+class TSetStatusBar;
 class TReadout;
 
 // The tab strip "Memória 1" to "Memória 3", drawn as the tabs of a card index.
@@ -125,8 +126,7 @@ private:
     QWidget* legendLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};
-    QWidget* statusBar_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    TSetStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace tvx

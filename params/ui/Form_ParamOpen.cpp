@@ -5,6 +5,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace tvx {
 
@@ -40,8 +40,6 @@ constexpr const char* kLegendTexts[3] = {
 };
 
 constexpr int kLegendLabelLeft = 20;
-constexpr int kStatusBarHeight = 22;
-constexpr int kPanelWidths[4] = {180, 80, 80, 50};
 
 } // namespace
 
@@ -104,20 +102,7 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         legendLabels_[i]->setFont(small);
     }
 
-    auto* statusBar = new QStatusBar(client_);
-    statusBar->setObjectName("StatusBar");
-    statusBar->setSizeGripEnabled(false);
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        auto* panel = new QLabel(statusBar);
-        panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(kPanelWidths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        if (i < 3) panel->setAlignment(Qt::AlignCenter);
-        statusBar->addWidget(panel);
-        panels_[i] = panel;
-    }
-    statusBar_ = statusBar;
+    statusBar_ = new TSetStatusBar(client_);
 
     setWidget(client_);
     client_->installEventFilter(this);
@@ -173,7 +158,7 @@ void TForm_ParamOpen::LayoutClient(int clientHeight) {
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamOpen::eventFilter(QObject* watched, QEvent* event) {
@@ -186,21 +171,9 @@ void TForm_ParamOpen::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
 }
 
-void TForm_ParamOpen::FillStatusBar() {
-    std::array<std::string, 3> texts;
-    try {
-        texts = {"Frekvenciaváltó: " + file_->TypeText(), file_->ManufacturerNumberText(),
-                 file_->SoftwareVersionText(true)};
-    } catch (const TRangeError&) {
-        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
-}
+void TForm_ParamOpen::FillStatusBar() { statusBar_->Fill(*file_); }
 
-std::string TForm_ParamOpen::PanelText(int panel) const {
-    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
-    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
-}
+std::string TForm_ParamOpen::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 
 QPushButton* TForm_ParamOpen::Button(const char* name) const {
     for (QPushButton* button : buttons_)

@@ -27,6 +27,7 @@ namespace tvx {
 class TForm_ParamSelect;
 class TForm_Parameters;
 class TMenuGrid;
+class TSetStatusBar;
 
 class TForm_ParamOpen : public QMdiSubWindow {
     Q_OBJECT
@@ -108,8 +109,7 @@ private:
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};
-    QWidget* statusBar_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    TSetStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace tvx
