@@ -35,7 +35,7 @@ const TButtonSpec kButtons[4] = {
     {"Bt_Print", "  Nyomtatás ", QRect(390, 140, 91, 25), "A paraméterkészlet nyomtatása"},
 };
 
-constexpr const char* kLegendTexts[3] = {
+constexpr std::array<const char*, 3> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter értéke nem egyezik meg az aktuális értékkel",
     "A paraméter nem tölthető be.",
@@ -156,13 +156,7 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     legendLine_ = legendLine;
     legendImage_ = new QLabel(client_);
     legendImage_->setObjectName("Image_Legend");
-    QFont small = font();
-    small.setPixelSize(11);
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
-        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
-        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
-        legendLabels_[i]->setFont(small);
-    }
+    legendLabels_ = MakeLegendLabels(kLegendTexts, client_);
     DrawLegend();
 
     statusBar_ = new TSetStatusBar(client_);
@@ -171,16 +165,7 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     setWidget(client_);
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
-    // The frame and title bar are the window's margins around its client, known
-    // once the window is polished as a child of the area.
-    ensurePolished();
-    if (layout()) layout()->activate();
-    const QMargins margins = contentsMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    resize(kClientWidth + frame.width(), kClientHeight + frame.height());
-    client_->resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth + frame.width(), kMinHeight);
-    setMaximumWidth(kClientWidth + frame.width());
+    SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
     LayoutClient(kClientHeight);
 }
 

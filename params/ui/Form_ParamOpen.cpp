@@ -33,7 +33,7 @@ const TButtonSpec kButtons[3] = {
     {"Bt_Print", "  Nyomtatás ", QRect(390, 110, 91, 25), "A paraméterkészlet nyomtatása"},
 };
 
-constexpr const char* kLegendTexts[3] = {
+constexpr std::array<const char*, 3> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter nem tölthető be.",
     "A paraméter csak típusegyezés esetén tölthető be",
@@ -94,29 +94,14 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     gridLine_ = gridLine;
     legendImage_ = new QLabel(client_);
     legendImage_->setObjectName("Image_Legend");
-    QFont small = font();
-    small.setPixelSize(11);
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
-        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
-        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
-        legendLabels_[i]->setFont(small);
-    }
+    legendLabels_ = MakeLegendLabels(kLegendTexts, client_);
 
     statusBar_ = new TSetStatusBar(client_);
 
     setWidget(client_);
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
-    // The frame and title bar are the window's margins around its client, known
-    // once the window is polished as a child of the area.
-    ensurePolished();
-    if (layout()) layout()->activate();
-    const QMargins margins = contentsMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    resize(kClientWidth + frame.width(), kClientHeight + frame.height());
-    client_->resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth + frame.width(), kMinHeight);
-    setMaximumWidth(kClientWidth + frame.width());
+    SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
     LayoutClient(kClientHeight);
     FollowMenuBar();
 }

@@ -1,6 +1,8 @@
 #include "params/ui/SetStatusBar.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QMdiSubWindow>
 
 namespace tvx {
 
@@ -33,6 +35,29 @@ void TSetStatusBar::Fill(const TFrequencyConverter& model) {
 std::string TSetStatusBar::PanelText(int panel) const {
     if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
     return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
+}
+
+std::array<QLabel*, 3> MakeLegendLabels(const std::array<const char*, 3>& texts, QWidget* parent) {
+    QFont small = parent->font();
+    small.setPixelSize(11);
+    std::array<QLabel*, 3> labels{};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = new QLabel(QString::fromUtf8(texts[i]), parent);
+        labels[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
+        labels[i]->setFont(small);
+    }
+    return labels;
+}
+
+void SizeClient(QMdiSubWindow& window, QWidget& client, QSize clientSize, int minHeight) {
+    window.ensurePolished();
+    if (window.layout()) window.layout()->activate();
+    const QMargins margins = window.contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    window.resize(clientSize + frame);
+    client.resize(clientSize);
+    window.setMinimumSize(clientSize.width() + frame.width(), minHeight);
+    window.setMaximumWidth(clientSize.width() + frame.width());
 }
 
 } // namespace tvx

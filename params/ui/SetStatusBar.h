@@ -10,6 +10,7 @@
 #include <string>
 
 class QLabel;
+class QMdiSubWindow;
 
 namespace tvx {
 
@@ -28,5 +29,13 @@ public:
 private:
     std::array<QLabel*, 4> panels_{};
 };
+
+// The three legend labels beside a legend image, in the small legend font.
+std::array<QLabel*, 3> MakeLegendLabels(const std::array<const char*, 3>& texts, QWidget* parent);
+
+// Gives a fixed-width child window its client size at creation and a minimum
+// height; the frame around the client is known only once the window is polished
+// as a child of its area.
+void SizeClient(QMdiSubWindow& window, QWidget& client, QSize clientSize, int minHeight);
 
 } // namespace tvx
