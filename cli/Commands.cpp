@@ -23,6 +23,9 @@ const std::vector<TCommand>& Commands() {
         {"export", "export FÁJL.par|FÁJL.log --format txt|csv|xls|html -o KIMENET [--changed] [--params-only] [--no-value] [--no-default]",
          "paraméter fájl exportálása, ahogy az Exportálás ablak a teljes paraméterkészletet írja: txt szóközökkel formázott szöveg, csv pontosvesszővel tagolt, xls munkalap, html weblap (Windows-1250, CR LF). --changed csak az alapbeállítástól eltérő paraméterek, --params-only menüpontok nélkül, --no-value / --no-default az aktuális érték / alapbeállítás oszlopa nélkül (a kettő együtt használati hiba). Napló fájlt úgy ír, ahogy a napló ablak exportálja",
          {"format", "o"}, RunExport, {"changed", "params-only", "no-value", "no-default"}},
+        {"print", "print FÁJL.par -o KIMENET.pdf [--changed] [--params-only] [--margins B,F,J,A]",
+         "paraméter fájl nyomtatása PDF fájlba A4-es oldalakra, ahogy a Nyomtatás ablak nyomtatja: fejléc sor minden oldalon, alul oldalszám. --changed csak az alapbeállítástól eltérő paraméterek, --params-only menüpontok nélkül, --margins a bal, felső, jobb és alsó margó milliméterben (0-50, alapértelmezés 20,20,20,20)",
+         {"o", "margins"}, RunPrint, {"changed", "params-only"}},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

@@ -15,6 +15,7 @@ int RunGet(const TArgs& args, TIo& io);
 int RunSet(const TArgs& args, TIo& io);
 int RunLog(const TArgs& args, TIo& io);
 int RunExport(const TArgs& args, TIo& io);
+int RunPrint(const TArgs& args, TIo& io);
 int RunDownload(const TArgs& args, TIo& io);
 
 // A log file by its header; a file with neither a log nor a parameter file header

@@ -24,6 +24,8 @@ public:
     // The export dialog over `model` (the converter's set, a file's or a memory's),
     // shown modally; `model` must live until it returns.
     virtual void ShowExport(TFrequencyConverter& model) = 0;
+    // The print dialog over `model`, likewise.
+    virtual void ShowPrint(TFrequencyConverter& model) = 0;
 };
 
 } // namespace tvx

@@ -9,12 +9,6 @@ namespace tvx {
 
 namespace {
 
-std::string TrimmedText(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 int MainMenuOf(std::uint16_t code) { return (code >> 12) & 0xF; }
 
 } // namespace
@@ -93,7 +87,7 @@ TFileLoadSummary TParamFileLoad::Load(std::size_t menuIndex, int code, IMessageD
 }
 
 std::string TParamFileLoad::Title(std::size_t j) const {
-    return TrimmedText(file_.MenuNumberText(j, true)) + "  " + file_.MenuText(j, true);
+    return LineTitle(file_, j);
 }
 
 void TParamFileLoad::Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,

@@ -4,11 +4,21 @@ namespace tvx {
 
 namespace {
 
+std::string TrimmedText(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 int MainMenuOf(std::uint32_t code) { return static_cast<int>((code >> 12) & 0xF); }
 
 bool IsLogMenu(int mainMenu) { return mainMenu == kEventLogMenu || mainMenu == kErrorLogMenu; }
 
 } // namespace
+
+std::string LineTitle(const TFrequencyConverter& model, std::size_t m) {
+    return TrimmedText(model.MenuNumberText(m, true)) + "  " + model.MenuText(m, true);
+}
 
 TParamGrid::TParamGrid(TFrequencyConverter& model, TGridView view) : model_(model), view_(view) {
     if (view_ == TGridView::Working)

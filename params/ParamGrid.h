@@ -71,6 +71,10 @@ inline bool LoadableSameType(const TMenuEntry& entry) {
     return entry.Has(TMenuFlag::LoadAnyType) || entry.HasAccess(TAccessFlag::LoadSameType);
 }
 
+// The title of a message about menu line m: the trimmed menu number, two spaces
+// and the line's text. Throws TRangeError for a line outside the tables.
+std::string LineTitle(const TFrequencyConverter& model, std::size_t m);
+
 // The cells of one row as the grid shows them; column 0 holds "*" or nothing.
 struct TParamRowCells {
     std::array<std::string, kColumnCount> Text;

@@ -8,16 +8,6 @@
 
 namespace tvx {
 
-namespace {
-
-std::string TrimmedText(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
-
 bool RefuseWhileBusy(const TLinkEngine& engine, IMessageDialog& dialog) {
     if (engine.BusyMode() == TBusyMode::Dispatcher) return false;
     dialog.QueueLine(memorytext::BusyLine);
@@ -129,8 +119,7 @@ TLoadSummary TParamMemory::Load(std::size_t row, int code, IMessageDialog& dialo
 }
 
 std::string TParamMemory::Title(std::size_t m) const {
-    const TFrequencyConverter& model = grid_.Model();
-    return TrimmedText(model.MenuNumberText(m, true)) + "  " + model.MenuText(m, true);
+    return LineTitle(grid_.Model(), m);
 }
 
 void TParamMemory::Refuse(bool& skipAll, TIconKind icon, const char* caption, const std::string& title,

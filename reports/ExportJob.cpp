@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "protocol/ValueConversions.h"
+#include "reports/RowChoice.h"
 
 #include <filesystem>
 
@@ -33,40 +34,12 @@ std::string ExportProgressLabel(std::size_t index, std::size_t rowCount) {
 
 namespace {
 
-// Any text of a line that points outside its tables stays empty; the row is still
-// written with what can be read.
-template <typename F>
-std::string Readable(F&& text) {
-    try {
-        return text();
-    } catch (const TRangeError&) {
-        return {};
-    }
-}
-
 void FillParamCells(TFrequencyConverter& model, std::size_t i, TExportState& state) {
+    const TParamRowTexts texts = ReadParamRow(model, i);
     auto& c = state.Cells;
-    c[1] = Readable([&] { return model.MenuNumberText(i, true); });
-    c[2] = Readable([&] { return model.MenuText(i, true); });
-    c[3] = Readable([&] { return model.ValueText(i, 0, true); });
-    c[4] = Readable([&] { return model.ValueText(i, 2, true); });
-    c[5] = Readable([&] { return model.UnitText(i, true); });
+    for (std::size_t k = 0; k < texts.size(); ++k) c[k + 1] = texts[k];
     c[0].clear();
     if (c[3] != c[4]) c[0].push_back('*');
-}
-
-// Moves the model's search to the next line whose value differs from its default
-// and returns its menu number text, or an empty text (matching no row) once the
-// search has passed the last line: the model keeps its last SearchText then, which
-// would match that line's menus again. A line whose value cannot be read counts as
-// differing, so that a changed-only export never hides it.
-std::string NextDiffering(TFrequencyConverter& model) {
-    try {
-        model.FindNextNonDefault();
-    } catch (const TRangeError&) {
-        if (model.SearchPos < model.LineCount()) model.SearchText = model.MenuNumberText(model.SearchPos, true);
-    }
-    return model.SearchPos < model.LineCount() ? model.SearchText : std::string();
 }
 
 } // namespace
@@ -83,8 +56,7 @@ TExportResult ExportParamSet(TFrequencyConverter& model, const TExportSettings& 
     state.Cancel = false;
     SetParamSetHeader(state);
 
-    model.SearchPos = 0;
-    std::string differing = choices.SelectAll ? std::string() : NextDiffering(model);
+    TParamRowChoice rows(model, choices.SelectAll, choices.MenuPoints);
 
     if (progress) progress->SetRange(choices.Selection == 0 && state.RowCount > 0 ? state.RowCount - 1 : 0);
     TExportDocument document(state, format, sink);
@@ -95,14 +67,10 @@ TExportResult ExportParamSet(TFrequencyConverter& model, const TExportSettings& 
         FillParamCells(model, i, state);
         const TMenuEntry& line = model.MenuTable[i];
         const auto flags = static_cast<std::uint16_t>(line.Flags | (line.Access << 8));
-        const bool candidate = !line.Has(TMenuFlag::Heading) || choices.MenuPoints;
-        // With the changed-only choice a row is the differing line itself or one of the menus above it.
-        if (candidate &&
-            (choices.SelectAll || (!differing.empty() && TFrequencyConverter::TextMatches(state.Cells[1], differing, true)))) {
+        if (rows.Take(i, state.Cells[1])) {
             if (progress) progress->ProcessEvents();
             document.WriteRow(flags);
         }
-        if (!choices.SelectAll && !differing.empty() && differing == state.Cells[1]) differing = NextDiffering(model);
     }
     document.End();
     return state.Cancel ? TExportResult::Cancelled : TExportResult::Done;

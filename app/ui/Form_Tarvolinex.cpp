@@ -22,6 +22,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "reports/ui/Form_ParamExport.h"
+#include "reports/ui/Form_ParamPrint.h"
 #include "params/ui/MenuGrid.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
@@ -317,6 +318,8 @@ void TForm_Tarvolinex::CreateWindows() {
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
     paramExport_ = new TForm_ParamExport(*messageDialog_, this);
     paramExport_->ApplySettings(settings_.Export);
+    paramPrint_ = new TForm_ParamPrint(*messageDialog_, this);
+    paramPrint_->ApplySettings(settings_.Print);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
     paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
     parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
@@ -412,6 +415,7 @@ void TForm_Tarvolinex::RefreshSettings() {
         settings_.Parameters.Visible = menuHideParameters_->isEnabled();
     }
     if (paramExport_) settings_.Export = paramExport_->CurrentSettings();
+    if (paramPrint_) settings_.Print = paramPrint_->CurrentSettings();
     if (entriesWindow_) {
         const bool wasShown = menuHideEntries_->isEnabled();
         settings_.Entries = entriesWindow_->CurrentSettings();
@@ -487,6 +491,12 @@ void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
     paramExport_->RunModal();
     // The dialog keeps no pointer to a set that may go away.
     paramExport_->SetExportedModel(emptyModel_);
+}
+
+void TForm_Tarvolinex::ShowPrint(TFrequencyConverter& model) {
+    paramPrint_->SetPrintedModel(model);
+    paramPrint_->exec();
+    paramPrint_->SetPrintedModel(emptyModel_);
 }
 
 void TForm_Tarvolinex::ExportLog(const TLogExport& log) { paramExport_->ExportLog(log); }

@@ -36,6 +36,7 @@ class TForm_ParamModify;
 class TForm_ParamDlRo;
 class TForm_ParamMemory;
 class TForm_ParamExport;
+class TForm_ParamPrint;
 class TForm_ParamOpen;
 class TForm_ParamSave;
 class TForm_ParamSelect;
@@ -71,6 +72,7 @@ public:
     TForm_Readout& ReadoutWindow() { return *readoutWindow_; }
     TForm_ParamDlRo& TransferWindow() { return *transferWindow_; }
     TForm_ParamExport& ExportDialog() { return *paramExport_; }
+    TForm_ParamPrint& PrintDialog() { return *paramPrint_; }
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
@@ -153,6 +155,7 @@ private:
     void SetSendHoldoff(int frames) override;
     void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override;
     void ShowExport(TFrequencyConverter& model) override;
+    void ShowPrint(TFrequencyConverter& model) override;
 
     // What the readout asks of the windows.
     void SetPollTimerRunning(bool running) override;
@@ -198,6 +201,7 @@ private:
     TForm_ParamDlRo* transferWindow_ = nullptr;
     TForm_ParamSave* paramSave_ = nullptr;
     TForm_ParamExport* paramExport_ = nullptr;
+    TForm_ParamPrint* paramPrint_ = nullptr;
     // Created on demand, destroyed when closed.
     QPointer<TForm_ParamMemory> paramMemoryWindow_;
     QTimer* timer_ = nullptr;
@@ -220,7 +224,7 @@ private:
     QMenu* paramsMenu_ = nullptr;
     std::vector<QPointer<TForm_ParamOpen>> paramFileWindows_;
     TParamFileNameSource paramFileName_;
-    // Handed to the export dialog between showings, so that it never holds a freed set.
+    // Handed to the export and print dialogs between showings, so that they never hold a freed set.
     TFrequencyConverter emptyModel_;
     // The folder of the last parameter file opened in this run.
     QString paramFolder_;

@@ -4,6 +4,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace tvx {
 
@@ -26,7 +26,6 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// The print dialog is not part of the program yet: its button stays disabled.
 enum { kRead, kLoad, kExport, kPrint };
 const TButtonSpec kButtons[4] = {
     {"Bt_Read", "   Kiolvasás  ", QRect(389, 5, 91, 25), ""},
@@ -36,7 +35,7 @@ const TButtonSpec kButtons[4] = {
     {"Bt_Print", "  Nyomtatás ", QRect(390, 140, 91, 25), "A paraméterkészlet nyomtatása"},
 };
 
-constexpr const char* kLegendTexts[3] = {
+constexpr std::array<const char*, 3> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter értéke nem egyezik meg az aktuális értékkel",
     "A paraméter nem tölthető be.",
@@ -44,8 +43,6 @@ constexpr const char* kLegendTexts[3] = {
 
 constexpr int kLegendImageLeft = 6;
 constexpr int kLegendLabelLeft = 30;
-constexpr int kStatusBarHeight = 22;
-constexpr int kPanelWidths[4] = {180, 80, 80, 50};
 
 } // namespace
 
@@ -143,6 +140,13 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
         }
         grid_->setFocus(Qt::OtherFocusReason);
     });
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
+        if (commands_ && core_.HasWords()) {
+            const std::unique_ptr<TFrequencyConverter> shown = ShownSet();
+            commands_->ShowPrint(*shown);
+        }
+        grid_->setFocus(Qt::OtherFocusReason);
+    });
     SetButtons(true, parameters_.Grid()->isEnabled());
 
     auto* legendLine = new QFrame(client_);
@@ -152,44 +156,16 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     legendLine_ = legendLine;
     legendImage_ = new QLabel(client_);
     legendImage_->setObjectName("Image_Legend");
-    QFont small = font();
-    small.setPixelSize(11);
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
-        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
-        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
-        legendLabels_[i]->setFont(small);
-    }
+    legendLabels_ = MakeLegendLabels(kLegendTexts, client_);
     DrawLegend();
 
-    auto* statusBar = new QStatusBar(client_);
-    statusBar->setObjectName("StatusBar");
-    statusBar->setSizeGripEnabled(false);
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        auto* panel = new QLabel(statusBar);
-        panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(kPanelWidths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        if (i < 3) panel->setAlignment(Qt::AlignCenter);
-        statusBar->addWidget(panel);
-        panels_[i] = panel;
-    }
-    statusBar_ = statusBar;
+    statusBar_ = new TSetStatusBar(client_);
     FillStatusBar();
 
     setWidget(client_);
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
-    // The frame and title bar are the window's margins around its client, known
-    // once the window is polished as a child of the area.
-    ensurePolished();
-    if (layout()) layout()->activate();
-    const QMargins margins = contentsMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    resize(kClientWidth + frame.width(), kClientHeight + frame.height());
-    client_->resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth + frame.width(), kMinHeight);
-    setMaximumWidth(kClientWidth + frame.width());
+    SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
     LayoutClient(kClientHeight);
 }
 
@@ -207,7 +183,7 @@ void TForm_ParamMemory::LayoutClient(int clientHeight) {
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
@@ -215,22 +191,9 @@ bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-void TForm_ParamMemory::FillStatusBar() {
-    TFrequencyConverter& model = core_.Model();
-    std::array<std::string, 3> texts;
-    try {
-        texts = {"Frekvenciaváltó: " + model.TypeText(), model.ManufacturerNumberText(),
-                 model.SoftwareVersionText(true)};
-    } catch (const TRangeError&) {
-        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
-}
+void TForm_ParamMemory::FillStatusBar() { statusBar_->Fill(core_.Model()); }
 
-std::string TForm_ParamMemory::PanelText(int panel) const {
-    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
-    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
-}
+std::string TForm_ParamMemory::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 
 QPushButton* TForm_ParamMemory::Button(const char* name) const {
     for (QPushButton* button : buttons_)
@@ -243,12 +206,13 @@ void TForm_ParamMemory::SetButtons(bool read, bool load) {
     // A load needs the parameters window's tree.
     buttons_[kLoad]->setEnabled(load && parameters_.Grid()->isEnabled());
     buttons_[kExport]->setEnabled(load && commands_ != nullptr);
-    buttons_[kPrint]->setEnabled(false);
+    buttons_[kPrint]->setEnabled(load && commands_ != nullptr);
 }
 
 void TForm_ParamMemory::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr && core_.HasWords());
+    buttons_[kPrint]->setEnabled(commands_ != nullptr && core_.HasWords());
 }
 
 std::unique_ptr<TFrequencyConverter> TForm_ParamMemory::ShownSet() {

@@ -23,6 +23,7 @@ class TForm_ParamSelect;
 class TForm_Parameters;
 class TLinkEngine;
 class TMenuGrid;
+class TSetStatusBar;
 class TReadout;
 
 // The tab strip "Memória 1" to "Memória 3", drawn as the tabs of a card index.
@@ -75,7 +76,7 @@ public:
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
-    // The main window, whose export dialog the export button opens over the shown memory.
+    // The main window, whose export and print dialogs the buttons open over the shown memory.
     void SetCommands(IMainCommands* commands);
     // The shown memory as a set of its own: the tables with the memory's values as
     // the values. What the export writes.
@@ -125,8 +126,7 @@ private:
     QWidget* legendLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};
-    QWidget* statusBar_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    TSetStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace tvx

@@ -5,6 +5,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace tvx {
 
@@ -25,7 +25,6 @@ struct TButtonSpec {
     const char* hint;
 };
 
-// The print dialog is not part of the program yet: its button stays disabled.
 enum { kLoad, kExport, kPrint };
 const TButtonSpec kButtons[3] = {
     {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
@@ -34,15 +33,13 @@ const TButtonSpec kButtons[3] = {
     {"Bt_Print", "  Nyomtatás ", QRect(390, 110, 91, 25), "A paraméterkészlet nyomtatása"},
 };
 
-constexpr const char* kLegendTexts[3] = {
+constexpr std::array<const char*, 3> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter nem tölthető be.",
     "A paraméter csak típusegyezés esetén tölthető be",
 };
 
 constexpr int kLegendLabelLeft = 20;
-constexpr int kStatusBarHeight = 22;
-constexpr int kPanelWidths[4] = {180, 80, 80, 50};
 
 } // namespace
 
@@ -80,6 +77,10 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         if (commands_) commands_->ShowExport(*file_);
         gridView_->setFocus(Qt::OtherFocusReason);
     });
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->ShowPrint(*file_);
+        gridView_->setFocus(Qt::OtherFocusReason);
+    });
     auto* buttonLine = new QFrame(client_);
     buttonLine->setObjectName("Bevel_Buttons");
     buttonLine->setFrameShape(QFrame::HLine);
@@ -93,42 +94,14 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     gridLine_ = gridLine;
     legendImage_ = new QLabel(client_);
     legendImage_->setObjectName("Image_Legend");
-    QFont small = font();
-    small.setPixelSize(11);
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i) {
-        legendLabels_[i] = new QLabel(QString::fromUtf8(kLegendTexts[i]), client_);
-        legendLabels_[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
-        legendLabels_[i]->setFont(small);
-    }
+    legendLabels_ = MakeLegendLabels(kLegendTexts, client_);
 
-    auto* statusBar = new QStatusBar(client_);
-    statusBar->setObjectName("StatusBar");
-    statusBar->setSizeGripEnabled(false);
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-        auto* panel = new QLabel(statusBar);
-        panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(kPanelWidths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        if (i < 3) panel->setAlignment(Qt::AlignCenter);
-        statusBar->addWidget(panel);
-        panels_[i] = panel;
-    }
-    statusBar_ = statusBar;
+    statusBar_ = new TSetStatusBar(client_);
 
     setWidget(client_);
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
-    // The frame and title bar are the window's margins around its client, known
-    // once the window is polished as a child of the area.
-    ensurePolished();
-    if (layout()) layout()->activate();
-    const QMargins margins = contentsMargins();
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    resize(kClientWidth + frame.width(), kClientHeight + frame.height());
-    client_->resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth + frame.width(), kMinHeight);
-    setMaximumWidth(kClientWidth + frame.width());
+    SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
     LayoutClient(kClientHeight);
     FollowMenuBar();
 }
@@ -156,6 +129,7 @@ void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBar_ ||
 void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr);
+    buttons_[kPrint]->setEnabled(commands_ != nullptr);
 }
 
 void TForm_ParamOpen::DrawLegend() {
@@ -169,7 +143,7 @@ void TForm_ParamOpen::LayoutClient(int clientHeight) {
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamOpen::eventFilter(QObject* watched, QEvent* event) {
@@ -182,21 +156,9 @@ void TForm_ParamOpen::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
 }
 
-void TForm_ParamOpen::FillStatusBar() {
-    std::array<std::string, 3> texts;
-    try {
-        texts = {"Frekvenciaváltó: " + file_->TypeText(), file_->ManufacturerNumberText(),
-                 file_->SoftwareVersionText(true)};
-    } catch (const TRangeError&) {
-        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
-}
+void TForm_ParamOpen::FillStatusBar() { statusBar_->Fill(*file_); }
 
-std::string TForm_ParamOpen::PanelText(int panel) const {
-    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
-    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
-}
+std::string TForm_ParamOpen::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 
 QPushButton* TForm_ParamOpen::Button(const char* name) const {
     for (QPushButton* button : buttons_)

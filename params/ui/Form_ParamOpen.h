@@ -27,6 +27,7 @@ namespace tvx {
 class TForm_ParamSelect;
 class TForm_Parameters;
 class TMenuGrid;
+class TSetStatusBar;
 
 class TForm_ParamOpen : public QMdiSubWindow {
     Q_OBJECT
@@ -55,7 +56,7 @@ public:
     // Re-reads the menu bar's state: on activation and when the main window changes it.
     void FollowMenuBar();
 
-    // The main window, whose export dialog the export button opens over the file's set.
+    // The main window, whose export and print dialogs the buttons open over the file's set.
     void SetCommands(IMainCommands* commands);
 
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
@@ -108,8 +109,7 @@ private:
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};
-    QWidget* statusBar_ = nullptr;
-    std::array<QLabel*, 4> panels_{};
+    TSetStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace tvx

@@ -112,8 +112,10 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
         if (commands_) commands_->ShowExport(model_);
         grid_->setFocus();
     });
-    // Bt_Print opens the print dialog, which is not part of this program yet: its
-    // click does nothing so far.
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
+        if (commands_) commands_->ShowPrint(model_);
+        grid_->setFocus();
+    });
 
     macroGroup_ = new QGroupBox(QString::fromUtf8(" Makrók "), client_);
     macroGroup_->setObjectName("Group_Macros");

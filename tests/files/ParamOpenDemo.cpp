@@ -11,6 +11,7 @@
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
 #include "reports/ui/Form_ParamExport.h"
+#include "reports/ui/Form_ParamPrint.h"
 #include "tests/support/SampleModel.h"
 
 #include <QApplication>
@@ -137,6 +138,14 @@ int main(int argc, char** argv) {
         exporter.ExportButton()->click();
     });
     file->Button("Bt_Export")->click();
+
+    // The print options over the file's set, pictured and closed.
+    auto& printer = frame.PrintDialog();
+    QTimer::singleShot(300, &printer, [&] {
+        Save(&printer, folder, "print-dialog.png");
+        printer.close();
+    });
+    file->Button("Bt_Print")->click();
     answer.stop();
     transfer.stop();
     frame.close();

@@ -180,6 +180,25 @@ TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {
     EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
 }
 
+// The export and print buttons hand over the file's own set, not the converter's.
+TEST_F(ParamOpenWindow, ExportAndPrintHandOverTheFilesSet) {
+    Differ("2-1-1");
+    TWords& id = source_.Identity.Words;
+    id[id.size() - 16 + 6] = 230;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_FALSE(form_->Button("Bt_Export")->isEnabled()) << "nobody to open the dialogs yet";
+    form_->SetCommands(&commands_);
+    form_->Button("Bt_Export")->click();
+    form_->Button("Bt_Print")->click();
+    ASSERT_EQ(commands_.exports.size(), 1u);
+    ASSERT_EQ(commands_.prints.size(), 1u);
+    for (TFrequencyConverter* handed : {&commands_.exports[0], &commands_.prints[0]}) {
+        EXPECT_EQ(handed->TypeText(), source_.TypeText());
+        const std::size_t m = LineOf(*handed, "2-1-1");
+        EXPECT_EQ(handed->ValueText(m, 0, true), source_.ValueText(LineOf(source_, "2-1-1"), 0, true));
+    }
+}
+
 TEST_F(ParamOpenWindow, AFileThatCannotBeReadMakesNoWindowAndSaysWhy) {
     test::TTempFolder::Write(path_, "not a parameter file");
     auto* form = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);

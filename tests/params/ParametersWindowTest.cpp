@@ -239,6 +239,17 @@ TEST_F(ParametersWindow, LinkRowsOpenTheirLogWhenTheCommandIsEnabled) {
     EXPECT_TRUE(commands_.run.empty());
 }
 
+// "Exportálás" and "Nyomtatás" hand the converter's set to the main window's dialogs.
+TEST_F(ParametersWindow, ExportAndPrintHandOverTheConvertersSet) {
+    Readout();
+    form_->Button("Bt_Export")->click();
+    form_->Button("Bt_Print")->click();
+    ASSERT_EQ(commands_.exports.size(), 1u);
+    ASSERT_EQ(commands_.prints.size(), 1u);
+    EXPECT_EQ(commands_.exports[0].MenuCount, form_->Core().Model().MenuCount);
+    EXPECT_EQ(commands_.prints[0].TypeText(), form_->Core().Model().TypeText());
+}
+
 TEST_F(ParametersWindow, SetDefaultOnAHeadingThroughTheDialog) {
     Readout();
     TParamEntry& p = model_.ParamTable[22];

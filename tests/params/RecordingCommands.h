@@ -24,6 +24,7 @@ public:
     std::vector<TTransfer> transfers;
     // A copy of every set handed to the export dialog, as it was then.
     std::vector<TFrequencyConverter> exports;
+    std::vector<TFrequencyConverter> prints;
 
     bool CommandEnabled(TMainCommand) const override { return enabled; }
     void RunCommand(TMainCommand command) override { run.push_back(command); }
@@ -32,6 +33,7 @@ public:
         transfers.push_back({selection, download, menuIndex});
     }
     void ShowExport(TFrequencyConverter& model) override { exports.push_back(model); }
+    void ShowPrint(TFrequencyConverter& model) override { prints.push_back(model); }
 };
 
 } // namespace tvx::testing

@@ -1,0 +1,63 @@
+#include "params/ui/SetStatusBar.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QMdiSubWindow>
+
+namespace tvx {
+
+TSetStatusBar::TSetStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName("StatusBar");
+    setSizeGripEnabled(false);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(kPanelWidths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 3) panel->setAlignment(Qt::AlignCenter);
+        addWidget(panel);
+        panels_[i] = panel;
+    }
+}
+
+void TSetStatusBar::Fill(const TFrequencyConverter& model) {
+    std::array<std::string, 3> texts;
+    try {
+        texts = {"Frekvenciaváltó: " + model.TypeText(), model.ManufacturerNumberText(),
+                 model.SoftwareVersionText(true)};
+    } catch (const TRangeError&) {
+        texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
+}
+
+std::string TSetStatusBar::PanelText(int panel) const {
+    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
+    return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
+}
+
+std::array<QLabel*, 3> MakeLegendLabels(const std::array<const char*, 3>& texts, QWidget* parent) {
+    QFont small = parent->font();
+    small.setPixelSize(11);
+    std::array<QLabel*, 3> labels{};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = new QLabel(QString::fromUtf8(texts[i]), parent);
+        labels[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));
+        labels[i]->setFont(small);
+    }
+    return labels;
+}
+
+void SizeClient(QMdiSubWindow& window, QWidget& client, QSize clientSize, int minHeight) {
+    window.ensurePolished();
+    if (window.layout()) window.layout()->activate();
+    const QMargins margins = window.contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    window.resize(clientSize + frame);
+    client.resize(clientSize);
+    window.setMinimumSize(clientSize.width() + frame.width(), minHeight);
+    window.setMaximumWidth(clientSize.width() + frame.width());
+}
+
+} // namespace tvx

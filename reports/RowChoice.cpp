@@ -1,0 +1,58 @@
+#include "reports/RowChoice.h"
+
+namespace tvx {
+
+namespace {
+
+template <typename F>
+std::string Readable(F&& text) {
+    try {
+        return text();
+    } catch (const TRangeError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+TParamRowTexts ReadParamRow(TFrequencyConverter& model, std::size_t i) {
+    return {
+        Readable([&] { return model.MenuNumberText(i, true); }),
+        Readable([&] { return model.MenuText(i, true); }),
+        Readable([&] { return model.ValueText(i, 0, true); }),
+        Readable([&] { return model.ValueText(i, 2, true); }),
+        Readable([&] { return model.UnitText(i, true); }),
+    };
+}
+
+TParamRowChoice::TParamRowChoice(TFrequencyConverter& model, bool selectAll, bool menuPoints)
+    : model_(model), selectAll_(selectAll), menuPoints_(menuPoints) {
+    model_.SearchPos = 0;
+    if (!selectAll_) differing_ = NextDiffering();
+}
+
+// Moves the model's search to the next line whose value differs from its default
+// and returns its menu number text, or an empty text (matching no row) once the
+// search has passed the last line: the model keeps its last SearchText then, which
+// would match that line's menus again. A line whose value cannot be read counts as
+// differing, so that a changed-only run never hides it.
+std::string TParamRowChoice::NextDiffering() {
+    try {
+        model_.FindNextNonDefault();
+    } catch (const TRangeError&) {
+        if (model_.SearchPos < model_.LineCount()) model_.SearchText = model_.MenuNumberText(model_.SearchPos, true);
+    }
+    return model_.SearchPos < model_.LineCount() ? model_.SearchText : std::string();
+}
+
+bool TParamRowChoice::Take(std::size_t line, const std::string& number) {
+    const bool candidate = !model_.MenuTable.at(line).Has(TMenuFlag::Heading) || menuPoints_;
+    if (selectAll_) return candidate;
+    // The differing line itself or one of the menus above it.
+    const bool taken =
+        candidate && !differing_.empty() && TFrequencyConverter::TextMatches(number, differing_, true);
+    if (!differing_.empty() && differing_ == number) differing_ = NextDiffering();
+    return taken;
+}
+
+} // namespace tvx
