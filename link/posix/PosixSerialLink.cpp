@@ -1,5 +1,7 @@
 #include "link/posix/PosixSerialLink.h"
 
+#include "link/posix/TermiosGuard.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -175,6 +177,7 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
         ::ioctl(fd_, TIOCNXCL);
         return Fail(err);
     }
+    GuardDevice(fd_, saved_);
     timeouts_ = timeouts;
     return TLinkOpenResult{true, 0, {}};
 }
@@ -183,6 +186,7 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
 // the platform behaves), so the link is always closed afterwards.
 bool TPosixSerialLink::Close() {
     if (fd_ < 0) return true;
+    UnguardDevice(fd_);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
