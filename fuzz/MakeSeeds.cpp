@@ -136,14 +136,14 @@ void FileSeeds(const TFrequencyConverter& m) {
     Put("memfile", "sample.mem", BytesOf(MemoryFileBytes(memory)));
     Put("memfile", "empty.mem", BytesOf(MemoryFileBytes(TTerminalMemory{})));
 
-    Put("settings", "defaults.ini", BytesOf(SettingsText("", TSettings{}, "ttyS0")));
+    Put("settings", "defaults", BytesOf(SettingsText("", TSettings{}, "ttyS0")));
     TSettings s;
     s.Tarvolinex.Port = "USB1";
     s.Tarvolinex.Left = -20;
     s.Parameters.Height = 900;
     s.Print.MarginLeft = 15;
     s.Export.SelectAll = false;
-    Put("settings", "others.ini",
+    Put("settings", "others",
         BytesOf(SettingsText("; kept\n[Other]\nKey = value\n\n[Terminal]\nLeft=7\n", s, "USB1")));
 }
 
