@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
 
 #include "base/AppPaths.h"
+#include "base/FileWrite.h"
 
 #include <cerrno>
 #include <cstring>
@@ -153,74 +154,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view text, std::string* error) {
-    namespace fs = std::filesystem;
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    std::error_code ec;
-    // Follow a link so that the file it names is replaced, not the link.
-    fs::path target = path;
-    if (fs::is_symlink(target, ec)) {
-        const auto resolved = fs::canonical(target, ec);
-        if (ec) return fail("dangling link: " + path);
-        target = resolved;
-    }
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + target.string());
-        if (!IsWritablePath(target)) return fail("read-only file: " + target.string());
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return fail(std::string("cannot inspect: ") + std::strerror(errno));
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!IsWritablePath(folder)) return fail("folder not writable: " + folder.string());
-
-    std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail(std::string("cannot create temporary file: ") + std::strerror(errno));
-    bool ok = true;
-    std::string why;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            why = std::string("write failed: ") + std::strerror(errno);
-        } else {
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    if (ok && ::fchmod(fd, mode) != 0) {
-        ok = false;
-        why = std::string("cannot set permissions: ") + std::strerror(errno);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = std::string("sync failed: ") + std::strerror(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::string("close failed: ") + std::strerror(errno);
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        why = std::string("rename failed: ") + std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    return true;
+    const std::string_view pieces[] = {text};
+    TWriteFailure failure;
+    if (WriteFileReplacing(path, pieces, nullptr, &failure)) return true;
+    if (error) *error = failure.why;
+    return false;
 }
 
 } // namespace tvx

@@ -41,11 +41,8 @@ private:
     std::vector<TSection> sections_;
 };
 
-// Writes `text` to a new file in the folder of `path` and renames it over `path`
-// only after the whole text is on disk, so a failed write leaves the old file as
-// it was. An existing file without any write permission bit counts as read-only
-// and is refused, even for a user whom the system would let write it.
-// Returns false on any failure; `error` (optional) then says why.
+// Writes `text` as one piece through the program's replace-by-rename writer
+// (base/FileWrite.h); `error` (optional) says why it failed.
 bool WriteFileReplacing(const std::string& path, std::string_view text, std::string* error = nullptr);
 
 // Whole file as bytes; nullopt when it cannot be opened.

@@ -164,7 +164,11 @@ bool TCliSession::RunUntil(const std::function<bool()>& done, int limitMs) {
         }
         if (now >= nextTick) {
             engine.OnTimerTick();
+            // A loop held up (a loaded machine, a slow disk) does not catch up on the
+            // ticks it missed, as a desktop timer does not: a burst of ticks with no
+            // chance to read the line between them would count as silence.
             nextTick += tick;
+            if (nextTick <= now) nextTick = now + tick;
             continue;
         }
         gate_.WaitAndProcess(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now) +

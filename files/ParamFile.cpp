@@ -1,14 +1,13 @@
 #include "files/ParamFile.h"
 
+#include "base/FileWrite.h"
+
 #include "protocol/ValueConversions.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace tvx {
 namespace {
@@ -237,54 +236,6 @@ bool Refuse(IMessageDialog& messages, const std::string& path, TIconKind icon, s
     return false;
 }
 
-// A file descriptor closed on every path out.
-class TFd {
-public:
-    explicit TFd(int fd) : fd_(fd) {}
-    ~TFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A new, exclusively created file beside `path`; the umask gives its permissions.
-int CreateSibling(const std::string& path, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "." + FileNameOf(path) + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(counter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::string FileNameOf(const std::string& path) {
@@ -370,30 +321,21 @@ bool WriteParamFile(const std::string& path, const TFrequencyConverter& model, I
     if (!BuildParamFileImage(model, image)) return Refuse(messages, path, TIconKind::Error, {parmsg::TooLarge});
     if (progress) progress->SetRange(ParamSaveProgressMax(model));
 
-    std::string tempPath;
-    TFd fd(CreateSibling(path, tempPath));
-    if (fd.Get() < 0) return Refuse(messages, path, TIconKind::Error, {parmsg::CannotCreate});
-
+    // The file is written in the groups the progress counts.
     const TBytes bytes = ParamFileBytes(image);
+    std::vector<std::string_view> pieces;
     std::size_t offset = 0;
-    bool ok = true;
     for (const std::size_t words : image.writes) {
-        if (!WriteAll(fd.Get(), bytes.data() + offset, 2 * words)) {
-            ok = false;
-            break;
-        }
+        pieces.emplace_back(reinterpret_cast<const char*>(bytes.data()) + offset, 2 * words);
         offset += 2 * words;
-        if (progress) progress->Advance(words);
     }
-    // The old file is replaced only by a file that reached the disk completely.
-    ok = ok && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tempPath.c_str());
-        return Refuse(messages, path, TIconKind::Error, {parmsg::WriteFailed});
-    }
-    return true;
+    TWriteFailure failure;
+    const auto advance = [&](std::size_t piece) {
+        if (progress) progress->Advance(image.writes[piece]);
+    };
+    if (WriteFileReplacing(path, pieces, advance, &failure)) return true;
+    const bool created = failure.step != TWriteStep::Inspect && failure.step != TWriteStep::Create;
+    return Refuse(messages, path, TIconKind::Error, {created ? parmsg::WriteFailed : parmsg::CannotCreate});
 }
 
 TParamReadResult DecodeParamFile(const TBytes& bytes, TFrequencyConverter& model, std::string* detail) {

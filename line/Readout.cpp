@@ -463,7 +463,8 @@ void TReadout::FinishCommon() {
 }
 
 void TReadout::FinishTables() {
-    if (!FromCache) SaveCache(converter_, cacheFolders_);
+    if (!FromCache && !SaveCache(converter_, cacheFolders_))
+        journal_.AddEntry(TEntryKind::Warning, readouttext::CacheNotSaved, colour::Red);
     host_.TablesFinished(ReadBuffer, converter_.ReadoutDue != 0);
     FinishCommon();
     bool logs = true;

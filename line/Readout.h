@@ -40,6 +40,9 @@ inline constexpr const char* TablesFailed = "A frekvenciaváltó tábláit nem s
 inline constexpr const char* TablesFailedTitle = "Adatkiolvasás hiba!";
 inline constexpr const char* TablesFailedLine1 = "A frekvenciaváltó tábláit nem sikerült beolvasni:";
 inline constexpr const char* TablesFailedLine2 = "a táblák nem illeszkednek egymáshoz.";
+// The tables were read but could not be kept for the next connection: the next
+// readout of this converter reads them again.
+inline constexpr const char* CacheNotSaved = "A táblák gyorsítótár fájlját nem sikerült menteni.";
 } // namespace readouttext
 
 // The step names of a mode, in order.

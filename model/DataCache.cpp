@@ -1,5 +1,7 @@
 #include "model/DataCache.h"
 
+#include "base/FileWrite.h"
+
 #include "model/FrequencyConverter.h"
 #include "protocol/ValueConversions.h"
 
@@ -197,25 +199,9 @@ bool SaveCache(const TFrequencyConverter& converter, const TCacheFolders& folder
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = folders.fallback;
     if (folder.empty()) return false;
 
-    const auto target = folder / name;
-    const auto temporary = folder / (name + ".tmp");
     const TBytes bytes = CacheFileBytes(converter);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    const std::string_view piece(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return WriteFileReplacing((folder / name).string(), std::span(&piece, 1), nullptr, nullptr);
 }
 
 } // namespace tvx

@@ -380,7 +380,7 @@ TEST_F(ParamFileOnDisk, FailedSavesLeaveTheOldFileAsItWas) {
     const TFrequencyConverter small = SmallModel();
     const Case cases[] = {
         {PathOf("no such folder/new.par"), &small, "A fájlt nem lehet létrehozni."},
-        {PathOf("dir.par"), &small, "A fájl írása nem sikerült."}, // cannot replace a folder
+        {PathOf("dir.par"), &small, "A fájlt nem lehet létrehozni."}, // a folder is not replaced
         {PathOf("keep.par"), &tooLarge, "A paraméterkészlet túl nagy a paraméter fájlhoz."},
     };
     for (const Case& c : cases) {

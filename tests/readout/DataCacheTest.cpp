@@ -1,4 +1,5 @@
 // The table cache file: its words, its checks, where it is looked for and how it is written.
+#include "base/FileWrite.h"
 #include "model/DataCache.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/ValueConversions.h"
@@ -181,11 +182,12 @@ TEST(DataCache, FailedWriteLeavesTheOldFile) {
     const auto file = folder.Path() / "data" / first.CacheFileName();
     const std::string old = TTempFolder::Read(file);
 
-    // The temporary file cannot be created: a folder stands in its way.
-    std::filesystem::create_directory(folder.Path() / "data" / (first.CacheFileName() + ".tmp"));
+    // The disk fills up while the new file is written.
+    SetWriteFaultHook([](TWriteStep step) { return step == TWriteStep::Write; });
     TFrequencyConverter second = SmallConverter();
     second.TableImage[0] += 1;
     EXPECT_FALSE(SaveCache(second, folders));
+    SetWriteFaultHook(nullptr);
     EXPECT_EQ(TTempFolder::Read(file), old);
     EXPECT_EQ(CheckCacheFile(file), "");
 }

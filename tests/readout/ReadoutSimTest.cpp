@@ -1,5 +1,6 @@
 // The readout against the emulated converter: what it reads must be exactly what
 // the converter holds, whatever the line does meanwhile.
+#include "base/FileWrite.h"
 #include "model/FrequencyConverter.h"
 #include "tests/readout/ReadoutTestSupport.h"
 
@@ -180,6 +181,28 @@ TEST(ReadoutWithSimulator, SecondConnectionTakesTheTablesFromTheCacheAndReadsOnl
     EXPECT_EQ(rig.view.progressMax, 1024u);
     EXPECT_EQ(rig.view.progress, 1024u);
     EXPECT_EQ(rig.view.steps, std::vector<TStepState>(13, TStepState{false, true}));
+}
+
+// A cache that cannot be written does not spoil the readout; the journal says so
+// and the next connection reads the tables again.
+TEST(ReadoutWithSimulator, ACacheThatCannotBeWrittenIsReportedAndTheTablesReadAgainNextTime) {
+    TTempFolder folder;
+    const auto folders = TCacheFolders::Under(folder.Path());
+    {
+        TSimLine first(Sample(), folders);
+        ASSERT_TRUE(first.sim);
+        SetWriteFaultHook([](TWriteStep step) { return step == TWriteStep::Sync; });
+        const bool read = first.ConnectAndRead();
+        SetWriteFaultHook(nullptr);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(first.rig.journal.Count("A táblák gyorsítótár fájlját nem sikerült menteni."), 1);
+        EXPECT_EQ(first.rig.journal.Count("Adatok kiolvasása kész"), 1);
+    }
+    TSimLine line(Sample(), folders);
+    ASSERT_TRUE(line.sim);
+    ASSERT_TRUE(line.ConnectAndRead());
+    EXPECT_EQ(line.rig.readout.FromCache, 0);
+    EXPECT_EQ(line.rig.journal.Count("A táblák gyorsítótár fájlját nem sikerült menteni."), 0);
 }
 
 TEST(ReadoutWithSimulator, CacheOfAnotherBuildIsRejectedAndRewritten) {
