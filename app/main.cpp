@@ -2,6 +2,7 @@
 #include "base/AppPaths.h"
 #include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
+#include "link/CrashRestore.h"
 #include "protocol/ValueConversions.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    tvx::InstallPortRestoreOnCrash();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvolinex");
     // Values are shown and typed with the desktop's decimal separator.

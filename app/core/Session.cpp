@@ -28,8 +28,7 @@ private:
 
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
                    std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
-                   std::function<void()> processMessages)
-    : statusBar_(statusBar) {
+                   std::function<void()> processMessages) {
     port_ = std::make_unique<TPortThread>(dialog, gate);
     port_->SetLinkFactory(CreateLinkWithSim);
     writer_ = std::make_unique<TPortWriter<TPortThread>>(*port_);

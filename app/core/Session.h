@@ -81,7 +81,6 @@ private:
 
     void BuildRows(int startRow) override;
 
-    IStatusBar& statusBar_;
     ILinkEvents* sink_ = nullptr;
     IReadoutHost* readoutHost_ = nullptr;
     ITransferHost* transferHost_ = nullptr;

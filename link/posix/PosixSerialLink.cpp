@@ -1,5 +1,7 @@
 #include "link/posix/PosixSerialLink.h"
 
+#include "link/posix/TermiosGuard.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -183,6 +185,7 @@ TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLin
         ::ioctl(fd_, TIOCNXCL);
         return Fail(err);
     }
+    GuardDevice(fd_, saved_);
     timeouts_ = timeouts;
     return TLinkOpenResult{true, 0, {}};
 }
@@ -193,6 +196,7 @@ bool TPosixSerialLink::Close() {
     if (fd_ < 0) return true;
     WakeWaiter();
     std::lock_guard lock(waitMutex_);
+    UnguardDevice(fd_);
     ::tcsetattr(fd_, TCSANOW, &saved_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);

@@ -27,7 +27,7 @@ const std::map<std::string, int> kRows{
     {"model/ui", 6},  {"terminal/ui", 6}, {"line/ui", 6}, {"params/ui", 6}, {"files/ui", 6}, {"logs/ui", 6},
     {"reports/ui", 6},
     {"link/qt", 6},
-    {"cli", 6},
+    {"cli", 6},       {"fuzz", 6},
     {"app/ui", 7},
     {"app", 8},
 };

@@ -1,0 +1,36 @@
+// The modify dialog's entry conversion: typed text into the raw word (or text) of a
+// parameter of any format, and the commit into the model. The input: a menu line
+// selector, the parameter's type word, limits and value (16 bits each), then the text.
+#include "fuzz/FuzzSupport.h"
+#include "params/EntryConversion.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tvx;
+    static const TFrequencyConverter sample = fuzz::SampleModel();
+    fuzz::TInput in(data, size);
+    TFrequencyConverter model = sample;
+    const std::size_t line = in.Word() % model.LineCount();
+    TParamEntry param;
+    param.TypeWord = in.Word();
+    param.Min = in.Word();
+    param.Max = in.Word();
+    param.Value = in.Word();
+    const std::string text = in.Rest();
+    try {
+        (void)ConvertEntry(model, param, text);
+    } catch (const TRangeError&) {
+        // The parameter's selector options lie outside the tables: refused, as promised.
+    }
+    // The dialog's way: the edit buffer of a menu line, its parameter changed to
+    // the fuzzer's format and limits.
+    model.BeginEdit(line, 0);
+    model.EditParam.TypeWord = param.TypeWord;
+    model.EditParam.Min = param.Min;
+    model.EditParam.Max = param.Max;
+    try {
+        (void)ApplyEntry(model, text);
+        (void)model.ValueText(line, 0, true);
+    } catch (const TRangeError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,182 @@
+// Writes the seed corpora of the fuzz targets with the program's own writers and
+// the emulated converter: `tarvolinex-fuzz-seeds FOLDER` fills FOLDER/<target>/.
+// Run once when a format or the sample converter changes; the results are kept
+// in fuzz/corpus.
+#include "base/Settings.h"
+#include "files/ParamFile.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/LineRig.h"
+#include "logs/LogFile.h"
+#include "model/DataCache.h"
+#include "protocol/FrameCodec.h"
+#include "sim/ConverterSim.h"
+#include "sim/SampleConverter.h"
+#include "sim/SimDescription.h"
+#include "terminal/TerminalMemoryFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace tvx;
+
+namespace {
+
+fs::path gRoot;
+
+void Put(const std::string& target, const std::string& name, const TBytes& bytes) {
+    fs::create_directories(gRoot / target);
+    std::ofstream(gRoot / target / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TBytes BytesOf(std::string_view text) { return TBytes(text.begin(), text.end()); }
+
+void PutWord(TBytes& out, std::uint16_t w) {
+    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(w >> 8));
+}
+
+void PutWords(TBytes& out, const TWords& words) {
+    for (const auto w : words) PutWord(out, w);
+}
+
+// A session with the emulated converter, recorded as the line target's script.
+TBytes RecordSession(const std::vector<std::uint8_t>& actions, std::uint64_t maxMs) {
+    TSimDescription description;
+    std::string error;
+    if (!ParseSimDescription(SampleConverterDescription(), description, error)) throw std::runtime_error(error);
+    TSimOptions options;
+    options.paced = false;
+    TBytes fromSim;
+    auto sim = TConverterSim::Create(
+        description, options, [&](std::span<const std::uint8_t> b) { fromSim.insert(fromSim.end(), b.begin(), b.end()); },
+        error);
+    if (!sim) throw std::runtime_error(error);
+
+    TBytes script{static_cast<std::uint8_t>(actions.size())};
+    script.insert(script.end(), actions.begin(), actions.end());
+    fuzz::TLineRig rig(std::deque<std::uint8_t>(actions.begin(), actions.end()));
+    rig.forward = [&](const TBytes& frame) { sim->OnBytesFromPc(frame); };
+    std::uint64_t lastDelivery = 0;
+    std::uint64_t doneAt = 0;
+    while (rig.Now() < maxMs) {
+        sim->AdvanceMs(1);
+        for (;;) {
+            const auto end = std::find(fromSim.begin(), fromSim.end(), kFrameEnd);
+            if (end == fromSim.end()) break;
+            const TBytes chunk(fromSim.begin(), end + 1);
+            fromSim.erase(fromSim.begin(), end + 1);
+            std::uint64_t wait = rig.Now() - lastDelivery;
+            for (; wait > 255; wait -= 255) script.insert(script.end(), {255, 0, 0});
+            script.push_back(static_cast<std::uint8_t>(wait));
+            PutWord(script, static_cast<std::uint16_t>(chunk.size()));
+            script.insert(script.end(), chunk.begin(), chunk.end());
+            lastDelivery = rig.Now();
+            rig.Deliver(chunk);
+        }
+        rig.AdvanceMs(1);
+        if (rig.Done() && doneAt == 0) doneAt = rig.Now();
+        if (doneAt != 0 && rig.Now() > doneAt + 500) break;
+    }
+    if (doneAt == 0) std::cerr << "session with " << actions.size() << " actions did not finish\n";
+    return script;
+}
+
+void LineSeeds() {
+    Put("line", "tables", RecordSession({}, 60000));
+    Put("line", "memories", RecordSession({0}, 90000));
+    Put("line", "logs", RecordSession({1, 2}, 90000));
+    Put("line", "download", RecordSession({3}, 120000));
+    Put("line", "readout-set", RecordSession({4}, 120000));
+    Put("line", "stopped", RecordSession({7, 5}, 120000));
+}
+
+void ModelSeeds(const TFrequencyConverter& m) {
+    TBytes out;
+    PutWords(out, m.DirectoryWords);
+    PutWord(out, static_cast<std::uint16_t>(m.Identity.Words.size()));
+    PutWords(out, m.Identity.Words);
+    PutWord(out, static_cast<std::uint16_t>(m.TableImage.size() / 2));
+    PutWords(out, m.TableImage);
+    PutWords(out, m.RamImage);
+    Put("model", "sample", out);
+}
+
+void FileSeeds(const TFrequencyConverter& m) {
+    TParamFileImage image;
+    if (!BuildParamFileImage(m, image)) throw std::runtime_error("parameter file image");
+    Put("paramfile", "sample.par", ParamFileBytes(image));
+    // The same set with some values off their defaults.
+    TFrequencyConverter changed = m;
+    for (std::size_t p = 1; p < changed.ParamTable.size(); p += 7) changed.ParamTable[p].Value ^= 1;
+    if (!BuildParamFileImage(changed, image)) throw std::runtime_error("parameter file image");
+    Put("paramfile", "changed.par", ParamFileBytes(image));
+
+    for (const TLogKind kind : {TLogKind::Events, TLogKind::Errors}) {
+        TRawLog log;
+        log.Kind = static_cast<std::uint16_t>(kind);
+        log.Count = 6;
+        log.Newest = 3; // the ring wraps
+        for (std::uint16_t i = 0; i < log.Count; ++i)
+            log.Entries[(log.Newest + kLogRingEntries - i) % kLogRingEntries] = {
+                static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(100 + i),
+                static_cast<std::uint16_t>(0x1234 + i), static_cast<std::uint16_t>(0x2A31 + i)};
+        Put("logfile", kind == TLogKind::Events ? "events.log" : "errors.log",
+            LogFileBytes(BuildLogFileImage(m, log, kind)));
+    }
+
+    Put("datacache", "sample.dat", CacheFileBytes(m));
+
+    TTerminalMemory memory{};
+    for (std::size_t i = 0; i < memory.size(); i += 97) memory[i] = static_cast<std::uint8_t>(i / 97);
+    Put("memfile", "sample.mem", BytesOf(MemoryFileBytes(memory)));
+    Put("memfile", "empty.mem", BytesOf(MemoryFileBytes(TTerminalMemory{})));
+
+    Put("settings", "defaults", BytesOf(SettingsText("", TSettings{}, "ttyS0")));
+    TSettings s;
+    s.Tarvolinex.Port = "USB1";
+    s.Tarvolinex.Left = -20;
+    s.Parameters.Height = 900;
+    s.Print.MarginLeft = 15;
+    s.Export.SelectAll = false;
+    Put("settings", "others",
+        BytesOf(SettingsText("; kept\n[Other]\nKey = value\n\n[Terminal]\nLeft=7\n", s, "USB1")));
+}
+
+void EntrySeeds(TFrequencyConverter& m) {
+    std::set<unsigned> formats;
+    for (std::size_t line = 0; line < m.LineCount(); ++line) {
+        const std::uint16_t p = m.ParamIndexOf(line, true);
+        if (p == 0 || p >= m.ParamTable.size()) continue;
+        const TParamEntry& param = m.ParamTable[p];
+        if (!formats.insert(param.Format()).second) continue;
+        std::string text = m.ValueText(line, 0, true);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+        TBytes out;
+        for (const std::uint16_t w : {static_cast<std::uint16_t>(line), param.TypeWord, param.Min, param.Max, param.Value})
+            PutWord(out, w);
+        out.insert(out.end(), text.begin(), text.end());
+        Put("entry", "format-" + std::to_string(param.Format()), out);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: tarvolinex-fuzz-seeds FOLDER\n";
+        return 2;
+    }
+    gRoot = argv[1];
+    TFrequencyConverter model = fuzz::SampleModel();
+    LineSeeds();
+    ModelSeeds(model);
+    FileSeeds(model);
+    EntrySeeds(model);
+    return 0;
+}
