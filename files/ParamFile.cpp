@@ -248,6 +248,10 @@ bool BuildParamFileImage(const TFrequencyConverter& m, TParamFileImage& image) {
     for (const std::size_t n : {m.Identity.Words.size(), m.MenuTable.size(), m.MenuTexts.size(), m.ParamTable.size(),
                                 m.UnitTexts.size(), m.TextVariables.size(), m.SelectorTable.size()})
         if (n > kMaxCount) return false;
+    // The reader keeps a slot per parameter a menu line can name; a file naming one
+    // beyond them would be written and then refused when it is opened.
+    for (const TMenuEntry& e : m.MenuTable)
+        if (e.ParamIndex() >= kParamFileSlots) return false;
     const auto count = [](std::size_t n) { return static_cast<std::uint16_t>(n); };
 
     TParamFileImage out;

@@ -48,7 +48,8 @@ struct TParamFileImage {
 };
 
 // Fails (false, nothing in `image`) when a table has more than 65,535 elements,
-// which a 16-bit count cannot hold.
+// which a 16-bit count cannot hold, or a menu line names a parameter at or beyond
+// kParamFileSlots, which the reader has no slot for.
 bool BuildParamFileImage(const TFrequencyConverter& model, TParamFileImage& image);
 TBytes ParamFileBytes(const TParamFileImage& image);
 

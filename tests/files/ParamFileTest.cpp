@@ -222,11 +222,19 @@ TEST(ParamFile, ParameterIndexBeyondTheSlotsIsRefused) {
         {0xFC00 | 672, TParamReadResult::CheckFailed},
         {0xFC00 | 5, TParamReadResult::Ok},
     };
+    // Our writer refuses such a file, so the line's parameter word is changed in a
+    // written one, and its code by the opposite amount, which keeps every check word.
+    const TBytes written = FileBytes(SmallModel());
+    const std::size_t line2 = test::Sections(written)[1].leading + 1 + 3 * 2;
+    const std::uint16_t own = SmallModel().MenuTable[2].ParamWord;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paramWord);
-        TFrequencyConverter source = SmallModel();
-        source.MenuTable[2].ParamWord = c.paramWord;
-        EXPECT_EQ(Decode(FileBytes(source)).result, c.expected);
+        TBytes b = written;
+        const int delta = c.paramWord - own;
+        AddToWordAt(b, line2 + 1, delta);
+        AddToWordAt(b, line2, -delta);
+        EXPECT_EQ(test::WordAt(b, line2 + 1), c.paramWord);
+        EXPECT_EQ(Decode(b).result, c.expected);
     }
 }
 
@@ -378,10 +386,16 @@ TEST_F(ParamFileOnDisk, FailedSavesLeaveTheOldFileAsItWas) {
         const char* line;
     };
     const TFrequencyConverter small = SmallModel();
+    // A converter with more parameters than a file has slots for: the file would
+    // be written and then refused when opened.
+    TFrequencyConverter manyParams = SmallModel();
+    manyParams.ParamTable.resize(kParamFileSlots + 1);
+    manyParams.MenuTable[1].ParamWord = static_cast<std::uint16_t>(kParamFileSlots);
     const Case cases[] = {
         {PathOf("no such folder/new.par"), &small, "A fájlt nem lehet létrehozni."},
         {PathOf("dir.par"), &small, "A fájlt nem lehet létrehozni."}, // a folder is not replaced
         {PathOf("keep.par"), &tooLarge, "A paraméterkészlet túl nagy a paraméter fájlhoz."},
+        {PathOf("keep.par"), &manyParams, "A paraméterkészlet túl nagy a paraméter fájlhoz."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
