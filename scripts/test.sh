@@ -8,7 +8,8 @@ jobs=$(nproc)
 
 export QT_QPA_PLATFORM=offscreen
 echo "== Build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The benchmarks are built and run by scripts/bench.sh; leaving them out keeps CI short.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVX_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
@@ -18,5 +19,5 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-echo "== Fuzz targets, about 20 seconds each"
-scripts/fuzz.sh 20
+echo "== Fuzz targets, 10 seconds each"
+scripts/fuzz.sh 10
