@@ -45,6 +45,13 @@ bool TParamMemory::ShowMemory(int n) {
     return true;
 }
 
+TFrequencyConverter TParamMemory::ShownSet() {
+    TFrequencyConverter shown = grid_.Model();
+    for (TParamEntry& p : shown.ParamTable) p.Value = p.CompareValue;
+    for (TTextVariable& t : shown.TextVariables) t.Value = t.CompareValue;
+    return shown;
+}
+
 int TParamMemory::TabAt(int x) {
     const int clamped = std::clamp(x, kTabStripLeft, kMemoryCount * kTabWidth - 1);
     return (clamped - kTabStripLeft) / kTabWidth;

@@ -92,6 +92,9 @@ public:
     // outside the memory.
     bool ShowMemory(int n);
     int ShownMemory() const { return shown_; }
+    // The shown memory as a set of its own: the tables with the memory's values as
+    // the values, for an export or a print of what the window shows.
+    TFrequencyConverter ShownSet();
 
     int ActiveTab() const { return activeTab_; }
     // The tab under x on the strip; a press beyond either end counts as the last

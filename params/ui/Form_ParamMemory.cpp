@@ -132,21 +132,16 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     buttonLine->setGeometry(390, 102, 91, 2);
     connect(buttons_[kRead], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_ReadClick);
     connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_LoadClick);
-    connect(buttons_[kExport], &QPushButton::clicked, this, [this] {
-        // The memory's values are exported, not the working set behind them.
+    // The memory's values are exported and printed, not the working set behind them.
+    const auto handOver = [this](void (IMainCommands::*dialog)(TFrequencyConverter&)) {
         if (commands_ && core_.HasWords()) {
-            const std::unique_ptr<TFrequencyConverter> shown = ShownSet();
-            commands_->ShowExport(*shown);
+            TFrequencyConverter shown = core_.ShownSet();
+            (commands_->*dialog)(shown);
         }
         grid_->setFocus(Qt::OtherFocusReason);
-    });
-    connect(buttons_[kPrint], &QPushButton::clicked, this, [this] {
-        if (commands_ && core_.HasWords()) {
-            const std::unique_ptr<TFrequencyConverter> shown = ShownSet();
-            commands_->ShowPrint(*shown);
-        }
-        grid_->setFocus(Qt::OtherFocusReason);
-    });
+    };
+    connect(buttons_[kExport], &QPushButton::clicked, this, [handOver] { handOver(&IMainCommands::ShowExport); });
+    connect(buttons_[kPrint], &QPushButton::clicked, this, [handOver] { handOver(&IMainCommands::ShowPrint); });
     SetButtons(true, parameters_.Grid()->isEnabled());
 
     auto* legendLine = new QFrame(client_);
@@ -213,13 +208,6 @@ void TForm_ParamMemory::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr && core_.HasWords());
     buttons_[kPrint]->setEnabled(commands_ != nullptr && core_.HasWords());
-}
-
-std::unique_ptr<TFrequencyConverter> TForm_ParamMemory::ShownSet() {
-    auto shown = std::make_unique<TFrequencyConverter>(core_.Model());
-    for (TParamEntry& p : shown->ParamTable) p.Value = p.CompareValue;
-    for (TTextVariable& t : shown->TextVariables) t.Value = t.CompareValue;
-    return shown;
 }
 
 void TForm_ParamMemory::Bt_ReadClick() {

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QMdiArea;
@@ -78,9 +77,6 @@ public:
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
     // The main window, whose export and print dialogs the buttons open over the shown memory.
     void SetCommands(IMainCommands* commands);
-    // The shown memory as a set of its own: the tables with the memory's values as
-    // the values. What the export writes.
-    std::unique_ptr<TFrequencyConverter> ShownSet();
 
     TParamMemory& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
