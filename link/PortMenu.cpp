@@ -49,6 +49,8 @@ void TPortMenu::ChoosePort(std::size_t item) {
 
 void TPortMenu::OpenNamed(const std::string& name, std::optional<std::size_t> item) {
     if (thread_.IsOpen()) thread_.Close();
+    // A port chosen by hand replaces the one waited for.
+    thread_.ForgetLostPort();
     currentPort_ = name;
     SetChecked(item);
     statusBar_.SetPanel(0, currentPort_);
@@ -115,6 +117,28 @@ void TPortMenu::ScanStep() {
             currentPort_.clear();
         }
         ProcessMessages();
+    }
+}
+
+bool TPortMenu::ReopenPending() const {
+    return !thread_.IsOpen() && !thread_.LostPortName().empty();
+}
+
+void TPortMenu::ReopenStep() {
+    if (!ReopenPending()) return;
+    const std::string name = thread_.LostPortName();
+    thread_.SetPortName(name);
+    thread_.Open();
+    if (!thread_.IsOpen()) return;
+    currentPort_ = name;
+    std::optional<std::size_t> item;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].name == name) item = i;
+    SetChecked(item);
+    statusBar_.SetPanel(0, currentPort_);
+    if (startupFinished_ && journal_) {
+        journal_->AddEntry(TEntryKind::Message, PortOpenedText(name), colour::Blue);
+        journal_->AddEntry(TEntryKind::Separator, {}, colour::Grey);
     }
 }
 

@@ -60,6 +60,10 @@ public:
     // Closes the open port and tries the ports after the last one tried, each at
     // most once, until one opens.
     void ScanStep();
+    // A port whose device went away is opened again by the poll timer: by the
+    // search when it runs, else by this step, which tries that port alone and quietly.
+    bool ReopenPending() const;
+    void ReopenStep();
     std::string CurrentPortName() const { return currentPort_; }
     void SetCurrentPortName(std::string name) { currentPort_ = std::move(name); }
 

@@ -83,9 +83,11 @@ bool TPortThread::Open() {
     const TLinkKind kind = link ? link->Kind() : (isUsb_ ? TLinkKind::Usb : TLinkKind::Serial);
     if (kind == TLinkKind::Usb) lastUsbStatus_ = result.ok ? 0 : result.osError;
     if (!result.ok) {
-        if (reportOpenErrors_) ReportOpenFailure(kind, result);
+        // The loss was told once; the reopen attempts after it stay quiet.
+        if (reportOpenErrors_ && portName_ != lostPortName_) ReportOpenFailure(kind, result);
         return false;
     }
+    lostPortName_.clear();
     {
         std::lock_guard lock(linkMutex_);
         link_ = std::move(link);
@@ -133,6 +135,17 @@ void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& resul
     dialog_.Show(TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok);
 }
 
+void TPortThread::OnLinkLost(std::uint64_t session) {
+    // Main thread. A close or reopen since the loss was seen has dealt with it.
+    if (!IsOpen() || session != session_.load()) return;
+    const bool usb = isUsb_;
+    Close();
+    lostPortName_ = portName_;
+    dialog_.QueueLine("A(z) " + portName_ + " port eltűnt (kihúzták az átalakítót?).");
+    dialog_.QueueLine("A program újra megnyitja, amint visszatér.");
+    dialog_.Show(TIconKind::Error, "Hiba!", usb ? "USB port hiba!" : "Soros port hiba!", btn::Ok);
+}
+
 void TPortThread::ReadLoop(std::stop_token stop) {
     while (!stop.stop_requested()) {
         const std::chrono::milliseconds limit(pollIntervalMs_.load());
@@ -156,6 +169,17 @@ void TPortThread::ReadLoop(std::stop_token stop) {
         // arrival is still read once per poll interval.
         link->WaitForData(limit);
         if (stop.stop_requested()) break;
+        if (link->Lost()) {
+            std::uint64_t session = 0;
+            {
+                std::lock_guard lock(linkMutex_);
+                if (!open_.load() || link_ != link) continue;
+                session = session_.load();
+            }
+            link.reset();
+            gate_.RunOnMainThread([this, session] { OnLinkLost(session); }, stop);
+            continue;
+        }
 
         auto chunk = std::make_shared<TBytes>();
         std::uint64_t session = 0;

@@ -75,6 +75,7 @@ public:
     void SetLastUsbStatus(int status) { lastUsbStatus_ = status; }
 
     // Does nothing when already open; returns the open state afterwards.
+    // A failed open of the port that was lost is not reported again.
     bool Open();
     // Does nothing unless open; returns true when the port is closed afterwards.
     bool Close();
@@ -87,6 +88,11 @@ public:
     // Builds the link for a port name at every open; the default is CreateDefaultLink.
     void SetLinkFactory(TLinkFactory factory);
 
+    // The port whose device went away while open (closed then and reported once);
+    // empty once a port has opened again or after ForgetLostPort.
+    const std::string& LostPortName() const { return lostPortName_; }
+    void ForgetLostPort() { lostPortName_.clear(); }
+
     // The read loop runs from the first successful open until destruction.
     bool IsRunning() const { return thread_.joinable(); }
     // The settings the open device reports as applied (for checks and diagnostics).
@@ -96,6 +102,7 @@ private:
     void ReadLoop(std::stop_token stop);
     void Deliver(const TBytes& chunk, std::uint64_t session);
     void ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& result);
+    void OnLinkLost(std::uint64_t session);
     template <typename F> void Reconfigure(F&& change);
 
     IMessageDialog& dialog_;
@@ -111,6 +118,7 @@ private:
     bool isUsb_ = false;
     int usbDeviceIndex_ = -1;
     int lastUsbStatus_ = 0;
+    std::string lostPortName_;
     TReceiveCallback callback_;
 
     // The port thread reads while the main thread may write, close or reopen:

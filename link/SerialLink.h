@@ -76,6 +76,10 @@ public:
     virtual bool Write(const std::uint8_t* bytes, std::size_t count) = 0;
     // The settings the device reports as applied; nothing when closed or unknown.
     virtual std::optional<TLineSettings> AppliedSettings() const = 0;
+    // True once the device has gone away (an adapter pulled, the other end of a
+    // pseudo-terminal closed): every later read would fail the same way. Safe to
+    // ask from the port thread while the main thread writes.
+    virtual bool Lost() const { return false; }
 };
 
 // A wait that only a wake or its limit ends, for links without a device to

@@ -13,9 +13,12 @@ namespace {
 class TPortMenuSearch final : public IPortSearch {
 public:
     TPortMenuSearch(TPortMenu& menu, const IMessageDialog& dialog) : menu_(menu), dialog_(dialog) {}
-    bool SearchEnabled() const override { return menu_.SearchEnabled(); }
+    // A lost port is waited for even when the search is off.
+    bool SearchEnabled() const override { return menu_.SearchEnabled() || menu_.ReopenPending(); }
     void ScanStep() override {
-        if (!dialog_.Showing()) menu_.ScanStep();
+        if (dialog_.Showing()) return;
+        if (menu_.SearchEnabled()) menu_.ScanStep();
+        else menu_.ReopenStep();
     }
     std::string CurrentPortName() const override { return menu_.CurrentPortName(); }
 

@@ -1,6 +1,7 @@
 #include "link/ftdi/FtdiLink.h"
 
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <chrono>
 
@@ -73,6 +74,7 @@ TFtdiLink::~TFtdiLink() {
 void TFtdiLink::ReleaseLocked() {
     pending_.clear();
     readFailed_ = false;
+    lost_.store(false);
     if (!ctx_) return;
     if (open_) ftdi_usb_close(ctx_);
     ftdi_free(ctx_);
@@ -150,11 +152,18 @@ bool TFtdiLink::ReadWaiting(TBytes& out) {
     out.resize(kReadChunk);
     const int n = ftdi_read_data(ctx_, out.data(), kReadChunk);
     if (n < 0) {
+        NoteReadFailure(n);
         out.clear();
         return false;
     }
     out.resize(static_cast<std::size_t>(n));
     return true;
+}
+
+void TFtdiLink::NoteReadFailure(int status) {
+    // The library's "device unavailable" and the USB stack's "no device": the
+    // adapter was pulled. Other failures may pass with the next read.
+    if (status == kLibraryDeviceUnavailable || status == LIBUSB_ERROR_NO_DEVICE) lost_.store(true);
 }
 
 bool TFtdiLink::WaitForData(std::chrono::milliseconds limit) {
@@ -175,6 +184,7 @@ bool TFtdiLink::WaitForData(std::chrono::milliseconds limit) {
                 return true;
             }
             failed = readFailed_ = n < 0;
+            if (failed) NoteReadFailure(n);
         }
         // An unplugged adapter fails every read at once: the failure is reported
         // after the limit, not in a busy loop.

@@ -3,6 +3,7 @@
 // devices the library finds.
 #include "link/SerialLink.h"
 
+#include <atomic>
 #include <mutex>
 
 struct ftdi_context;
@@ -37,11 +38,14 @@ public:
     void WakeWaiter() override { waiter_.Wake(); }
     bool Write(const std::uint8_t* bytes, std::size_t count) override;
     std::optional<TLineSettings> AppliedSettings() const override;
+    bool Lost() const override { return lost_.load(); }
 
     int DeviceIndex() const { return index_; }
 
 private:
     void ReleaseLocked();
+    void NoteReadFailure(int status);
+    static constexpr int kLibraryDeviceUnavailable = -666;
 
     const int index_;
     // A libftdi context is not thread-safe: the read of the port thread must not
@@ -54,6 +58,8 @@ private:
     // kept for it to report.
     TBytes pending_;
     bool readFailed_ = false;
+    // The adapter left the bus; set under the mutex, read without it.
+    std::atomic<bool> lost_{false};
     TLinkWaiter waiter_;
 };
 

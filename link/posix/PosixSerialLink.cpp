@@ -171,6 +171,7 @@ TLinkOpenResult TPosixSerialLink::Fail(int err) {
 TLinkOpenResult TPosixSerialLink::Open(const TLineSettings& settings, const TLinkTimeouts& timeouts,
                                        const TLinkQueueSizes&) {
     if (fd_ >= 0) return TLinkOpenResult{true, 0, {}};
+    lost_.store(false);
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return Fail(errno);
     // TIOCEXCL alone does not stop root; the lock makes a second open fail clearly
@@ -208,16 +209,26 @@ bool TPosixSerialLink::ReadWaiting(TBytes& out) {
     out.clear();
     if (fd_ < 0) return false;
     int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0) return false;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
+        NoteFailure(errno);
+        return false;
+    }
     if (waiting <= 0) return true;
     out.resize(static_cast<std::size_t>(waiting));
     const ssize_t n = ::read(fd_, out.data(), out.size());
     if (n < 0) {
         out.clear();
-        return errno == EAGAIN || errno == EINTR;
+        if (errno == EAGAIN || errno == EINTR) return true;
+        NoteFailure(errno);
+        return false;
     }
     out.resize(static_cast<std::size_t>(n));
     return true;
+}
+
+void TPosixSerialLink::NoteFailure(int err) {
+    // These say the device itself is gone; anything else may pass.
+    if (err == EIO || err == ENXIO || err == ENODEV) lost_.store(true);
 }
 
 bool TPosixSerialLink::WaitForData(std::chrono::milliseconds limit) {
@@ -239,6 +250,9 @@ bool TPosixSerialLink::WaitForData(std::chrono::milliseconds limit) {
         }
         int waiting = 0;
         if ((p[0].revents & POLLIN) && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+        // A hang-up or an invalid descriptor is the device gone for good (a USB
+        // adapter pulled, the other end of a pseudo-terminal closed).
+        if (p[0].revents & (POLLHUP | POLLNVAL)) lost_.store(true);
         // Readable without bytes, hung up or in error (the other end of a pty went
         // away): the device would say so at once forever, so sit out the limit on
         // the wake alone, as the fixed sleep did before.

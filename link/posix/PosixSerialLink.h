@@ -3,6 +3,7 @@
 // name; a name with a '/' is taken as a path (so a pseudo-terminal works too).
 #include "link/SerialLink.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <termios.h>
@@ -37,11 +38,13 @@ public:
     void WakeWaiter() override;
     bool Write(const std::uint8_t* bytes, std::size_t count) override;
     std::optional<TLineSettings> AppliedSettings() const override;
+    bool Lost() const override { return lost_.load(); }
 
     const std::string& DevicePath() const { return path_; }
 
 private:
     TLinkOpenResult Fail(int err);
+    void NoteFailure(int err);
 
     std::string path_;
     int fd_ = -1;
@@ -55,6 +58,8 @@ private:
     std::mutex waitMutex_;
     termios saved_{}; // the device's own settings, restored at close
     TLinkTimeouts timeouts_;
+    // Set by the port thread's wait and read, read by it and by the main thread.
+    std::atomic<bool> lost_{false};
 };
 
 } // namespace tvx

@@ -325,14 +325,24 @@ TEST(SerialDeviceIo, WaitEndsOnDataWakeAndClose) {
     EXPECT_FALSE(link.IsOpen());
 }
 
-TEST(SerialDeviceIo, AHungUpDeviceDoesNotEndEveryWaitAtOnce) {
+TEST(SerialDeviceIo, AHungUpDeviceIsLostAndDoesNotEndEveryWaitAtOnce) {
     auto pty = std::make_unique<TPtyPair>();
     TPosixSerialLink link(pty->SlavePath());
     ASSERT_TRUE(link.Open(TLineSettings{}, TLinkTimeouts{}, TLinkQueueSizes{}).ok);
+    EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(1)));
+    EXPECT_FALSE(link.Lost()) << "a quiet line is not a lost one";
     pty.reset(); // the other end is gone: the device reports a hang-up for good
     // The wait reports no data, so the port thread reads at most once a poll interval.
     EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(5)));
     EXPECT_FALSE(link.WaitForData(std::chrono::milliseconds(5)));
+    EXPECT_TRUE(link.Lost());
+    // A new open starts afresh.
+    EXPECT_TRUE(link.Close());
+    TPtyPair again;
+    TPosixSerialLink other(again.SlavePath());
+    ASSERT_TRUE(other.Open(TLineSettings{}, TLinkTimeouts{}, TLinkQueueSizes{}).ok);
+    EXPECT_FALSE(other.WaitForData(std::chrono::milliseconds(1)));
+    EXPECT_FALSE(other.Lost());
 }
 
 TEST(SerialDeviceIo, WriteGivesUpWhenTheLineDoesNotDrain) {

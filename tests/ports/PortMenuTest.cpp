@@ -3,9 +3,11 @@
 #include "link/PortList.h"
 #include "link/PortMenu.h"
 #include "link/PortThread.h"
+#include "tests/link/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -18,10 +20,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// A line that opens when its name is on the bench, and fails like a missing device otherwise.
+// A line that opens when its name is on the bench, and fails like a missing device
+// otherwise; `pulled` (when given) says its device has gone while open.
 class TBenchLink final : public ISerialLink {
 public:
-    explicit TBenchLink(bool present) : present_(present) {}
+    explicit TBenchLink(bool present, const std::atomic<bool>* pulled = nullptr) : present_(present), pulled_(pulled) {}
     TLinkKind Kind() const override { return TLinkKind::Serial; }
     TLinkOpenResult Open(const TLineSettings&, const TLinkTimeouts&, const TLinkQueueSizes&) override {
         if (!present_) return {false, ENOENT, "Nincs ilyen soros port"};
@@ -45,10 +48,12 @@ public:
     void WakeWaiter() override { waiter_.Wake(); }
     bool Write(const std::uint8_t*, std::size_t) override { return open_; }
     std::optional<TLineSettings> AppliedSettings() const override { return std::nullopt; }
+    bool Lost() const override { return pulled_ && pulled_->load(); }
 
 private:
     TLinkWaiter waiter_;
     bool present_;
+    const std::atomic<bool>* pulled_;
     bool open_ = false;
 };
 
@@ -88,10 +93,12 @@ struct PortMenu : ::testing::Test {
     std::vector<TPortMenuChange> changes;
     TPortMenu menu{thread, panels, &journal, [this] { return list; }, [this] { ++processed; }};
 
+    std::atomic<bool> pulled{false}; // the device of every open link is gone
+
     void SetUp() override {
         thread.SetLinkFactory([this](const std::string& name) {
             attempts.push_back(name);
-            return std::make_unique<TBenchLink>(present.count(name) > 0);
+            return std::make_unique<TBenchLink>(present.count(name) > 0, &pulled);
         });
         menu.SetChangeHandler([this](TPortMenuChange c) { changes.push_back(c); });
     }
@@ -290,6 +297,68 @@ TEST_F(PortMenu, WithoutAJournalChoosingStillWorks) {
     bare.MarkStartupFinished();
     bare.ChoosePort(0);
     EXPECT_TRUE(thread.IsOpen());
+}
+
+TEST_F(PortMenu, APulledAdapterIsReportedOnceAndOpenedAgainWhenItReturns) {
+    list = {"ttyS0", "ttyUSB0"};
+    present = {"ttyUSB0"};
+    menu.Rebuild();
+    menu.MarkStartupFinished();
+    for (const bool searching : {false, true}) {
+        SCOPED_TRACE(searching ? "search on" : "search off");
+        menu.SetSearchEnabled(false);
+        menu.ChoosePort(1);
+        ASSERT_TRUE(thread.IsOpen());
+        EXPECT_FALSE(menu.ReopenPending());
+        dialog.Clear();
+        journal.entries.clear();
+
+        present.erase("ttyUSB0");
+        pulled = true;
+        ASSERT_TRUE(test::PumpUntil(gate, [&] { return !thread.IsOpen(); })) << "the port thread saw the loss";
+        pulled = false;
+        ASSERT_EQ(dialog.Shown().size(), 1u);
+        EXPECT_EQ(dialog.Shown()[0].title, "Soros port hiba!");
+        ASSERT_FALSE(dialog.Shown()[0].lines.empty());
+        EXPECT_NE(dialog.Shown()[0].lines[0].find("ttyUSB0"), std::string::npos);
+        EXPECT_TRUE(menu.ReopenPending());
+
+        // The poll timer's steps while the adapter is away: tried again, never reported again.
+        menu.SetSearchEnabled(searching);
+        for (int i = 0; i < 3; ++i)
+            searching ? menu.ScanStep() : menu.ReopenStep();
+        EXPECT_FALSE(thread.IsOpen());
+        EXPECT_EQ(dialog.Shown().size(), searching ? 1u + 3u : 1u)
+            << "only the ports that were never lost are reported by the search";
+        for (std::size_t i = 1; i < dialog.Shown().size(); ++i)
+            EXPECT_EQ(dialog.Shown()[i].lines, Names{"Nincs ilyen soros port"}) << "ttyS0's own failure";
+
+        present.insert("ttyUSB0");
+        searching ? menu.ScanStep() : menu.ReopenStep();
+        ASSERT_TRUE(thread.IsOpen());
+        EXPECT_EQ(thread.PortName(), "ttyUSB0");
+        EXPECT_EQ(menu.CheckedIndex(), 1u);
+        EXPECT_FALSE(menu.ReopenPending());
+        if (!searching) {
+            // The search's own opens are not journalled; the quiet reopen tells that the port is back.
+            ASSERT_FALSE(journal.entries.empty());
+            EXPECT_EQ(journal.entries.front(), (TEntry{TEntryKind::Message, "ttyUSB0 port megnyitva", colour::Blue}));
+        }
+    }
+}
+
+TEST_F(PortMenu, ALostPortIsForgottenWhenTheUserChoosesAnother) {
+    list = {"ttyS0", "ttyUSB0"};
+    present = {"ttyS0", "ttyUSB0"};
+    menu.Rebuild();
+    menu.ChoosePort(1);
+    pulled = true;
+    ASSERT_TRUE(test::PumpUntil(gate, [&] { return !thread.IsOpen(); }));
+    pulled = false;
+    menu.ChoosePort(0);
+    EXPECT_TRUE(thread.IsOpen());
+    thread.Close();
+    EXPECT_FALSE(menu.ReopenPending()) << "a port chosen by hand replaces the one waited for";
 }
 
 } // namespace
