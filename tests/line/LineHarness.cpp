@@ -32,23 +32,50 @@ std::string Describe(const THarnessOptions& o) {
 TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolders& folders,
                            const THarnessOptions& options)
     : rig(folders), options_(options), random_(options.seed ^ 0xD311u) {
+    MakeSim(description, options.seed);
+    // What the PC writes reaches the converter at once; only the way back is slow.
+    rig.writer.forward = [this](const TBytes& frame) {
+        if (portOpen_ && sim) sim->OnBytesFromPc(frame);
+    };
+}
+
+void TLineHarness::MakeSim(const TSimDescription& description, std::uint64_t seed) {
     TSimOptions simOptions;
-    simOptions.seed = options.seed;
+    simOptions.seed = seed;
     simOptions.paced = true;
     std::string error;
-    sim = TConverterSim::Create(
+    std::unique_ptr<TConverterSim> made = TConverterSim::Create(
         description, simOptions, [this](std::span<const std::uint8_t> b) { arrived_.insert(arrived_.end(), b.begin(), b.end()); },
         error);
-    EXPECT_TRUE(sim) << error;
-    if (!sim) return;
-    sim->Faults().corruptFraction = options.corrupt;
-    sim->Faults().dropFraction = options.drop;
-    sim->Faults().lateFraction = options.late;
-    // What the PC writes reaches the converter at once; only the way back is slow.
-    rig.writer.forward = [this](const TBytes& frame) { sim->OnBytesFromPc(frame); };
+    EXPECT_TRUE(made) << error;
+    if (!made) return;
+    if (sim) {
+        made->Faults() = sim->Faults();
+    } else {
+        made->Faults().corruptFraction = options_.corrupt;
+        made->Faults().dropFraction = options_.drop;
+        made->Faults().lateFraction = options_.late;
+    }
+    sim = std::move(made);
+}
+
+void TLineHarness::Restart(const TSimDescription& description, std::uint64_t seed) {
+    const std::uint64_t now = NowMicros();
+    MakeSim(description, seed);
+    baseMicros_ = now;
+}
+
+void TLineHarness::SetPortOpen(bool open) {
+    portOpen_ = open;
+    rig.writer.open = open;
+    if (!open) {
+        arrived_.clear();
+        pending_.clear();
+    }
 }
 
 void TLineHarness::Read(std::uint64_t now) {
+    if (!portOpen_) arrived_.clear(); // nobody reads a closed port
     if (!arrived_.empty()) {
         // What one read took is cut at random points; each piece is late by its own
         // delay, but never overtakes the one before.
@@ -86,13 +113,13 @@ void TLineHarness::Deliver(std::uint64_t now) {
 
 bool TLineHarness::RunUntil(const std::function<bool()>& done, std::uint64_t limitMs) {
     if (!sim) return false;
-    const std::uint64_t end = sim->NowMicros() + limitMs * 1000u;
+    const std::uint64_t end = NowMicros() + limitMs * 1000u;
     while (!done()) {
         std::uint64_t next = std::min(nextReadMicros_, nextTickMicros_);
         if (!pending_.empty()) next = std::min(next, pending_.front().due);
         if (next > end) return false;
-        if (next > sim->NowMicros()) sim->Advance(next - sim->NowMicros());
-        const std::uint64_t now = sim->NowMicros();
+        if (next > NowMicros()) sim->Advance(next - NowMicros());
+        const std::uint64_t now = NowMicros();
         rig.clock.now = now / 1000u;
         if (now >= nextReadMicros_) Read(now);
         Deliver(now);

@@ -36,6 +36,15 @@ public:
 
     // Runs simulated time until `done` holds or `limitMs` has passed.
     bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs);
+    // The harness's clock: it goes on across converter restarts.
+    std::uint64_t NowMicros() const { return baseMicros_ + (sim ? sim->NowMicros() : 0); }
+    // The converter is switched off and on again as `description` says (other
+    // tables, say) with its faults kept; what is on the wire still arrives.
+    void Restart(const TSimDescription& description, std::uint64_t seed);
+    // The PC closes its port (nothing read, written or delivered; what was on its
+    // way is lost) and opens it again, as a port switch does.
+    void SetPortOpen(bool open);
+    bool PortOpen() const { return portOpen_; }
     // Until the converter is identified and the started (or next) readout has closed.
     bool ReadoutDone(std::uint64_t limitMs = 3600000);
 
@@ -55,6 +64,7 @@ private:
     };
     void Read(std::uint64_t now);
     void Deliver(std::uint64_t now);
+    void MakeSim(const TSimDescription& description, std::uint64_t seed);
 
     THarnessOptions options_;
     TSimRandom random_;
@@ -63,6 +73,8 @@ private:
     std::uint64_t nextReadMicros_ = 0;
     std::uint64_t nextTickMicros_ = 100000;
     std::uint64_t lastDueMicros_ = 0;
+    std::uint64_t baseMicros_ = 0; // the clock at the current converter's power-up
+    bool portOpen_ = true;
 };
 
 } // namespace tvx::linetest
