@@ -9,13 +9,15 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator replaces malloc's books; this is its own count.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +29,15 @@ using linetest::TLineHarness;
 using readouttest::Sample;
 using test::TTempFolder;
 
+// Under the sanitizers every step costs tens of times more: their run takes the
+// first hours of the same day, which hold every kind of event once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kHours = 4;
+constexpr int kWarmUpHour = 1;
+#else
 constexpr int kHours = 24;
+constexpr int kWarmUpHour = 7;
+#endif
 constexpr std::uint64_t kHourMs = 3600u * 1000u;
 constexpr std::uint64_t kJobLimitMs = 15u * 60u * 1000u; // far beyond any job's length
 
@@ -264,7 +274,7 @@ TEST_F(LineSoak, ADayOfConnectionEndsEveryJobExactlyAndGrowsNothing) {
         SCOPED_TRACE("hour " + std::to_string(hour));
         const std::uint64_t hourEnd = line.NowMicros() + kHourMs * 1000u;
 
-        if (hour % 6 == 5) {
+        if (hour % 6 == 1) {
             // Switched off and on: the other converter type, then the first one again.
             otherShown = !otherShown;
             const TWords before = line.rig.converter.TableImage;
@@ -296,11 +306,11 @@ TEST_F(LineSoak, ADayOfConnectionEndsEveryJobExactlyAndGrowsNothing) {
         mostQueued = std::max(mostQueued, engine.Queue().Size());
         mostBuffered = std::max(mostBuffered, engine.ReceiveBuffer().size());
         ClearRecorders();
-        if (hour == 7) heapAfterWarmUp = HeapInUse(); // both tables seen, every job run
+        if (hour == kWarmUpHour) heapAfterWarmUp = HeapInUse(); // every kind of job and event seen
     }
 
     // Nothing piles up: the request queue and the receive buffer stay small, and
-    // the heap holds after the last hour what it held after the eighth.
+    // the heap holds after the last hour what it held after the warm-up.
     EXPECT_LE(mostQueued, 4u);
     EXPECT_LE(mostBuffered, 512u);
     const std::size_t heapAtEnd = HeapInUse();
