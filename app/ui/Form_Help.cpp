@@ -75,6 +75,8 @@ TForm_Help::TForm_Help(QWidget* parent) : QDialog(parent) {
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, &TForm_Help::SourceChanged);
+    // Back and forward restore a page without always telling its source.
+    connect(browser_, &QTextBrowser::historyChanged, this, [this] { SourceChanged(browser_->source()); });
     connect(contents_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (item) ShowPage(item->data(Qt::UserRole).toString());
     });
@@ -92,8 +94,9 @@ void TForm_Help::ShowPage(const QString& page) {
 
 QString TForm_Help::CurrentPage() const { return browser_->source().adjusted(QUrl::RemoveFragment).fileName(); }
 
-void TForm_Help::SourceChanged(const QUrl&) {
-    const QString page = CurrentPage();
+void TForm_Help::SourceChanged(const QUrl& source) {
+    // The browser tells the new page before source() has it.
+    const QString page = source.adjusted(QUrl::RemoveFragment).fileName();
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tarvolinex - Súgó") : QStringLiteral("Tarvolinex - Súgó - ") + title);
     // The list follows the browser; choosing from it is the user's act only.

@@ -246,6 +246,8 @@ std::string TForm_Tarvolinex::PanelText(int panel) const {
 
 void TForm_Tarvolinex::Menu_OpenHelpClick() { ShowHelp(QString::fromUtf8(kHelpContentsPage)); }
 
+TForm_Help* TForm_Tarvolinex::HelpWindow() const { return helpWindow_; }
+
 void TForm_Tarvolinex::ShowHelp(const QString& page) {
     // Only a modal dialog's own children take input while it runs.
     QWidget* owner = QApplication::activeModalWidget();

@@ -74,7 +74,7 @@ public:
     TForm_ParamExport& ExportDialog() { return *paramExport_; }
     TForm_ParamPrint& PrintDialog() { return *paramPrint_; }
     // The help window once it has been asked for, else null.
-    TForm_Help* HelpWindow() const { return helpWindow_; }
+    TForm_Help* HelpWindow() const;
     // Shows the help window (one, reused) at a page under :/help/; over a modal
     // dialog when one is running, since that blocks every other window.
     void ShowHelp(const QString& page);
