@@ -56,7 +56,7 @@ TForm_Help::TForm_Help(QWidget* parent) : QDialog(parent) {
     splitter->addWidget(browser_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({210, 610});
+    splitter->setSizes({250, 590});
     splitter->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
@@ -82,7 +82,7 @@ TForm_Help::TForm_Help(QWidget* parent) : QDialog(parent) {
     });
 
     browser_->setSource(PageUrl(QString::fromUtf8(kHelpContentsPage)));
-    resize(840, 600);
+    resize(880, 620);
 }
 
 void TForm_Help::ShowPage(const QString& page) {
