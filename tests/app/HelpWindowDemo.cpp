@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <cstdio>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     help->move(frame.x() + 80, frame.y() + 60);
     QTest::qWait(300);
     help->grab().save(folder + "/help-f1-" + help->CurrentPage().section('.', 0, 0) + ".png");
+    // The whole screen: the help window over the program.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(folder + "/help-screen.png");
     for (int i = 3; i < argc; ++i) {
         const QString page = QString::fromLocal8Bit(argv[i]);
         help->ShowPage(page);
