@@ -92,16 +92,21 @@ TEST(HelpPages, EveryWindowOfTheProgramHasAPage) {
     namespace fs = std::filesystem;
     std::set<std::string> windows;
     const std::regex formName("\"(Form_[A-Za-z0-9_]+)\"");
-    for (const auto& entry : fs::recursive_directory_iterator(TVX_SOURCE_ROOT)) {
-        const fs::path& path = entry.path();
-        if (!entry.is_regular_file() || path.extension() != ".cpp" || path.parent_path().filename() != "ui") continue;
-        if (path.string().find("/build") != std::string::npos) continue;
+    for (auto it = fs::recursive_directory_iterator(TVX_SOURCE_ROOT); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        // Build folders and hidden folders hold no sources of ours.
+        const std::string name = path.filename().string();
+        if (it->is_directory() && (name.rfind("build", 0) == 0 || name.rfind('.', 0) == 0)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || path.extension() != ".cpp" || path.parent_path().filename() != "ui") continue;
         std::ifstream in(path);
         std::string line;
         while (std::getline(in, line)) {
             if (line.find("setObjectName(") == std::string::npos) continue;
-            for (std::sregex_iterator it(line.begin(), line.end(), formName), end; it != end; ++it)
-                windows.insert((*it)[1]);
+            for (std::sregex_iterator m(line.begin(), line.end(), formName), end; m != end; ++m)
+                windows.insert((*m)[1]);
         }
     }
     // The program has a window of each of these kinds; a scan that misses them is broken.
