@@ -6,6 +6,7 @@
 #include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_Help.h"
+#include "app/ui/HelpTopics.h"
 #include "app/ui/Form_MessageDialog.h"
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
@@ -65,6 +66,8 @@ TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
     CreateStatusBar();
     messageDialog_ = new TForm_MessageDialog(this);
     aboutBox_ = new TForm_AboutBox(this);
+    // F1 anywhere in the program, modal dialogs included, opens that window's page.
+    qApp->installEventFilter(new THelpKeyFilter([this](const QString& page) { ShowHelp(page); }, this));
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TForm_Tarvolinex::TimerOnTimer);
@@ -241,10 +244,26 @@ std::string TForm_Tarvolinex::PanelText(int panel) const {
     return statusPanels_[static_cast<std::size_t>(panel)]->text().toStdString();
 }
 
-void TForm_Tarvolinex::Menu_OpenHelpClick() {
-    if (!helpWindow_) helpWindow_ = new TForm_Help(this);
+void TForm_Tarvolinex::Menu_OpenHelpClick() { ShowHelp(QString::fromUtf8(kHelpContentsPage)); }
+
+TForm_Help* TForm_Tarvolinex::HelpWindow() const { return helpWindow_; }
+
+void TForm_Tarvolinex::ShowHelp(const QString& page) {
+    // Only a modal dialog's own children take input while it runs.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == helpWindow_) owner = this;
+    if (!helpWindow_) {
+        helpWindow_ = new TForm_Help(owner);
+    } else if (helpWindow_->parentWidget() != owner) {
+        const QRect place = helpWindow_->geometry();
+        const bool shown = helpWindow_->isVisible();
+        helpWindow_->setParent(owner, helpWindow_->windowFlags());
+        if (shown) helpWindow_->setGeometry(place);
+    }
+    helpWindow_->ShowPage(page);
     helpWindow_->show();
     helpWindow_->raise();
+    helpWindow_->activateWindow();
 }
 
 void TForm_Tarvolinex::FormCreate() {

@@ -73,6 +73,11 @@ public:
     TForm_ParamDlRo& TransferWindow() { return *transferWindow_; }
     TForm_ParamExport& ExportDialog() { return *paramExport_; }
     TForm_ParamPrint& PrintDialog() { return *paramPrint_; }
+    // The help window once it has been asked for, else null.
+    TForm_Help* HelpWindow() const;
+    // Shows the help window (one, reused) at a page under :/help/; over a modal
+    // dialog when one is running, since that blocks every other window.
+    void ShowHelp(const QString& page);
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
@@ -191,7 +196,8 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     TForm_MessageDialog* messageDialog_ = nullptr;
     TForm_AboutBox* aboutBox_ = nullptr;
-    TForm_Help* helpWindow_ = nullptr;
+    // Its owner may be a modal dialog that is destroyed with it.
+    QPointer<TForm_Help> helpWindow_;
     TForm_Terminal* terminalWindow_ = nullptr;
     TForm_Entries* entriesWindow_ = nullptr;
     TForm_ParamSelect* paramSelect_ = nullptr;
