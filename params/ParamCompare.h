@@ -14,6 +14,13 @@
 
 namespace tvx {
 
+namespace comparetext {
+inline constexpr const char* Caption = "Összehasonlítás";
+inline constexpr const char* NothingToCompare = "Nincs mivel összehasonlítani.";
+inline constexpr const char* NothingToCompareWhy =
+    "Nincs kapcsolat a frekvenciaváltóval, és nincs más paraméter fájl megnyitva.";
+} // namespace comparetext
+
 // Stands for a value on the side that has no such parameter.
 inline constexpr const char* kMissingValue = "—";
 

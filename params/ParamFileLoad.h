@@ -89,6 +89,7 @@ public:
 
     // Whether a converter is there to take values: its tables and identity are known.
     bool ConnectedReady() const;
+    TFrequencyConverter& Connected() { return connected_; }
 
     // Takes line j's value from the file into the connected working set. In group
     // mode the type question offers "Igen, mindet" and "Nem, egyet sem".

@@ -25,6 +25,7 @@ namespace tvx {
 class TForm_ParamModify;
 class TForm_ParamSelect;
 class TMenuGrid;
+class TSearchField;
 
 class TForm_Parameters : public QMdiSubWindow {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
 
     TParamGrid& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
+    TSearchField* SearchField() const { return search_; }
     QPushButton* Button(const char* name) const;
     QRadioButton* MacroRadio(int macro) const;
     QLabel* LegendImage() const { return legendImage_; }
@@ -97,6 +99,7 @@ private:
 
     QWidget* client_ = nullptr;
     TMenuGrid* grid_ = nullptr;
+    TSearchField* search_ = nullptr;
     std::array<QPushButton*, 8> buttons_{};
     std::array<QRadioButton*, 7> macroRadios_{};
     QGroupBox* macroGroup_ = nullptr;

@@ -7,6 +7,8 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
+#include "params/ui/Form_ParamCompare.h"
 #include "tests/app/TempFolder.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/DecimalSeparatorScope.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,7 +106,9 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
     EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Paraméterek - gep 7.par"));
     EXPECT_EQ(form_->Hint(), path_);
     EXPECT_EQ(form_->widget()->size(), QSize(498, 450));
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 450 - 76));
+    // The search field takes the top band; the grid's bottom edge stays.
+    EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 76 - 25));
     EXPECT_EQ(form_->Button("Bt_Load")->geometry(), QRect(390, 5, 91, 60));
     EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 72, 16, 46));
     EXPECT_EQ(form_->PanelText(0), "Frekvenciaváltó: " + source_.TypeText());
@@ -126,6 +131,42 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
         }
     }
     EXPECT_EQ(form_->Core().Rows(), rows);
+}
+
+// The search field as the user types into it: each key searches, Enter steps on
+// (opening a closed branch), a text that is nowhere turns the field reddish and
+// keeps the selection, Escape empties the field.
+TEST_F(ParamOpenWindow, SearchFieldSelectsAsTheUserTypes) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TSearchField* field = form_->SearchField();
+    TMenuGrid* grid = form_->Grid();
+    ASSERT_TRUE(field->isEnabled());
+    const auto selected = [&] { return Trimmed(form_->Core().Cells(static_cast<std::size_t>(grid->CurrentRow())).Text[1]); };
+    const QColor normal = field->palette().color(QPalette::Base);
+
+    grid->SetCurrentRow(RowOf("7"));
+    QTest::keyClick(form_->Grid(), Qt::Key_Return); // closes menu 7
+    field->setFocus();
+    QTest::keyClicks(field, "SZUR"); // "Szűrés"
+    EXPECT_EQ(selected(), "7-1-3") << "inside the closed menu 7, which opens";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selected(), "7-2-3");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selected(), "7-1-3") << "wraps to the top";
+    EXPECT_FALSE(field->NotFound());
+    EXPECT_EQ(field->palette().color(QPalette::Base), normal);
+
+    QTest::keyClicks(field, "xyz");
+    EXPECT_TRUE(field->NotFound());
+    EXPECT_NE(field->palette().color(QPalette::Base), normal);
+    EXPECT_EQ(selected(), "7-1-3");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->NotFound());
+    EXPECT_EQ(field->palette().color(QPalette::Base), normal);
+    QTest::keyClicks(field, "4-1-1");
+    EXPECT_EQ(selected(), "4-1-1");
 }
 
 TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {

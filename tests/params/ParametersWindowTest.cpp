@@ -5,6 +5,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
 #include "protocol/ValueConversions.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/SampleModel.h"
@@ -99,8 +100,11 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(form_->minimumWidth(), form_->maximumWidth());
     const QRect client = form_->widget()->geometry();
     EXPECT_EQ(form_->width() - 1 - client.right(), client.left()) << "the frame on the right, no empty strip";
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 600 - 56));
+    // The search field takes the top band; the grid's bottom edge stays.
+    EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 600 - 56 - 25));
     EXPECT_FALSE(form_->Grid()->isEnabled());
+    EXPECT_FALSE(form_->SearchField()->isEnabled()) << "nothing to search before the readout";
     EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
     for (int macro : {0, 1, 2, 3, 4, 7, 8}) EXPECT_FALSE(form_->MacroRadio(macro)->isEnabled()) << macro;
     EXPECT_TRUE(form_->MacroRadio(0)->isChecked());
