@@ -18,6 +18,9 @@ constexpr int kLineRole = Qt::UserRole;
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// Rows that can be ticked carry their file line.
+bool Loadable(const QTreeWidgetItem* item) { return item->data(0, kLineRole).isValid(); }
+
 // A value as the grids show it, with its unit.
 QString WithUnit(const std::string& value, const std::string& unit) {
     if (unit.empty() || value == kMissingValue) return Utf8(value);
@@ -57,11 +60,11 @@ TForm_ParamCompare::TForm_ParamCompare(const QString& fileName, const QString& n
         bool all = true;
         for (int i = 0; i < list_->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = list_->topLevelItem(i);
-            if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(ColNumber) != Qt::Checked) all = false;
+            if (Loadable(item) && item->checkState(ColNumber) != Qt::Checked) all = false;
         }
         for (int i = 0; i < list_->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = list_->topLevelItem(i);
-            if (item->flags() & Qt::ItemIsUserCheckable) item->setCheckState(ColNumber, all ? Qt::Unchecked : Qt::Checked);
+            if (Loadable(item)) item->setCheckState(ColNumber, all ? Qt::Unchecked : Qt::Checked);
         }
     });
     load_ = new QPushButton(QString::fromUtf8("Betöltés a Paraméterek ablakba"), this);
@@ -116,9 +119,10 @@ void TForm_ParamCompare::Fill() {
         item->setText(ColDefault, Utf8(row.Default));
         // Only a value the file has can be taken over.
         if (loader_ && row.LineA) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(ColNumber, Qt::Unchecked);
             item->setData(ColNumber, kLineRole, static_cast<qulonglong>(*row.LineA));
+        } else {
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     }
     for (int c = 0; c < ColumnCount; ++c) list_->resizeColumnToContents(c);
@@ -129,7 +133,7 @@ std::vector<std::size_t> TForm_ParamCompare::TickedLines() const {
     std::vector<std::size_t> lines;
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list_->topLevelItem(i);
-        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState(ColNumber) == Qt::Checked)
+        if (Loadable(item) && item->checkState(ColNumber) == Qt::Checked)
             lines.push_back(static_cast<std::size_t>(item->data(ColNumber, kLineRole).toULongLong()));
     }
     return lines;
@@ -139,7 +143,7 @@ void TForm_ParamCompare::UpdateLoadButton() {
     load_->setEnabled(loader_ && !TickedLines().empty());
     bool any = false;
     for (int i = 0; i < list_->topLevelItemCount() && !any; ++i)
-        any = (list_->topLevelItem(i)->flags() & Qt::ItemIsUserCheckable) != 0;
+        any = Loadable(list_->topLevelItem(i));
     tickAll_->setEnabled(any);
 }
 
@@ -147,7 +151,7 @@ bool TForm_ParamCompare::Tick(const std::string& number, bool ticked) {
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_->topLevelItem(i);
         if (item->text(ColNumber) != Utf8(number)) continue;
-        if (!(item->flags() & Qt::ItemIsUserCheckable)) return false;
+        if (!Loadable(item)) return false;
         item->setCheckState(ColNumber, ticked ? Qt::Checked : Qt::Unchecked);
         return true;
     }

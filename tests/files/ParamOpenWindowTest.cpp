@@ -205,6 +205,79 @@ TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
     EXPECT_TRUE(listed);
 }
 
+// "Összehasonlítás" offers the converter's set and the other open files. Against
+// the converter, ticked differences load into the working set and leave the list;
+// against another file nothing can be loaded; with nothing to compare with, the
+// user is told so.
+TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
+    Differ("2-1-1");
+    Differ("8-1-1");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Differ("3-1-1");
+    const std::string otherPath = (dir_ / "masik.par").string();
+    ASSERT_TRUE(WriteParamFile(otherPath, source_, messages_));
+    auto* other = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+    ASSERT_TRUE(other->Create(otherPath));
+    other->show();
+
+    const auto numbers = [](TForm_ParamCompare& dialog) {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            out.push_back(dialog.List()->topLevelItem(i)->text(TForm_ParamCompare::ColNumber).toStdString());
+        return out;
+    };
+    std::vector<QString> offered;
+    int choice = 0;
+    form_->SetCompareChooser([&](const std::vector<QString>& choices) {
+        offered = choices;
+        return choice;
+    });
+    bool shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        EXPECT_EQ(numbers(dialog), (std::vector<std::string>{"2-1-1", "8-1-1"}));
+        EXPECT_EQ(dialog.List()->headerItem()->text(TForm_ParamCompare::ColB), QString::fromUtf8("Frekvenciaváltó"));
+        EXPECT_EQ(dialog.List()->topLevelItem(0)->text(TForm_ParamCompare::ColB), QString::fromStdString(Working("2-1-1") + " Hz"));
+        EXPECT_FALSE(dialog.LoadButton()->isEnabled()) << "nothing ticked";
+        ASSERT_TRUE(dialog.Tick("2-1-1"));
+        EXPECT_TRUE(dialog.LoadButton()->isEnabled());
+        dialog.LoadButton()->click();
+        EXPECT_EQ(dialog.LastLoad().Taken, 1u);
+        EXPECT_EQ(numbers(dialog), std::vector<std::string>{"8-1-1"}) << "the loaded value differs no more";
+    });
+    form_->Button("Bt_Compare")->click();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], QString::fromStdString("a frekvenciaváltó paraméterkészlete (" + connected_.TypeText() + ")"));
+    EXPECT_EQ(offered[1], QString::fromUtf8("masik.par"));
+    EXPECT_TRUE(connected_.MenuTable[LineOf(connected_, "2-1-1")].Has(TMenuFlag::Modified));
+    EXPECT_FALSE(connected_.MenuTable[LineOf(connected_, "8-1-1")].Has(TMenuFlag::Modified));
+
+    choice = 1;
+    shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        EXPECT_EQ(numbers(dialog), std::vector<std::string>{"3-1-1"});
+        EXPECT_TRUE(dialog.LoadButton()->isHidden()) << "no converter to load into";
+        EXPECT_FALSE(dialog.Tick("3-1-1"));
+    });
+    form_->Button("Bt_Compare")->click();
+    EXPECT_TRUE(shown);
+
+    // Without a converter and another file there is nothing to compare with.
+    TFrequencyConverter none;
+    auto* alone = new TForm_ParamOpen(none, messages_, *select_, *params_);
+    ASSERT_TRUE(alone->Create(path_));
+    alone->SetCompareShower([](TForm_ParamCompare&) { ADD_FAILURE() << "no list to show"; });
+    messages_.Clear();
+    alone->Button("Bt_Compare")->click();
+    ASSERT_EQ(messages_.Shown().size(), 1u);
+    EXPECT_EQ(messages_.Shown()[0].caption, comparetext::Caption);
+    EXPECT_EQ(messages_.Shown()[0].lines,
+              (std::vector<std::string>{comparetext::NothingToCompare, comparetext::NothingToCompareWhy}));
+    delete alone;
+}
+
 TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {
     ASSERT_NO_FATAL_FAILURE(Open());
     auto* menuBar = new QWidget(&frame_);
