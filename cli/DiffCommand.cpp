@@ -21,14 +21,6 @@ bool ReadSet(const std::string& path, TFrequencyConverter& model, TIo& io) {
     return ReadParamFile(path, model, messages);
 }
 
-std::string TypeOf(const TFrequencyConverter& model) {
-    try {
-        return model.TypeText();
-    } catch (const TRangeError&) {
-        return "?";
-    }
-}
-
 } // namespace
 
 int RunDiff(const TArgs& args, TIo& io) {
@@ -64,8 +56,8 @@ int RunDiff(const TArgs& args, TIo& io) {
         io.out << row.Number << '\t' << row.Name << '\t' << row.ValueA << '\t' << row.ValueB << '\t' << row.Default
                << '\n';
     if (!result.SameType)
-        io.err << "Más típusú frekvenciaváltók (" << TypeOf(a) << ", " << TypeOf(*b)
-               << "): a csak az egyik oldalon meglévő paraméterek másik értéke " << kMissingValue << ".\n";
+        io.err << "Más típusú frekvenciaváltók: " << result.TypeA << " és " << result.TypeB
+               << "; a csak az egyik oldalon meglévő paraméterek másik értéke " << kMissingValue << ".\n";
     if (result.Unreadable > 0) io.err << result.Unreadable << " olvashatatlan sor kimaradt.\n";
     return result.Equal() ? kDiffSame : kDiffDifferent;
 }

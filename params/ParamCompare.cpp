@@ -38,19 +38,27 @@ std::map<std::uint16_t, std::size_t> ParamLines(const TFrequencyConverter& model
     return lines;
 }
 
-bool SameType(const TFrequencyConverter& a, const TFrequencyConverter& b) {
+std::optional<std::string> TypeOf(const TFrequencyConverter& model) {
     try {
-        return a.TypeText() == b.TypeText();
+        return model.TypeText();
     } catch (const TRangeError&) {
-        return false; // a block too short to name its type
+        return std::nullopt; // a block too short to name its type
     }
 }
 
 } // namespace
 
+bool TCompareResult::OneSided() const {
+    return std::any_of(Rows.begin(), Rows.end(), [](const TCompareRow& row) { return !row.LineA || !row.LineB; });
+}
+
 TCompareResult CompareSets(TFrequencyConverter& a, TFrequencyConverter& b) {
     TCompareResult result;
-    result.SameType = SameType(a, b);
+    const auto typeA = TypeOf(a);
+    const auto typeB = TypeOf(b);
+    result.SameType = typeA && typeB && *typeA == *typeB;
+    result.TypeA = typeA.value_or("?");
+    result.TypeB = typeB.value_or("?");
     const auto linesA = ParamLines(a);
     const auto linesB = ParamLines(b);
     // The code's fields run from the main menu down, so the numeric order of the

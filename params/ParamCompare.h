@@ -39,11 +39,15 @@ struct TCompareRow {
 
 struct TCompareResult {
     bool SameType = false;  // both identify the same converter type
+    std::string TypeA;      // the type texts; "?" for a block too short to name one
+    std::string TypeB;
     std::vector<TCompareRow> Rows; // in menu order
     std::size_t Compared = 0;      // parameters found on both sides
     std::size_t Unreadable = 0;    // lines whose texts could not be formed, left out
 
     bool Equal() const { return Rows.empty(); }
+    // Parameters that only one side has are listed.
+    bool OneSided() const;
 };
 
 // Compares every parameter line (headings have no value) of `a` with the line of

@@ -102,8 +102,10 @@ void TForm_ParamCompare::Fill() {
                       .arg(result_.Rows.size())
                       .arg(result_.Compared);
     if (!result_.SameType)
-        summary += QString::fromUtf8(" Más típusú frekvenciaváltók: a csak az egyik oldalon meglévő paraméterek "
-                                     "másik oldala „—”.");
+        summary += QString::fromUtf8(" Más típusú frekvenciaváltók: %1 és %2.").arg(Utf8(result_.TypeA), Utf8(result_.TypeB));
+    if (result_.OneSided())
+        summary += QString::fromUtf8(" A csak az egyik oldalon meglévő paraméterek másik oldalán „%1” áll.")
+                       .arg(Utf8(kMissingValue));
     if (result_.Unreadable > 0)
         summary += QString::fromUtf8(" %1 olvashatatlan sor kimaradt.").arg(result_.Unreadable);
     summary_->setText(summary);

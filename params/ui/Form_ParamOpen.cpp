@@ -10,6 +10,7 @@
 #include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -91,6 +92,12 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         gridView_->setFocus(Qt::OtherFocusReason);
     });
     connect(buttons_[kCompare], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_CompareClick);
+    // The caption is one long word: a smaller font keeps it whole in the column's width.
+    QFont compareFont = buttons_[kCompare]->font();
+    while (compareFont.pointSizeF() > 6 &&
+           QFontMetrics(compareFont).horizontalAdvance(buttons_[kCompare]->text()) > kButtons[kCompare].geometry.width() - 10)
+        compareFont.setPointSizeF(compareFont.pointSizeF() - 0.5);
+    buttons_[kCompare]->setFont(compareFont);
     auto* buttonLine = new QFrame(client_);
     buttonLine->setObjectName("Bevel_Buttons");
     buttonLine->setFrameShape(QFrame::HLine);

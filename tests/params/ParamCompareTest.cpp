@@ -77,6 +77,7 @@ TEST_F(ParamCompareTest, SameTypeListsTheDifferingValuesInMenuOrder) {
     ASSERT_NO_FATAL_FAILURE(ReadFiles());
     const TCompareResult result = CompareSets(a_, b_);
     EXPECT_TRUE(result.SameType);
+    EXPECT_FALSE(result.OneSided());
     ASSERT_EQ(Numbers(result), (std::vector<std::string>{"2-1-1", "2-3-2", "8-1-1", "10-1-2-2"}));
     for (const TCompareRow& row : result.Rows) {
         SCOPED_TRACE(row.Number);
@@ -103,6 +104,9 @@ TEST_F(ParamCompareTest, AnotherTypeListsTheParametersOnlyOneSideHas) {
     ASSERT_NO_FATAL_FAILURE(ReadFiles());
     const TCompareResult result = CompareSets(a_, b_);
     EXPECT_FALSE(result.SameType);
+    EXPECT_EQ(result.TypeA, a_.TypeText());
+    EXPECT_EQ(result.TypeB, b_.TypeText());
+    EXPECT_TRUE(result.OneSided());
     ASSERT_EQ(Numbers(result), (std::vector<std::string>{"4-1-15", "8-1-1", "10-4-3", "10-4-4"}));
     const TCompareRow& onlyA = result.Rows[0];
     EXPECT_EQ(onlyA.ValueA, Value(a_, "4-1-15"));
