@@ -239,6 +239,11 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
         EXPECT_EQ(dialog.List()->headerItem()->text(TForm_ParamCompare::ColB), QString::fromUtf8("Frekvenciaváltó"));
         EXPECT_EQ(dialog.List()->topLevelItem(0)->text(TForm_ParamCompare::ColB), QString::fromStdString(Working("2-1-1") + " Hz"));
         EXPECT_FALSE(dialog.LoadButton()->isEnabled()) << "nothing ticked";
+        dialog.TickAllButton()->click();
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            EXPECT_EQ(dialog.List()->topLevelItem(i)->checkState(TForm_ParamCompare::ColNumber), Qt::Checked);
+        dialog.TickAllButton()->click();
+        EXPECT_FALSE(dialog.LoadButton()->isEnabled()) << "the second click clears the ticks";
         ASSERT_TRUE(dialog.Tick("2-1-1"));
         EXPECT_TRUE(dialog.LoadButton()->isEnabled());
         dialog.LoadButton()->click();
