@@ -53,8 +53,8 @@ int RunDiff(const TArgs& args, TIo& io) {
 
     const TCompareResult result = CompareSets(a, *b);
     for (const TCompareRow& row : result.Rows)
-        io.out << row.Number << '\t' << row.Name << '\t' << row.ValueA << '\t' << row.ValueB << '\t' << row.Default
-               << '\n';
+        io.out << row.Number << '\t' << row.Name << '\t' << row.ValueA << '\t' << row.ValueB << '\t'
+               << row.Default << '\n';
     if (!result.SameType)
         io.err << "Más típusú frekvenciaváltók: " << result.TypeA << " és " << result.TypeB
                << "; a csak az egyik oldalon meglévő paraméterek másik értéke " << kMissingValue << ".\n";

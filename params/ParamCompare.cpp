@@ -23,8 +23,8 @@ struct TSide {
 // The texts of parameter line m; nothing when the model cannot form them.
 std::optional<TSide> SideOf(TFrequencyConverter& model, std::size_t m) {
     try {
-        return TSide{model.MenuText(m, true), Trimmed(model.ValueText(m, 0, true)), Trimmed(model.UnitText(m, true)),
-                     Trimmed(model.ValueText(m, 2, true))};
+        return TSide{model.MenuText(m, true), Trimmed(model.ValueText(m, 0, true)),
+                     Trimmed(model.UnitText(m, true)), Trimmed(model.ValueText(m, 2, true))};
     } catch (const TRangeError&) {
         return std::nullopt;
     }
@@ -49,7 +49,8 @@ std::optional<std::string> TypeOf(const TFrequencyConverter& model) {
 } // namespace
 
 bool TCompareResult::OneSided() const {
-    return std::any_of(Rows.begin(), Rows.end(), [](const TCompareRow& row) { return !row.LineA || !row.LineB; });
+    return std::any_of(Rows.begin(), Rows.end(),
+                       [](const TCompareRow& row) { return !row.LineA || !row.LineB; });
 }
 
 TCompareResult CompareSets(TFrequencyConverter& a, TFrequencyConverter& b) {
@@ -64,7 +65,8 @@ TCompareResult CompareSets(TFrequencyConverter& a, TFrequencyConverter& b) {
     // The code's fields run from the main menu down, so the numeric order of the
     // codes is the menu order.
     std::vector<std::uint16_t> codes;
-    for (const auto& [code, line] : linesA) codes.push_back(code);
+    for (const auto& [code, line] : linesA)
+        codes.push_back(code);
     for (const auto& [code, line] : linesB)
         if (!linesA.contains(code)) codes.push_back(code);
     std::sort(codes.begin(), codes.end());

@@ -26,8 +26,8 @@ inline constexpr const char* kMissingValue = "—";
 
 struct TCompareRow {
     std::uint16_t Code = 0;
-    std::string Number; // as the grids show it, without the indent
-    std::string Name;   // side A's text; side B's when A has no such line
+    std::string Number;               // as the grids show it, without the indent
+    std::string Name;                 // side A's text; side B's when A has no such line
     std::optional<std::size_t> LineA; // the menu line on each side, when it has one
     std::optional<std::size_t> LineB;
     std::string ValueA; // kMissingValue when the side has no such line
@@ -38,8 +38,8 @@ struct TCompareRow {
 };
 
 struct TCompareResult {
-    bool SameType = false;  // both identify the same converter type
-    std::string TypeA;      // the type texts; "?" for a block too short to name one
+    bool SameType = false; // both identify the same converter type
+    std::string TypeA;     // the type texts; "?" for a block too short to name one
     std::string TypeB;
     std::vector<TCompareRow> Rows; // in menu order
     std::size_t Compared = 0;      // parameters found on both sides

@@ -103,6 +103,7 @@ private:
     // Shows one refusal unless its kind was silenced with "Mind kihagyja".
     void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);
+
     TFrequencyConverter& file_;
     TFrequencyConverter& connected_;
     TFileLoadAnswers answers_;

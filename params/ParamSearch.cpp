@@ -42,12 +42,24 @@ static_assert(kLatin1.size() == 0x40);
 
 void AppendBase(std::string& out, char base) {
     switch (base) {
-    case 'I': out += "ij"; break;
-    case 'O': out += "oe"; break;
-    case 'A': out += "ae"; break;
-    case 'T': out += "th"; break;
-    case 'S': out += "ss"; break;
-    default: out += base; break;
+    case 'I':
+        out += "ij";
+        break;
+    case 'O':
+        out += "oe";
+        break;
+    case 'A':
+        out += "ae";
+        break;
+    case 'T':
+        out += "th";
+        break;
+    case 'S':
+        out += "ss";
+        break;
+    default:
+        out += base;
+        break;
     }
 }
 
@@ -86,8 +98,8 @@ std::string Trimmed(std::string_view text) {
 bool NumberMatches(std::string_view number, std::string_view query) {
     // "2-1-" asks for the lines below 2-1 only; "2-1" for 2-1 itself too.
     if (!query.empty() && query.back() == '-') return number.starts_with(query);
-    return number == query || (number.starts_with(query) && number.size() > query.size() &&
-                               number[query.size()] == '-');
+    return number == query ||
+           (number.starts_with(query) && number.size() > query.size() && number[query.size()] == '-');
 }
 
 } // namespace
@@ -109,10 +121,14 @@ std::string FoldText(std::string_view utf8) {
             continue;
         }
         char base = '*';
-        if (code >= 0xC0 && code <= 0xFF) base = kLatin1[code - 0xC0];
-        else if (code >= 0x100 && code <= 0x17F) base = kExtendedA[code - 0x100];
-        if (base == '*') out.append(utf8.substr(i, length));
-        else AppendBase(out, base);
+        if (code >= 0xC0 && code <= 0xFF)
+            base = kLatin1[code - 0xC0];
+        else if (code >= 0x100 && code <= 0x17F)
+            base = kExtendedA[code - 0x100];
+        if (base == '*')
+            out.append(utf8.substr(i, length));
+        else
+            AppendBase(out, base);
         i += length;
     }
     return out;
@@ -130,7 +146,8 @@ TSearchQuery ParseQuery(std::string_view typed) {
 
 bool LineMatches(const TFrequencyConverter& model, std::size_t m, const TSearchQuery& query) {
     if (query.Text.empty() || m >= model.LineCount()) return false;
-    if (query.Number) return NumberMatches(Trimmed(TFrequencyConverter::MenuCodeText(model.MenuTable[m].Code)), query.Text);
+    if (query.Number)
+        return NumberMatches(Trimmed(TFrequencyConverter::MenuCodeText(model.MenuTable[m].Code)), query.Text);
     try {
         return FoldText(model.MenuText(m, true)).find(query.Text) != std::string::npos;
     } catch (const TRangeError&) {

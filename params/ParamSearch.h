@@ -31,7 +31,7 @@ TSearchQuery ParseQuery(std::string_view typed);
 bool LineMatches(const TFrequencyConverter& model, std::size_t m, const TSearchQuery& query);
 
 enum class TSearchOutcome {
-    Empty,    // nothing typed: nothing searched
+    Empty, // nothing typed: nothing searched
     Found,
     NotFound, // the grid stays as it was
 };

@@ -16,10 +16,14 @@ namespace {
 
 constexpr int kLineRole = Qt::UserRole;
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Rows that can be ticked carry their file line.
-bool Loadable(const QTreeWidgetItem* item) { return item->data(0, kLineRole).isValid(); }
+bool Loadable(const QTreeWidgetItem* item) {
+    return item->data(0, kLineRole).isValid();
+}
 
 // A value as the grids show it, with its unit.
 QString WithUnit(const std::string& value, const std::string& unit) {
@@ -31,7 +35,8 @@ QString WithUnit(const std::string& value, const std::string& unit) {
 
 TForm_ParamCompare::TForm_ParamCompare(const QString& fileName, const QString& nameA, const QString& nameB,
                                        TComparer compare, TLoader loader, QWidget* parent)
-    : QDialog(parent), compare_(std::move(compare)), loader_(std::move(loader)), nameA_(nameA), nameB_(nameB) {
+    : QDialog(parent), compare_(std::move(compare)), loader_(std::move(loader)), nameA_(nameA),
+      nameB_(nameB) {
     setObjectName("Form_ParamCompare");
     setWindowTitle(QString::fromUtf8("Összehasonlítás - ") + fileName);
     setSizeGripEnabled(true);
@@ -69,8 +74,9 @@ TForm_ParamCompare::TForm_ParamCompare(const QString& fileName, const QString& n
     });
     load_ = new QPushButton(QString::fromUtf8("Betöltés a Paraméterek ablakba"), this);
     load_->setObjectName("Bt_Load");
-    load_->setToolTip(QString::fromUtf8("A kijelölt paraméterek fájlbeli értékének betöltése a frekvenciaváltó "
-                                        "paraméterkészletébe (letöltés a Paraméterek ablakból)"));
+    load_->setToolTip(
+        QString::fromUtf8("A kijelölt paraméterek fájlbeli értékének betöltése a frekvenciaváltó "
+                          "paraméterkészletébe (letöltés a Paraméterek ablakból)"));
     connect(load_, &QPushButton::clicked, this, &TForm_ParamCompare::Bt_LoadClick);
     auto* close = new QPushButton(QString::fromUtf8("Bezárás"), this);
     close->setObjectName("Bt_Close");
@@ -96,13 +102,15 @@ TForm_ParamCompare::TForm_ParamCompare(const QString& fileName, const QString& n
 void TForm_ParamCompare::Fill() {
     QString summary;
     if (result_.Equal())
-        summary = QString::fromUtf8("A két paraméterkészlet értékei megegyeznek (%1 paraméter).").arg(result_.Compared);
+        summary = QString::fromUtf8("A két paraméterkészlet értékei megegyeznek (%1 paraméter).")
+                      .arg(result_.Compared);
     else
         summary = QString::fromUtf8("%1 paraméter értéke eltér (%2 összehasonlított paraméterből).")
                       .arg(result_.Rows.size())
                       .arg(result_.Compared);
     if (!result_.SameType)
-        summary += QString::fromUtf8(" Más típusú frekvenciaváltók: %1 és %2.").arg(Utf8(result_.TypeA), Utf8(result_.TypeB));
+        summary += QString::fromUtf8(" Más típusú frekvenciaváltók: %1 és %2.")
+                       .arg(Utf8(result_.TypeA), Utf8(result_.TypeB));
     if (result_.OneSided())
         summary += QString::fromUtf8(" A csak az egyik oldalon meglévő paraméterek másik oldalán „%1” áll.")
                        .arg(Utf8(kMissingValue));
@@ -127,7 +135,8 @@ void TForm_ParamCompare::Fill() {
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     }
-    for (int c = 0; c < ColumnCount; ++c) list_->resizeColumnToContents(c);
+    for (int c = 0; c < ColumnCount; ++c)
+        list_->resizeColumnToContents(c);
     UpdateLoadButton();
 }
 
@@ -174,7 +183,8 @@ int AskCompareWith(QWidget* parent, const QString& fileName, const std::vector<Q
     dialog.setObjectName("Form_CompareWith");
     dialog.setWindowTitle(QString::fromUtf8("Összehasonlítás"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromUtf8("Mivel hasonlítsa össze a(z) %1 paraméterkészletét?").arg(fileName)));
+    layout->addWidget(
+        new QLabel(QString::fromUtf8("Mivel hasonlítsa össze a(z) %1 paraméterkészletét?").arg(fileName)));
     QButtonGroup group(&dialog);
     for (std::size_t i = 0; i < choices.size(); ++i) {
         auto* radio = new QRadioButton(choices[i], &dialog);

@@ -217,6 +217,7 @@ void TForm_ParamOpen::Bt_CompareClick() {
         try {
             type = " (" + load_.Connected().TypeText() + ")";
         } catch (const TRangeError&) {
+            // Ready means the identity names a type; should it not, the choice goes without.
         }
         choices.push_back(QString::fromStdString("a frekvenciaváltó paraméterkészlete" + type));
     }

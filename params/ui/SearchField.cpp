@@ -46,7 +46,8 @@ void TSearchField::keyPressEvent(QKeyEvent* event) {
         SetNotFound(false);
         event->accept();
         return;
-    default: QLineEdit::keyPressEvent(event);
+    default:
+        QLineEdit::keyPressEvent(event);
     }
 }
 

@@ -28,7 +28,8 @@ using testing::Trimmed;
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -83,15 +84,17 @@ TEST_F(DiffCommand, TwoFilesEqualDifferingAndOfAnotherType) {
 
     const TRun differs = Companion({"diff", a, differing});
     EXPECT_EQ(differs.code, 1) << differs.err;
-    EXPECT_EQ(Lines(differs.out), (std::vector<std::string>{"2-1-1\tMax. frekvencia\t50,0\t60,0\t50,0",
-                                                            Line(a_, b_, "8-1-1")}));
+    EXPECT_EQ(Lines(differs.out),
+              (std::vector<std::string>{"2-1-1\tMax. frekvencia\t50,0\t60,0\t50,0", Line(a_, b_, "8-1-1")}));
     EXPECT_EQ(differs.err, "");
 
     const TRun types = Companion({"diff", a, other});
     EXPECT_EQ(types.code, 1) << types.err;
-    const std::string only = "4-1-15\tFix frekv. 15\t" + Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 0, true)) +
-                             "\t—\t" + Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 2, true));
-    EXPECT_EQ(Lines(types.out), (std::vector<std::string>{Line(a_, b_, "2-1-1"), only, Line(a_, b_, "8-1-1")}));
+    const std::string only = "4-1-15\tFix frekv. 15\t" +
+                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 0, true)) + "\t—\t" +
+                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 2, true));
+    EXPECT_EQ(Lines(types.out),
+              (std::vector<std::string>{Line(a_, b_, "2-1-1"), only, Line(a_, b_, "8-1-1")}));
     EXPECT_NE(types.err.find("Más típusú"), std::string::npos) << types.err;
 
     // The other way round the missing side is A's.

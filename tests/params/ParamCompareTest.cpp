@@ -1,8 +1,8 @@
 // Two parameter sets side by side: the sample converter written as parameter files
 // and read back, of the same type or of another type whose program lacks some
 // parameters and has others.
-#include "files/ParamFile.h"
 #include "params/ParamCompare.h"
+#include "files/ParamFile.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
@@ -36,7 +36,8 @@ protected:
     }
     static std::vector<std::string> Numbers(const TCompareResult& result) {
         std::vector<std::string> numbers;
-        for (const TCompareRow& row : result.Rows) numbers.push_back(row.Number);
+        for (const TCompareRow& row : result.Rows)
+            numbers.push_back(row.Number);
         return numbers;
     }
     static std::string Value(TFrequencyConverter& model, const std::string& number, int which = 0) {
@@ -64,16 +65,17 @@ TEST_F(ParamCompareTest, EqualSetsHaveNoDifferences) {
     EXPECT_TRUE(result.Equal());
     EXPECT_TRUE(result.SameType);
     std::size_t params = 0;
-    for (std::size_t m = 0; m < a_.LineCount(); ++m) params += a_.MenuTable[m].Has(TMenuFlag::Heading) ? 0 : 1;
+    for (std::size_t m = 0; m < a_.LineCount(); ++m)
+        params += a_.MenuTable[m].Has(TMenuFlag::Heading) ? 0 : 1;
     EXPECT_EQ(result.Compared, params);
     EXPECT_EQ(result.Unreadable, 0u);
 }
 
 TEST_F(ParamCompareTest, SameTypeListsTheDifferingValuesInMenuOrder) {
-    Param(sourceB_, "8-1-1").Value = 300;   // a number
-    Param(sourceB_, "2-3-2").Value = 2;     // an option
+    Param(sourceB_, "8-1-1").Value = 300; // a number
+    Param(sourceB_, "2-3-2").Value = 2;   // an option
     Param(sourceA_, "2-1-1").Value = 600;
-    Param(sourceB_, "10-1-2-2").Value = 9;  // a line of depth 3
+    Param(sourceB_, "10-1-2-2").Value = 9; // a line of depth 3
     ASSERT_NO_FATAL_FAILURE(ReadFiles());
     const TCompareResult result = CompareSets(a_, b_);
     EXPECT_TRUE(result.SameType);

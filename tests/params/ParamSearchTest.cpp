@@ -29,10 +29,14 @@ TEST(FoldText, DropsAccentsAndCase) {
         {"ŐŰÖÜőűöü ÁÉÍÓÚáéíóú", "ouououou aeiouaeiou"},
         {"Größe Æ Œuvre", "grosse ae oeuvre"},
         {"DC köri fesz. 2,5 °C", "dc kori fesz. 2,5 °c"}, // signs stay as they are
-        {"a\xFF" "b", "a\xFF" "b"},                       // no UTF-8: the byte is kept
-        {"\xC5", "\xC5"},                                 // a sequence cut short
+        {"a\xFF"
+         "b",
+         "a\xFF"
+         "b"},            // no UTF-8: the byte is kept
+        {"\xC5", "\xC5"}, // a sequence cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(FoldText(c.text), c.folded) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(FoldText(c.text), c.folded) << c.text;
 }
 
 class ParamSearchTest : public ::testing::Test {
@@ -77,10 +81,11 @@ TEST_F(ParamSearchTest, WhichLinesAQueryMatches) {
     } cases[] = {
         // A menu number matches itself and what lies below it, never a longer
         // number with the same digits.
-        {"11-2", {"11-2", "11-2-1"}},                                   // not 11-20 ... 11-27
-        {" 1-1 ", {"1-1", "1-1-1", "1-1-2", "1-1-3", "1-1-4", "1-1-5", "1-1-6", "1-1-7", "1-1-8"}}, // not 11-1
-        {"2-1-", {"2-1-1", "2-1-2", "2-1-3"}},                          // below 2-1 only
-        {"4-1-1", {"4-1-1"}},                                           // not 4-1-10 ... 4-1-15
+        {"11-2", {"11-2", "11-2-1"}}, // not 11-20 ... 11-27
+        {" 1-1 ",
+         {"1-1", "1-1-1", "1-1-2", "1-1-3", "1-1-4", "1-1-5", "1-1-6", "1-1-7", "1-1-8"}}, // not 11-1
+        {"2-1-", {"2-1-1", "2-1-2", "2-1-3"}},                                             // below 2-1 only
+        {"4-1-1", {"4-1-1"}}, // not 4-1-10 ... 4-1-15
         {"13", {"13"}},
         {"99", {}},
         // A text matches anywhere in the line's text, accents and case ignored.
@@ -90,11 +95,14 @@ TEST_F(ParamSearchTest, WhichLinesAQueryMatches) {
         {"áramk", {"8-1-1"}},
         {"rampak", {"2-2"}},
         {"nyomaték", {"1-1-6"}},
-        {"2-", {"2-1", "2-1-1", "2-1-2", "2-1-3", "2-2", "2-2-1", "2-2-2", "2-2-3", "2-3", "2-3-1", "2-3-2", "2-3-3", "2-3-4"}},
-        {"1. sor", {"11-22-1"}},                                         // digits among words: a text
+        {"2-",
+         {"2-1", "2-1-1", "2-1-2", "2-1-3", "2-2", "2-2-1", "2-2-2", "2-2-3", "2-3", "2-3-1", "2-3-2",
+          "2-3-3", "2-3-4"}},
+        {"1. sor", {"11-22-1"}}, // digits among words: a text
         {"   ", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Matches(c.typed), c.numbers) << "'" << c.typed << "'";
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches(c.typed), c.numbers) << "'" << c.typed << "'";
 }
 
 TEST_F(ParamSearchTest, NextHitAfterTheSelectedLineWrapsToTheTop) {
@@ -105,9 +113,9 @@ TEST_F(ParamSearchTest, NextHitAfterTheSelectedLineWrapsToTheTop) {
     } cases[] = {
         {"szures", nullptr, "7-1-3"},
         {"szures", "7-1-3", "7-2-3"},
-        {"szures", "7-2-3", "7-1-3"},     // wraps to the top
+        {"szures", "7-2-3", "7-1-3"}, // wraps to the top
         {"kontraszt", "11-23-1", "11-22-4"},
-        {"2-1-3", "2-1-3", "2-1-3"},      // the selected line itself comes last
+        {"2-1-3", "2-1-3", "2-1-3"}, // the selected line itself comes last
         {"2-1", "2-1-3", "2-1"},
         {"", "2-1-3", "(empty)"},
     };
@@ -126,7 +134,8 @@ TEST_F(ParamSearchTest, AHitInsideAClosedBranchOpensIt) {
         SCOPED_TRACE(static_cast<int>(view));
         TParamGrid grid(model_, view); // the parameters window's grid resets the model
         ASSERT_EQ(testing::BuildSampleModel(model_), "");
-        for (TMenuEntry& entry : model_.MenuTable) entry.Access |= TAccessFlag::MemoryExpanded;
+        for (TMenuEntry& entry : model_.MenuTable)
+            entry.Access |= TAccessFlag::MemoryExpanded;
         grid.BuildRows(0);
         const auto row = [&](const std::string& number) {
             for (std::size_t r = 0; r < grid.RowCount(); ++r)
@@ -181,9 +190,9 @@ TEST_F(ParamSearchTest, TypingNarrowsDownAndEnterStepsOn) {
         bool enter;
         const char* selected;
     } steps[] = {
-        {"2", false, "2"},     {"2-", false, "2-1"},  {"2-1", false, "2-1"},  {"2-1-3", false, "2-1-3"},
-        {"2-1", true, "2-1"},  // after 2-1-3 only the wrap to 2-1 is left
-        {"2-1", true, "2-1-1"}, {"2-1x", false, "2-1-1"}, // no match: the selection stays
+        {"2", false, "2"},         {"2-", false, "2-1"},     {"2-1", false, "2-1"},
+        {"2-1-3", false, "2-1-3"}, {"2-1", true, "2-1"},     // after 2-1-3 only the wrap to 2-1 is left
+        {"2-1", true, "2-1-1"},    {"2-1x", false, "2-1-1"}, // no match: the selection stays
         {"2-1", false, "2-1-1"}, // typing again starts where the last Enter began: after 2-1
     };
     for (const auto& s : steps) {
