@@ -2,10 +2,12 @@
 // "Paraméterek - <file>": one parameter file opened in its own child window, with
 // the file's tree, values, units, the marks of values that differ from their
 // defaults and of lines that may not (red) or only for the same converter type
-// (aqua) be loaded, and the load of a selection into the parameters window's
-// working set. The file has a model of its own that never talks to a converter.
-// What the window decides lives in TParamGrid (TGridView::File) and
-// TParamFileLoad; this class draws it and wires it.
+// (aqua) be loaded, the load of a selection into the parameters window's working
+// set, a search field above the grid, and the comparison of the file's set with
+// the converter's or another open file's. The file has a model of its own that
+// never talks to a converter. What the window decides lives in TParamGrid
+// (TGridView::File), TParamSearch, TParamFileLoad and CompareSets; this class
+// draws it and wires it.
 #include "params/MainCommands.h"
 #include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"

@@ -1,8 +1,9 @@
 #pragma once
 // "Paraméterek": the connected converter's parameter tree with values, defaults
 // and change marks, a fixed-width child window of the main frame. Closing it only
-// hides it. What the window decides lives in TParamGrid; this class draws it and
-// wires the buttons.
+// hides it. A search field above the grid finds a line by menu number or text.
+// What the window decides lives in TParamGrid; this class draws it and wires the
+// buttons.
 #include "base/Settings.h"
 #include "params/MainCommands.h"
 #include "params/ParamGrid.h"

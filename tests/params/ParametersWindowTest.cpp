@@ -113,6 +113,20 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "nothing painted before the readout";
 }
 
+// A line found through the search field is selected like a clicked row: the
+// buttons follow it, also when its branch had to be opened first.
+TEST_F(ParametersWindow, ButtonsFollowALineFoundBySearch) {
+    Readout();
+    form_->Grid()->SetCurrentRow(RowOf("2"));
+    form_->MenuGridActivate(RowOf("2")); // closes menu 2
+    form_->Grid()->SetCurrentRow(RowOf("1-1"));
+    ASSERT_FALSE(form_->Button("Bt_Modify")->isEnabled());
+    ASSERT_TRUE(form_->SearchField()->isEnabled());
+    QTest::keyClicks(form_->SearchField(), "alapjel");
+    EXPECT_EQ(Trimmed(form_->Core().Cells(static_cast<std::size_t>(form_->Grid()->CurrentRow())).Text[1]), "2-1-3");
+    EXPECT_EQ(Enabled(), std::vector<bool>(8, true));
+}
+
 TEST_F(ParametersWindow, ButtonsFollowTheSelectedRow) {
     Readout();
     const struct {
