@@ -26,6 +26,9 @@ const std::vector<TCommand>& Commands() {
         {"print", "print FÁJL.par -o KIMENET.pdf [--changed] [--params-only] [--margins B,F,J,A]",
          "paraméter fájl nyomtatása PDF fájlba A4-es oldalakra, ahogy a Nyomtatás ablak nyomtatja: fejléc sor minden oldalon, alul oldalszám. --changed csak az alapbeállítástól eltérő paraméterek, --params-only menüpontok nélkül, --margins a bal, felső, jobb és alsó margó milliméterben (0-50, alapértelmezés 20,20,20,20)",
          {"o", "margins"}, RunPrint, {"changed", "params-only"}},
+        {"diff", "diff A.par B.par | diff --port PORT A.par",
+         "két paraméterkészlet összehasonlítása menüszám szerint: két paraméter fájlé, vagy --port-tal az A.par fájlé és a frekvenciaváltóé (a táblák és a paraméterek kiolvasása után). Soronként egy eltérő paraméter tabulátorral: menüszám, szöveg, A értéke, B értéke, alapérték (A-é; ha A-ban nincs, B-é), fejléc nélkül; a csak az egyik oldalon meglévő paraméter másik értéke —. 0 megegyezik, 1 eltér, 2 használati hiba, olvashatatlan fájl vagy elérhetetlen frekvenciaváltó (az ok a hibakimeneten)",
+         {"port"}, RunDiff},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

@@ -11,6 +11,16 @@ namespace {
 
 int MainMenuOf(std::uint16_t code) { return (code >> 12) & 0xF; }
 
+void Count(TFileLoadSummary& summary, TFileLoadOutcome outcome) {
+    switch (outcome) {
+    case TFileLoadOutcome::Taken: ++summary.Taken; break;
+    case TFileLoadOutcome::Unreadable: ++summary.Unreadable; break;
+    case TFileLoadOutcome::TypeRefused: ++summary.TypeRefused; break;
+    case TFileLoadOutcome::Heading: break;
+    default: ++summary.Refused; break;
+    }
+}
+
 } // namespace
 
 TParamFileLoad::TParamFileLoad(TFrequencyConverter& file, TFrequencyConverter& connected)
@@ -43,15 +53,7 @@ TFileLoadSummary TParamFileLoad::Load(std::size_t menuIndex, int code, IMessageD
     const std::size_t n = file_.LineCount();
     const bool changedOnly = code == sel::SelectedChanged || code == sel::FullChanged;
 
-    const auto count = [&](TFileLoadOutcome outcome) {
-        switch (outcome) {
-        case TFileLoadOutcome::Taken: ++summary.Taken; break;
-        case TFileLoadOutcome::Unreadable: ++summary.Unreadable; break;
-        case TFileLoadOutcome::TypeRefused: ++summary.TypeRefused; break;
-        case TFileLoadOutcome::Heading: break;
-        default: ++summary.Refused; break;
-        }
-    };
+    const auto count = [&](TFileLoadOutcome outcome) { Count(summary, outcome); };
     // One line of a group load: changed-only loads pass over lines at their default.
     const auto load = [&](std::size_t j) {
         if (file_.MenuTable[j].Has(TMenuFlag::Heading)) return;
@@ -82,6 +84,20 @@ TFileLoadSummary TParamFileLoad::Load(std::size_t menuIndex, int code, IMessageD
         }
     } else if (code == sel::FullChanged || code == sel::FullAll) {
         for (std::size_t j = 0; j < n; ++j) load(j);
+    }
+    return summary;
+}
+
+TFileLoadSummary TParamFileLoad::LoadLines(const std::vector<std::size_t>& lines, IMessageDialog& dialog) {
+    ResetAnswers();
+    TFileLoadSummary summary;
+    const bool group = lines.size() > 1;
+    for (const std::size_t j : lines) {
+        if (j >= file_.LineCount()) {
+            ++summary.Unreadable;
+            continue;
+        }
+        if (LoadAllowed(j)) Count(summary, LoadEntry(j, group, dialog));
     }
     return summary;
 }

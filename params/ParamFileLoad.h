@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -80,6 +81,16 @@ public:
     // 13, 14 and 2 load nothing. The remembered answers start afresh.
     TFileLoadSummary Load(std::size_t menuIndex, int code, IMessageDialog& dialog);
 
+    // Loads the given lines one after another, as a group when there are several
+    // (the differences ticked in a comparison): each is loaded whether it differs
+    // from its default or not; headings and the log menus load nothing. The
+    // remembered answers start afresh.
+    TFileLoadSummary LoadLines(const std::vector<std::size_t>& lines, IMessageDialog& dialog);
+
+    // Whether a converter is there to take values: its tables and identity are known.
+    bool ConnectedReady() const;
+    TFrequencyConverter& Connected() { return connected_; }
+
     // Takes line j's value from the file into the connected working set. In group
     // mode the type question offers "Igen, mindet" and "Nem, egyet sem".
     TFileLoadOutcome LoadEntry(std::size_t j, bool group, IMessageDialog& dialog);
@@ -92,8 +103,6 @@ private:
     // Shows one refusal unless its kind was silenced with "Mind kihagyja".
     void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);
-    // Whether a converter is there to take values: its tables and identity are known.
-    bool ConnectedReady() const;
 
     TFrequencyConverter& file_;
     TFrequencyConverter& connected_;

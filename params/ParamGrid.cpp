@@ -123,6 +123,35 @@ bool TParamGrid::ToggleExpanded(std::size_t r) {
     return true;
 }
 
+std::optional<std::size_t> TParamGrid::RevealLine(std::size_t m) {
+    const std::size_t n = model_.LineCount();
+    if (m >= n || !model_.MenuTable[m].Shown) return std::nullopt;
+    // The headings above m: each nearer one is shallower than the last one found.
+    std::vector<std::size_t> above;
+    int depth = model_.MenuTable[m].DepthLevel();
+    for (std::size_t k = m; k-- > 0 && depth > 0;) {
+        const TMenuEntry& entry = model_.MenuTable[k];
+        if (entry.DepthLevel() >= depth) continue;
+        if (!entry.Shown) return std::nullopt;
+        above.push_back(k);
+        depth = entry.DepthLevel();
+    }
+    bool opened = false;
+    for (std::size_t k : above) {
+        TMenuEntry& entry = model_.MenuTable[k];
+        if (IsExpanded(entry)) continue;
+        if (view_ == TGridView::Memory)
+            entry.Access |= TAccessFlag::MemoryExpanded;
+        else
+            entry.Flags |= TMenuFlag::Expanded;
+        opened = true;
+    }
+    if (opened) BuildRows(0);
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r].IsMenuRow != 0 && rows_[r].MenuIndex == m) return r;
+    return std::nullopt;
+}
+
 TButtonGuards TParamGrid::Guards(std::size_t r) const {
     TButtonGuards guards;
     if (r >= rows_.size()) return guards;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ public:
     // is not a heading.
     bool ToggleExpanded(std::size_t r);
     bool IsExpanded(const TMenuEntry& entry) const;
+    // Gives menu line m a row: opens every closed branch above it and rebuilds the
+    // rows when one was opened. Returns the row, or nothing (and no change) when the
+    // line or a heading above it is filtered out, or there is no such line.
+    std::optional<std::size_t> RevealLine(std::size_t m);
 
     TButtonGuards Guards(std::size_t r) const;
 

@@ -2,12 +2,15 @@
 
 #include "files/ParamFile.h"
 #include "params/ParamSelection.h"
+#include "params/ui/Form_ParamCompare.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
 #include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -25,12 +28,14 @@ struct TButtonSpec {
     const char* hint;
 };
 
-enum { kLoad, kExport, kPrint };
-const TButtonSpec kButtons[3] = {
+enum { kLoad, kExport, kPrint, kCompare };
+const TButtonSpec kButtons[4] = {
     {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
      "A kiválasztott paraméter értékének letöltése a frekvenciaváltóba"},
     {"Bt_Export", "  Exportálás  ", QRect(390, 80, 91, 25), "A paraméterkészlet exportálása "},
     {"Bt_Print", "  Nyomtatás ", QRect(390, 110, 91, 25), "A paraméterkészlet nyomtatása"},
+    {"Bt_Compare", "Összehasonlítás", QRect(390, 140, 91, 25),
+     "A paraméterkészlet összehasonlítása a frekvenciaváltóéval vagy egy másik megnyitott paraméter fájléval"},
 };
 
 constexpr std::array<const char*, 3> kLegendTexts = {
@@ -52,6 +57,10 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     asker_ = [](TForm_ParamSelect& dialog) { return dialog.exec(); };
+    chooser_ = [this](const std::vector<QString>& choices) {
+        return AskCompareWith(this, QString::fromStdString(FileNameOf(path_)), choices);
+    };
+    shower_ = [](TForm_ParamCompare& dialog) { dialog.exec(); };
 
     client_ = new QWidget(this);
     client_->setObjectName("Client");
@@ -61,6 +70,7 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     gridView_->setObjectName("MenuGrid");
     connect(gridView_, &TMenuGrid::RowActivated, this, &TForm_ParamOpen::MenuGridActivate);
     connect(gridView_, &TMenuGrid::ExpandBoxPressed, this, &TForm_ParamOpen::MenuGridActivate);
+    search_ = new TSearchField(grid_, *gridView_, client_);
 
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto* button = new QPushButton(QString::fromUtf8(kButtons[i].caption), client_);
@@ -81,6 +91,13 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         if (commands_) commands_->ShowPrint(*file_);
         gridView_->setFocus(Qt::OtherFocusReason);
     });
+    connect(buttons_[kCompare], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_CompareClick);
+    // The caption is one long word: a smaller font keeps it whole in the column's width.
+    QFont compareFont = buttons_[kCompare]->font();
+    while (compareFont.pointSizeF() > 6 &&
+           QFontMetrics(compareFont).horizontalAdvance(buttons_[kCompare]->text()) > kButtons[kCompare].geometry.width() - 10)
+        compareFont.setPointSizeF(compareFont.pointSizeF() - 0.5);
+    buttons_[kCompare]->setFont(compareFont);
     auto* buttonLine = new QFrame(client_);
     buttonLine->setObjectName("Bevel_Buttons");
     buttonLine->setFrameShape(QFrame::HLine);
@@ -137,7 +154,8 @@ void TForm_ParamOpen::DrawLegend() {
 }
 
 void TForm_ParamOpen::LayoutClient(int clientHeight) {
-    gridView_->setGeometry(0, 0, kGridWidth, clientHeight - kGridBottomBand);
+    search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
+    gridView_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kGridBottomBand - TSearchField::kGridTop);
     gridLine_->setGeometry(0, clientHeight - 76, kGridWidth, 2);
     legendImage_->setGeometry(0, clientHeight - 72, 16, 46);
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
@@ -186,6 +204,61 @@ void TForm_ParamOpen::Bt_LoadClick() {
             parameters_.BuildRows(0);
         }
     }
+    gridView_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ParamOpen::Bt_CompareClick() {
+    // The converter's working set, when there is one, then the other open files.
+    std::vector<QString> choices;
+    std::vector<TForm_ParamOpen*> others;
+    const bool converter = load_.ConnectedReady();
+    if (converter) {
+        std::string type;
+        try {
+            type = " (" + load_.Connected().TypeText() + ")";
+        } catch (const TRangeError&) {
+            // Ready means the identity names a type; should it not, the choice goes without.
+        }
+        choices.push_back(QString::fromStdString("a frekvenciaváltó paraméterkészlete" + type));
+    }
+    if (QMdiArea* area = mdiArea()) {
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            auto* other = qobject_cast<TForm_ParamOpen*>(window);
+            if (!other || other == this || other->path_.empty()) continue;
+            others.push_back(other);
+            choices.push_back(QString::fromStdString(FileNameOf(other->path_)));
+        }
+    }
+    if (choices.empty()) {
+        messages_.QueueLine(comparetext::NothingToCompare);
+        messages_.QueueLine(comparetext::NothingToCompareWhy);
+        messages_.Show(TIconKind::Information, comparetext::Caption, FileNameOf(path_), btn::Ok);
+        gridView_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int chosen = choices.size() == 1 ? 0 : chooser_(choices);
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= choices.size()) {
+        gridView_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    const QString fileName = QString::fromStdString(FileNameOf(path_));
+    const bool withConverter = converter && chosen == 0;
+    TFrequencyConverter& other = withConverter ? load_.Connected()
+                                               : others[static_cast<std::size_t>(chosen - (converter ? 1 : 0))]->FileModel();
+    const QString otherName = withConverter ? QString::fromUtf8("Frekvenciaváltó") : choices[static_cast<std::size_t>(chosen)];
+    TForm_ParamCompare::TLoader loader;
+    // Values go only into the converter's working set, and not while a transfer runs.
+    if (withConverter && buttons_[kLoad]->isEnabled()) {
+        loader = [this](const std::vector<std::size_t>& lines) {
+            lastLoad_ = load_.LoadLines(lines, messages_);
+            parameters_.BuildRows(0);
+            return lastLoad_;
+        };
+    }
+    TForm_ParamCompare dialog(
+        fileName, fileName, otherName, [this, &other] { return CompareSets(*file_, other); }, loader, this);
+    shower_(dialog);
     gridView_->setFocus(Qt::OtherFocusReason);
 }
 

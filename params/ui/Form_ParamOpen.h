@@ -2,10 +2,12 @@
 // "Paraméterek - <file>": one parameter file opened in its own child window, with
 // the file's tree, values, units, the marks of values that differ from their
 // defaults and of lines that may not (red) or only for the same converter type
-// (aqua) be loaded, and the load of a selection into the parameters window's
-// working set. The file has a model of its own that never talks to a converter.
-// What the window decides lives in TParamGrid (TGridView::File) and
-// TParamFileLoad; this class draws it and wires it.
+// (aqua) be loaded, the load of a selection into the parameters window's working
+// set, a search field above the grid, and the comparison of the file's set with
+// the converter's or another open file's. The file has a model of its own that
+// never talks to a converter. What the window decides lives in TParamGrid
+// (TGridView::File), TParamSearch, TParamFileLoad and CompareSets; this class
+// draws it and wires it.
 #include "params/MainCommands.h"
 #include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMdiArea;
@@ -24,9 +27,11 @@ class QPushButton;
 
 namespace tvx {
 
+class TForm_ParamCompare;
 class TForm_ParamSelect;
 class TForm_Parameters;
 class TMenuGrid;
+class TSearchField;
 class TSetStatusBar;
 
 class TForm_ParamOpen : public QMdiSubWindow {
@@ -62,11 +67,18 @@ public:
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
     using TSelectionAsker = std::function<int(TForm_ParamSelect&)>;
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
+    // What to compare with, when there is more than one choice: the index chosen
+    // or -1; and how the list of differences is shown. Tests replace both.
+    using TCompareChooser = std::function<int(const std::vector<QString>& choices)>;
+    void SetCompareChooser(TCompareChooser chooser) { chooser_ = std::move(chooser); }
+    using TCompareShower = std::function<void(TForm_ParamCompare&)>;
+    void SetCompareShower(TCompareShower shower) { shower_ = std::move(shower); }
 
     TFrequencyConverter& FileModel() { return *file_; }
     TParamGrid& Core() { return grid_; }
     TParamFileLoad& Loader() { return load_; }
     TMenuGrid* Grid() const { return gridView_; }
+    TSearchField* SearchField() const { return search_; }
     QPushButton* Button(const char* name) const;
     QLabel* LegendImage() const { return legendImage_; }
     std::string PanelText(int panel) const;
@@ -75,6 +87,8 @@ public:
 
     // ---- event handlers ----
     void Bt_LoadClick();
+    // Compares the file with the converter's working set or another open file.
+    void Bt_CompareClick();
     void MenuGridActivate(int row); // double click and Enter
 
 signals:
@@ -98,6 +112,8 @@ private:
     TForm_ParamSelect& select_;
     TForm_Parameters& parameters_;
     TSelectionAsker asker_;
+    TCompareChooser chooser_;
+    TCompareShower shower_;
     QPointer<QWidget> menuBar_; // may go before the window when the program ends
     IMainCommands* commands_ = nullptr;
     std::string path_;
@@ -105,7 +121,8 @@ private:
 
     QWidget* client_ = nullptr;
     TMenuGrid* gridView_ = nullptr;
-    std::array<QPushButton*, 3> buttons_{};
+    TSearchField* search_ = nullptr;
+    std::array<QPushButton*, 4> buttons_{};
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};

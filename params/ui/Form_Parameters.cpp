@@ -3,6 +3,7 @@
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -83,6 +84,8 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
             UpdateGuards();
         }
     });
+    search_ = new TSearchField(core_, *grid_, client_);
+    connect(search_, &TSearchField::Selected, this, [this] { UpdateGuards(); });
 
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto* button = new QPushButton(QString::fromUtf8(kButtons[i].caption), client_);
@@ -161,7 +164,8 @@ void TForm_Parameters::DrawLegend() {
 }
 
 void TForm_Parameters::LayoutClient(int clientHeight) {
-    grid_->setGeometry(0, 0, kGridWidth, clientHeight - kBottomBand);
+    search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
+    grid_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kBottomBand - TSearchField::kGridTop);
     legendLine_->setGeometry(0, clientHeight - kBottomBand, kClientWidth, 2);
     legendImage_->setGeometry(kLegendImageLeft, clientHeight - 52, 16, 46);
     const int tops[3] = {clientHeight - 50, clientHeight - 35, clientHeight - 20};

@@ -1,8 +1,9 @@
 #pragma once
 // "Paraméterek": the connected converter's parameter tree with values, defaults
 // and change marks, a fixed-width child window of the main frame. Closing it only
-// hides it. What the window decides lives in TParamGrid; this class draws it and
-// wires the buttons.
+// hides it. A search field above the grid finds a line by menu number or text.
+// What the window decides lives in TParamGrid; this class draws it and wires the
+// buttons.
 #include "base/Settings.h"
 #include "params/MainCommands.h"
 #include "params/ParamGrid.h"
@@ -25,6 +26,7 @@ namespace tvx {
 class TForm_ParamModify;
 class TForm_ParamSelect;
 class TMenuGrid;
+class TSearchField;
 
 class TForm_Parameters : public QMdiSubWindow {
     Q_OBJECT
@@ -60,6 +62,7 @@ public:
 
     TParamGrid& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
+    TSearchField* SearchField() const { return search_; }
     QPushButton* Button(const char* name) const;
     QRadioButton* MacroRadio(int macro) const;
     QLabel* LegendImage() const { return legendImage_; }
@@ -97,6 +100,7 @@ private:
 
     QWidget* client_ = nullptr;
     TMenuGrid* grid_ = nullptr;
+    TSearchField* search_ = nullptr;
     std::array<QPushButton*, 8> buttons_{};
     std::array<QRadioButton*, 7> macroRadios_{};
     QGroupBox* macroGroup_ = nullptr;

@@ -187,6 +187,46 @@ TEST_F(ParamFileLoadTest, TypeQuestionInSingleAndGroupMode) {
     }
 }
 
+// The lines ticked in a comparison load under the same rules: one line asks as a
+// single load does, several as a group; headings and the log menus load nothing,
+// and every line is loaded whether it is at its default or not.
+TEST_F(ParamFileLoadTest, ChosenLinesLoadUnderTheSameRules) {
+    struct TCase {
+        const char* name;
+        std::vector<const char*> numbers;
+        std::vector<int> answers;
+        std::uint16_t buttons;
+        TFileLoadSummary summary;
+        std::vector<const char*> taken;
+    };
+    const std::vector<TCase> cases = {
+        {"one line asks with yes and no", {"4-1-11"}, {btn::Yes}, kSingleButtons, {1, 0, 0, 0}, {"4-1-11"}},
+        {"several ask as a group", {"2-1-1", "4-1-11", "4-2-1", "4-2-2"}, {btn::No, btn::NoAll}, kGroupButtons,
+         {1, 0, 3, 0}, {"2-1-1"}},
+        {"headings and lines at their default", {"4", "12", "2-1-2", "2-1-1"}, {}, 0, {2, 0, 0, 0}, {"2-1-2", "2-1-1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const char* number : {"2-1-1", "4-1-11", "4-2-1", "4-2-2"}) Differ(number);
+        ASSERT_NO_FATAL_FAILURE(OtherType());
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        connected_.ParamTable[connected_.ParamIndexOf(LineOf(connected_, "2-1-2"), true)].Value = 123;
+        dialog_ = TScriptedMessageDialog();
+        for (const int answer : c.answers) dialog_.ScriptAnswer(answer);
+        std::vector<std::size_t> lines;
+        for (const char* number : c.numbers) lines.push_back(LineOf(file_, number));
+        EXPECT_EQ(load_->LoadLines(lines, dialog_), c.summary);
+        ASSERT_EQ(dialog_.Shown().size(), c.answers.size());
+        for (const TShownMessage& m : dialog_.Shown()) EXPECT_EQ(m.flags, c.buttons);
+        for (const char* number : c.taken) {
+            EXPECT_EQ(Working(number), InFile(number)) << number;
+            EXPECT_TRUE(Modified(number)) << number;
+        }
+    }
+    EXPECT_EQ(load_->LoadLines({file_.LineCount()}, dialog_), (TFileLoadSummary{0, 0, 0, 1})) << "past the file";
+}
+
 TEST_F(ParamFileLoadTest, AnotherTypeStillTakesLinesLoadableIntoAnyTypeWithoutAsking) {
     Differ("2-1-1");
     ASSERT_NO_FATAL_FAILURE(OtherType());

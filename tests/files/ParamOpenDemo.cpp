@@ -6,10 +6,12 @@
 #include "app/ui/Form_Tarvolinex.h"
 #include "base/AppPaths.h"
 #include "files/ParamFile.h"
+#include "params/ui/Form_ParamCompare.h"
 #include "params/ui/Form_ParamOpen.h"
 #include "line/ui/Form_ParamDlRo.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
 #include "tests/support/SampleModel.h"
@@ -95,6 +97,47 @@ int main(int argc, char** argv) {
     QTest::qWait(200);
     Save(file, folder, "file-window-red.png");
     file->Grid()->SetCurrentRow(0);
+
+    // Finding a parameter by a piece of its text typed without accents.
+    file->SearchField()->setFocus();
+    QTest::keyClicks(file->SearchField(), "aramk");
+    QTest::qWait(200);
+    Save(file, folder, "search.png");
+    QTest::keyClicks(file->SearchField(), "xyz");
+    QTest::qWait(100);
+    Save(file, folder, "search-not-found.png");
+    QTest::keyClick(file->SearchField(), Qt::Key_Escape);
+    file->Grid()->SetCurrentRow(0);
+
+    // The file against the converter's set, with last month's file open beside it:
+    // the choice, then the list of differences with two of them ticked.
+    source.ParamTable[source.ParamIndexOf(testing::LineOf(source, "8-1-1"), true)].Value = 200;
+    const std::string older = dir.filePath("szivattyu-2024.par").toStdString();
+    if (!WriteParamFile(older, source, console)) return 1;
+    frame.SetParamFileNameSource([&] { return std::optional<QString>(QString::fromStdString(older)); });
+    frame.Menu_OpenParameterFileClick();
+    file->setFocus();
+    QTimer choose;
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "Form_CompareWith") return;
+        Save(dialog, folder, "compare-choice.png");
+        dialog->accept();
+    });
+    choose.start(200);
+    file->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        dialog.show();
+        dialog.Tick("2-1-1");
+        dialog.Tick("8-1-1");
+        QTest::qWait(300);
+        Save(&dialog, folder, "compare.png");
+        dialog.close();
+    });
+    file->Button("Bt_Compare")->click();
+    choose.stop();
+    for (auto* window : frame.findChildren<TForm_ParamOpen*>())
+        if (window->Hint() == older) window->close();
+    QTest::qWait(100);
 
     // The whole set, changed values only; the type question is pictured and answered.
     file->SetSelectionAsker([](TForm_ParamSelect&) { return 15; });

@@ -7,6 +7,8 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
+#include "params/ui/Form_ParamCompare.h"
 #include "tests/app/TempFolder.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/DecimalSeparatorScope.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,7 +106,9 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
     EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Paraméterek - gep 7.par"));
     EXPECT_EQ(form_->Hint(), path_);
     EXPECT_EQ(form_->widget()->size(), QSize(498, 450));
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 450 - 76));
+    // The search field takes the top band; the grid's bottom edge stays.
+    EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 76 - 25));
     EXPECT_EQ(form_->Button("Bt_Load")->geometry(), QRect(390, 5, 91, 60));
     EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 72, 16, 46));
     EXPECT_EQ(form_->PanelText(0), "Frekvenciaváltó: " + source_.TypeText());
@@ -126,6 +131,42 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
         }
     }
     EXPECT_EQ(form_->Core().Rows(), rows);
+}
+
+// The search field as the user types into it: each key searches, Enter steps on
+// (opening a closed branch), a text that is nowhere turns the field reddish and
+// keeps the selection, Escape empties the field.
+TEST_F(ParamOpenWindow, SearchFieldSelectsAsTheUserTypes) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TSearchField* field = form_->SearchField();
+    TMenuGrid* grid = form_->Grid();
+    ASSERT_TRUE(field->isEnabled());
+    const auto selected = [&] { return Trimmed(form_->Core().Cells(static_cast<std::size_t>(grid->CurrentRow())).Text[1]); };
+    const QColor normal = field->palette().color(QPalette::Base);
+
+    grid->SetCurrentRow(RowOf("7"));
+    QTest::keyClick(form_->Grid(), Qt::Key_Return); // closes menu 7
+    field->setFocus();
+    QTest::keyClicks(field, "SZUR"); // "Szűrés"
+    EXPECT_EQ(selected(), "7-1-3") << "inside the closed menu 7, which opens";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selected(), "7-2-3");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(selected(), "7-1-3") << "wraps to the top";
+    EXPECT_FALSE(field->NotFound());
+    EXPECT_EQ(field->palette().color(QPalette::Base), normal);
+
+    QTest::keyClicks(field, "xyz");
+    EXPECT_TRUE(field->NotFound());
+    EXPECT_NE(field->palette().color(QPalette::Base), normal);
+    EXPECT_EQ(selected(), "7-1-3");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->NotFound());
+    EXPECT_EQ(field->palette().color(QPalette::Base), normal);
+    QTest::keyClicks(field, "4-1-1");
+    EXPECT_EQ(selected(), "4-1-1");
 }
 
 TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
@@ -162,6 +203,84 @@ TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
         if (rows.Row(r).IsMenuRow && Trimmed(rows.Cells(r).Text[1]) == "2-1-1")
             listed = Trimmed(rows.Cells(r).Text[3]) == Working("2-1-1");
     EXPECT_TRUE(listed);
+}
+
+// "Összehasonlítás" offers the converter's set and the other open files. Against
+// the converter, ticked differences load into the working set and leave the list;
+// against another file nothing can be loaded; with nothing to compare with, the
+// user is told so.
+TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
+    Differ("2-1-1");
+    Differ("8-1-1");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Differ("3-1-1");
+    const std::string otherPath = (dir_ / "masik.par").string();
+    ASSERT_TRUE(WriteParamFile(otherPath, source_, messages_));
+    auto* other = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+    ASSERT_TRUE(other->Create(otherPath));
+    other->show();
+
+    const auto numbers = [](TForm_ParamCompare& dialog) {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            out.push_back(dialog.List()->topLevelItem(i)->text(TForm_ParamCompare::ColNumber).toStdString());
+        return out;
+    };
+    std::vector<QString> offered;
+    int choice = 0;
+    form_->SetCompareChooser([&](const std::vector<QString>& choices) {
+        offered = choices;
+        return choice;
+    });
+    bool shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        EXPECT_EQ(numbers(dialog), (std::vector<std::string>{"2-1-1", "8-1-1"}));
+        EXPECT_EQ(dialog.List()->headerItem()->text(TForm_ParamCompare::ColB), QString::fromUtf8("Frekvenciaváltó"));
+        EXPECT_EQ(dialog.List()->topLevelItem(0)->text(TForm_ParamCompare::ColB), QString::fromStdString(Working("2-1-1") + " Hz"));
+        EXPECT_FALSE(dialog.LoadButton()->isEnabled()) << "nothing ticked";
+        dialog.TickAllButton()->click();
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            EXPECT_EQ(dialog.List()->topLevelItem(i)->checkState(TForm_ParamCompare::ColNumber), Qt::Checked);
+        dialog.TickAllButton()->click();
+        EXPECT_FALSE(dialog.LoadButton()->isEnabled()) << "the second click clears the ticks";
+        ASSERT_TRUE(dialog.Tick("2-1-1"));
+        EXPECT_TRUE(dialog.LoadButton()->isEnabled());
+        dialog.LoadButton()->click();
+        EXPECT_EQ(dialog.LastLoad().Taken, 1u);
+        EXPECT_EQ(numbers(dialog), std::vector<std::string>{"8-1-1"}) << "the loaded value differs no more";
+    });
+    form_->Button("Bt_Compare")->click();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], QString::fromStdString("a frekvenciaváltó paraméterkészlete (" + connected_.TypeText() + ")"));
+    EXPECT_EQ(offered[1], QString::fromUtf8("masik.par"));
+    EXPECT_TRUE(connected_.MenuTable[LineOf(connected_, "2-1-1")].Has(TMenuFlag::Modified));
+    EXPECT_FALSE(connected_.MenuTable[LineOf(connected_, "8-1-1")].Has(TMenuFlag::Modified));
+
+    choice = 1;
+    shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        EXPECT_EQ(numbers(dialog), std::vector<std::string>{"3-1-1"});
+        EXPECT_TRUE(dialog.LoadButton()->isHidden()) << "no converter to load into";
+        EXPECT_FALSE(dialog.Tick("3-1-1"));
+    });
+    form_->Button("Bt_Compare")->click();
+    EXPECT_TRUE(shown);
+
+    // Without a converter and another file there is nothing to compare with.
+    TFrequencyConverter none;
+    auto* alone = new TForm_ParamOpen(none, messages_, *select_, *params_);
+    ASSERT_TRUE(alone->Create(path_));
+    alone->SetCompareShower([](TForm_ParamCompare&) { ADD_FAILURE() << "no list to show"; });
+    messages_.Clear();
+    alone->Button("Bt_Compare")->click();
+    ASSERT_EQ(messages_.Shown().size(), 1u);
+    EXPECT_EQ(messages_.Shown()[0].caption, comparetext::Caption);
+    EXPECT_EQ(messages_.Shown()[0].lines,
+              (std::vector<std::string>{comparetext::NothingToCompare, comparetext::NothingToCompareWhy}));
+    delete alone;
 }
 
 TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {

@@ -5,6 +5,7 @@
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SearchField.h"
 #include "protocol/ValueConversions.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/SampleModel.h"
@@ -99,14 +100,31 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(form_->minimumWidth(), form_->maximumWidth());
     const QRect client = form_->widget()->geometry();
     EXPECT_EQ(form_->width() - 1 - client.right(), client.left()) << "the frame on the right, no empty strip";
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 0, 381, 600 - 56));
+    // The search field takes the top band; the grid's bottom edge stays.
+    EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 600 - 56 - 25));
     EXPECT_FALSE(form_->Grid()->isEnabled());
+    EXPECT_FALSE(form_->SearchField()->isEnabled()) << "nothing to search before the readout";
     EXPECT_EQ(Enabled(), std::vector<bool>(8, false));
     for (int macro : {0, 1, 2, 3, 4, 7, 8}) EXPECT_FALSE(form_->MacroRadio(macro)->isEnabled()) << macro;
     EXPECT_TRUE(form_->MacroRadio(0)->isChecked());
     EXPECT_EQ(form_->Core().RowCount(), 1u);
     const QImage image = PaintGrid();
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "nothing painted before the readout";
+}
+
+// A line found through the search field is selected like a clicked row: the
+// buttons follow it, also when its branch had to be opened first.
+TEST_F(ParametersWindow, ButtonsFollowALineFoundBySearch) {
+    Readout();
+    form_->Grid()->SetCurrentRow(RowOf("2"));
+    form_->MenuGridActivate(RowOf("2")); // closes menu 2
+    form_->Grid()->SetCurrentRow(RowOf("1-1"));
+    ASSERT_FALSE(form_->Button("Bt_Modify")->isEnabled());
+    ASSERT_TRUE(form_->SearchField()->isEnabled());
+    QTest::keyClicks(form_->SearchField(), "alapjel");
+    EXPECT_EQ(Trimmed(form_->Core().Cells(static_cast<std::size_t>(form_->Grid()->CurrentRow())).Text[1]), "2-1-3");
+    EXPECT_EQ(Enabled(), std::vector<bool>(8, true));
 }
 
 TEST_F(ParametersWindow, ButtonsFollowTheSelectedRow) {
