@@ -31,7 +31,7 @@ constexpr std::array<THelpPage, 18> kPages{{
 }};
 
 // Every window and dialog of the program; several windows share a page.
-constexpr std::array<THelpTopic, 19> kTopics{{
+constexpr std::array<THelpTopic, 21> kTopics{{
     {"Form_Tarvolinex", "foablak.html"},
     {"Form_Entries", "uzenetek.html"},
     {"Form_Terminal", "terminal.html"},
@@ -43,6 +43,8 @@ constexpr std::array<THelpTopic, 19> kTopics{{
     {"Form_ParamMemory", "memoria.html"},
     {"Form_ParamOpen", "parameterfajl.html"},
     {"Form_ParamSave", "parameterfajl.html"},
+    {"Form_ParamCompare", "parameterfajl.html"},
+    {"Form_CompareWith", "parameterfajl.html"},
     {"Form_EventLog", "naplok.html"},
     {"Form_ErrorLog", "naplok.html"},
     {"Form_LogFile", "naplok.html"},
