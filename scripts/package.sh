@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the three programs in build-package/ (release
-# build, only the programs) and checks what it holds. The package lands in
+# Builds the Debian package of the three programs in build-package/ (only the
+# programs, optimised as the tested build is; the package strips them) and
+# checks what it holds. The package lands in
 # build-package/tarvolinex_<version>_<arch>.deb; install it with
 #   sudo apt-get install ./build-package/tarvolinex_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVX_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVX_BUILD_BENCH=OFF >/dev/null
 cmake --build build-package --target tarvolinex tarvolinex-cli tarvolinex-sim
 rm -f build-package/tarvolinex_*.deb
 (cd build-package && cpack -G DEB)
