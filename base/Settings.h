@@ -89,7 +89,7 @@ inline constexpr std::string_view Param = "Param";   // parameter files (.par), 
 inline constexpr std::string_view Log = "Log";       // log files (.log)
 inline constexpr std::string_view Memory = "Memory"; // terminal memory files (.mem)
 inline constexpr std::string_view Export = "Export"; // exports of parameter sets and logs
-inline constexpr std::string_view Print = "Print";   // prints into a PDF file
+inline constexpr std::string_view Print = "Print";   // prints into a PDF file (a print on paper forgets it)
 } // namespace folderkind
 
 // The folder last used for each kind of file. Kinds this version does not know

@@ -48,7 +48,9 @@ programs)
   # The desktop program's settings and terminal memory go to the per-user folder
   # although the prefix is writable; nothing lands beside the programs.
   "$prefix/bin/tarvolinex-cli" identify --port SIM >"$work/identify" 2>&1 || { cat "$work/identify"; fail "identify exited"; }
-  QT_QPA_PLATFORM=offscreen TVX_BENCH_EXIT=first-paint "$prefix/bin/tarvolinex" >"$work/gui" 2>&1 ||
+  # Leaks are the window tests' business; under the sanitizers Qt's own start-up would be counted here.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=offscreen TVX_BENCH_EXIT=first-paint \
+    "$prefix/bin/tarvolinex" >"$work/gui" 2>&1 ||
     { cat "$work/gui"; fail "tarvolinex exited with an error"; }
   for f in tarvolinex.ini Tarvolinex.mem; do
     [ -f "$HOME/.config/tarvolinex/$f" ] || fail "$f not in the per-user folder"
