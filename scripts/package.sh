@@ -24,6 +24,6 @@ for f in ./usr/bin/tarvolinex ./usr/bin/tarvolinex-cli ./usr/bin/tarvolinex-sim 
   ./usr/lib/udev/rules.d/60-tarvolinex-ftdi.rules; do
   grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f"; missing=1; }
 done
-dpkg-deb -I "$deb" | sed -n '/Package:/,$p'
+dpkg-deb -f "$deb" Package Version Architecture Depends
 echo "$deb"
 exit $missing
