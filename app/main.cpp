@@ -1,8 +1,8 @@
 // The desktop program.
-#include "base/AppPaths.h"
 #include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "app/ui/QtTranslations.h"
+#include "base/AppPaths.h"
 #include "link/CrashRestore.h"
 #include "protocol/ValueConversions.h"
 

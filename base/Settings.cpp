@@ -146,7 +146,8 @@ public:
     }
     void Selection(const char* key, int& field) { Put(key, std::to_string(field)); }
     void Folders(TFolderSettings& folders) {
-        for (const auto& [kind, folder] : folders.ByKind) doc_.SetValue(section_, kind, folder);
+        for (const auto& [kind, folder] : folders.ByKind)
+            doc_.SetValue(section_, kind, folder);
     }
 
 private:
@@ -178,7 +179,8 @@ void TFolderSettings::Remember(std::string_view kind, const std::string& chosenF
     const std::string folder = std::filesystem::absolute(chosenFile, ec).parent_path().string();
     // The file's reader trims values and reads one line each: such a folder would come back as another.
     const bool storable = !ec && !folder.empty() && folder.find_first_of("\r\n") == std::string::npos &&
-                          folder.front() != ' ' && folder.front() != '\t' && folder.back() != ' ' && folder.back() != '\t';
+                          folder.front() != ' ' && folder.front() != '\t' && folder.back() != ' ' &&
+                          folder.back() != '\t';
     if (!storable) return;
     // Replaces the value under the key as it was first written.
     ByKind[std::string(kind)] = folder;

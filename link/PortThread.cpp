@@ -126,8 +126,10 @@ std::optional<TLineSettings> TPortThread::AppliedSettings() const {
 
 std::vector<std::string> AccessDeniedLines(TLinkKind kind) {
     std::vector<std::string> lines;
-    if (kind == TLinkKind::Usb) lines.emplace_back("Nincs jogosultság az USB átalakító használatához.");
-    else lines.emplace_back("Nincs jogosultság a soros port használatához.");
+    if (kind == TLinkKind::Usb)
+        lines.emplace_back("Nincs jogosultság az USB átalakító használatához.");
+    else
+        lines.emplace_back("Nincs jogosultság a soros port használatához.");
     lines.emplace_back("A felhasználónak a dialout csoport tagjának kell lennie:");
     lines.emplace_back("sudo usermod -aG dialout $USER");
     lines.emplace_back("majd ki kell jelentkezni, és újra be.");
@@ -142,8 +144,10 @@ void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& resul
     // A USB adapter has no line of its own: the library's status means nothing to the user.
     if (kind == TLinkKind::Serial && !result.line.empty()) dialog_.QueueLine(result.line);
     if (result.accessDenied)
-        for (const auto& line : AccessDeniedLines(kind)) dialog_.QueueLine(line);
-    dialog_.Show(TIconKind::Error, "Hiba!", kind == TLinkKind::Usb ? "USB port hiba!" : "Soros port hiba!", btn::Ok);
+        for (const auto& line : AccessDeniedLines(kind))
+            dialog_.QueueLine(line);
+    dialog_.Show(TIconKind::Error, "Hiba!", kind == TLinkKind::Usb ? "USB port hiba!" : "Soros port hiba!",
+                 btn::Ok);
 }
 
 void TPortThread::ReadLoop(std::stop_token stop) {

@@ -61,7 +61,8 @@ std::optional<QString> TForm_ParamSave::AskFileName() {
     } else {
         QFileDialog dialog(parentWidget());
         ConfigureParamSaveDialog(dialog);
-        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Param) : std::string(); !folder.empty())
+        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Param) : std::string();
+            !folder.empty())
             dialog.setDirectory(QString::fromStdString(folder));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         chosen = dialog.selectedFiles().front();

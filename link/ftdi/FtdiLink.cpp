@@ -77,7 +77,8 @@ int ClampTimeout(std::uint32_t ms) {
 } // namespace
 
 TLinkOpenResult FtdiOpenFailure(int status, bool nodeDenied) {
-    return TLinkOpenResult{false, status, {}, status == kFtdiNoPermission || (status == kFtdiOpenFailed && nodeDenied)};
+    return TLinkOpenResult{
+        false, status, {}, status == kFtdiNoPermission || (status == kFtdiOpenFailed && nodeDenied)};
 }
 
 TFtdiLink::TFtdiLink(int deviceIndex) : index_(deviceIndex) {}

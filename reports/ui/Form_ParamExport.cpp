@@ -185,7 +185,8 @@ std::optional<TForm_ParamExport::TTarget> TForm_ParamExport::AskTarget() {
         dialog.selectNameFilter(dialog.nameFilters().front());
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         if (!proposed.isEmpty()) dialog.selectFile(proposed);
-        else if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+        else if (!folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
         // The typed name gets the chosen format's extension before the overwrite question.
         connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
             if (const auto format = ExportFormatOfFilter(filter)) dialog.setDefaultSuffix(ExportExtension(*format));

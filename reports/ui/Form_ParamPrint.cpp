@@ -274,8 +274,10 @@ std::unique_ptr<QPrinter> TForm_ParamPrint::RunSystemPrintDialog() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // Only a print into a PDF file leaves a folder behind; the dialog then offers
     // that kind of print again, in that folder.
-    if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Print) : std::string(); !folder.empty())
-        printer->setOutputFileName(QDir(QString::fromStdString(folder)).filePath(QStringLiteral("parameterek.pdf")));
+    if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Print) : std::string();
+        !folder.empty())
+        printer->setOutputFileName(
+            QDir(QString::fromStdString(folder)).filePath(QStringLiteral("parameterek.pdf")));
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(Utf8("Nyomtatás"));
     if (dialog.exec() != QDialog::Accepted) return nullptr;

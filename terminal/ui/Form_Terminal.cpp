@@ -222,12 +222,14 @@ std::optional<QString> TForm_Terminal::AskMemoryFileName(bool save) {
     } else {
         QFileDialog dialog(window());
         ConfigureMemoryFileDialog(dialog, save);
-        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Memory) : std::string(); !folder.empty())
+        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Memory) : std::string();
+            !folder.empty())
             dialog.setDirectory(QString::fromStdString(folder));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         chosen = dialog.selectedFiles().front();
     }
-    if (chosen && !chosen->isEmpty() && folders_) folders_->Remember(folderkind::Memory, chosen->toStdString());
+    if (chosen && !chosen->isEmpty() && folders_)
+        folders_->Remember(folderkind::Memory, chosen->toStdString());
     return chosen;
 }
 

@@ -51,7 +51,8 @@ private:
 TEST(FoldersFrame, EachKindOfFileDialogStartsInItsOwnLastFolder) {
     TTempFolder dir;
     const auto ini = dir / "tarvolinex.ini";
-    for (const char* sub : {"par", "log", "mem", "par2", "log2", "mem2"}) fs::create_directory(dir / sub);
+    for (const char* sub : {"par", "log", "mem", "par2", "log2", "mem2"})
+        fs::create_directory(dir / sub);
     TTempFolder::Write(ini, "[Tarvolinex]\nPort=\n[Folders]\nParam=" + (dir / "par").string() +
                                 "\nLog=" + (dir / "log").string() + "\nMemory=" + (dir / "mem").string() +
                                 "\nLater=/kept/as/it/was\n");
@@ -90,7 +91,8 @@ TEST(FoldersFrame, EachKindOfFileDialogStartsInItsOwnLastFolder) {
         }
         frame.close();
         const TIniDocument saved = TIniDocument::Parse(TTempFolder::Read(ini));
-        for (const auto& c : cases) EXPECT_EQ(saved.Value("Folders", c.kind), (dir / c.chosen).string());
+        for (const auto& c : cases)
+            EXPECT_EQ(saved.Value("Folders", c.kind), (dir / c.chosen).string());
         EXPECT_EQ(saved.Value("Folders", "Later"), "/kept/as/it/was");
     }
 }
@@ -111,7 +113,8 @@ TEST(FoldersFrame, AFolderThatIsGoneLeavesTheDialogWhereItWouldStart) {
     frame.findChild<QAction*>("Menu_OpenLogFile")->trigger();
     ASSERT_EQ(watch.openedIn.size(), 1u);
     EXPECT_EQ(watch.openedIn[0], unremembered);
-    EXPECT_EQ(frame.Settings().Folders.ByKind.at("Log"), (dir / "gone").string()) << "a cancelled dialog changes nothing";
+    EXPECT_EQ(frame.Settings().Folders.ByKind.at("Log"), (dir / "gone").string())
+        << "a cancelled dialog changes nothing";
     frame.close();
 }
 

@@ -28,9 +28,11 @@ int main(int argc, char** argv) {
             // A port the user may not open, as the port thread reports it.
             const bool usb = which == "denied-usb";
             if (!usb) dialog.QueueLine("Az eszköz nem nyitható meg");
-            for (const auto& line : tvx::AccessDeniedLines(usb ? tvx::TLinkKind::Usb : tvx::TLinkKind::Serial))
+            for (const auto& line :
+                 tvx::AccessDeniedLines(usb ? tvx::TLinkKind::Usb : tvx::TLinkKind::Serial))
                 dialog.QueueLine(line);
-            dialog.Show(tvx::TIconKind::Error, "Hiba!", usb ? "USB port hiba!" : "Soros port hiba!", tvx::btn::Ok);
+            dialog.Show(tvx::TIconKind::Error, "Hiba!", usb ? "USB port hiba!" : "Soros port hiba!",
+                        tvx::btn::Ok);
         } else if (which == "about") {
             frame.Menu_AboutClick();
         } else if (which == "question") {

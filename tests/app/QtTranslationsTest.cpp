@@ -34,7 +34,8 @@ TEST(QtTranslations, QtsOwnDialogsSpeakHungarian) {
         QLineEdit edit(QStringLiteral("x"));
         std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
         QStringList items;
-        for (QAction* action : menu->actions()) items << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        for (QAction* action : menu->actions())
+            items << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
         EXPECT_TRUE(items.contains(QString::fromUtf8("Másolás"))) << items.join('|').toStdString();
     }
     // The other tests of this program see Qt as it was.

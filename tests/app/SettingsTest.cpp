@@ -4,8 +4,8 @@
 #include "tests/app/TempFolder.h"
 
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tvx {
 namespace {
@@ -296,7 +296,9 @@ TEST(SettingsFolders, DialogsStartOnlyInFoldersThatStillExist) {
     fs::create_directory(dir / "par");
     TTempFolder::Write(dir / "plain", "x");
     TFolderSettings f;
-    f.ByKind = {{"Param", (dir / "par").string()}, {"Log", (dir / "gone").string()}, {"Memory", (dir / "plain").string()}};
+    f.ByKind = {{"Param", (dir / "par").string()},
+                {"Log", (dir / "gone").string()},
+                {"Memory", (dir / "plain").string()}};
     EXPECT_EQ(f.StartFolder(folderkind::Param), (dir / "par").string());
     EXPECT_EQ(f.StartFolder("param"), (dir / "par").string());
     EXPECT_EQ(f.StartFolder(folderkind::Log), "") << "removed meanwhile";
@@ -322,8 +324,10 @@ TEST(SettingsFolders, WhatIsRememberedOfAChosenFile) {
         SCOPED_TRACE(c.name);
         TFolderSettings f;
         f.Remember(folderkind::Log, c.chosen);
-        if (c.remembered.empty()) EXPECT_TRUE(f.ByKind.empty());
-        else EXPECT_EQ(f.ByKind.at("Log"), c.remembered);
+        if (c.remembered.empty())
+            EXPECT_TRUE(f.ByKind.empty());
+        else
+            EXPECT_EQ(f.ByKind.at("Log"), c.remembered);
     }
 }
 

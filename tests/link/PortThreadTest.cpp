@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 namespace tvx {
@@ -322,7 +322,8 @@ TEST_F(PortThreadTest, LinkFailuresPickTheDialogByLinkKind) {
          with({"Az eszköz nem nyitható meg"}, AccessDeniedLines(TLinkKind::Serial))},
         {TLinkKind::Serial, SerialOpenFailure(EPERM), "Soros port hiba!",
          with({"Az eszköz nem nyitható meg"}, AccessDeniedLines(TLinkKind::Serial))},
-        {TLinkKind::Usb, FtdiOpenFailure(kFtdiOpenFailed, true), "USB port hiba!", AccessDeniedLines(TLinkKind::Usb)},
+        {TLinkKind::Usb, FtdiOpenFailure(kFtdiOpenFailed, true), "USB port hiba!",
+         AccessDeniedLines(TLinkKind::Usb)},
         {TLinkKind::Usb, FtdiOpenFailure(kFtdiOpenFailed, false), "USB port hiba!", {}},
     };
     auto script = UseFakeLink();
@@ -348,7 +349,8 @@ TEST_F(PortThreadTest, TheCompanionPrintsTheSameAdviceOnItsConsole) {
     TPortThread port(console, gate_);
     auto script = std::make_shared<TFakeLinkScript>();
     script->openResult = SerialOpenFailure(EACCES);
-    port.SetLinkFactory([script](const std::string& name) { return std::make_unique<TFakeLink>(script, name); });
+    port.SetLinkFactory(
+        [script](const std::string& name) { return std::make_unique<TFakeLink>(script, name); });
     port.SetReportOpenErrors(true);
     port.SetPortName("ttyUSB0");
     EXPECT_FALSE(port.Open());
@@ -364,7 +366,8 @@ TEST(AccessDenied, TheAdviceNamesTheGroupTheCommandAndTheLogin) {
     for (const TLinkKind kind : {TLinkKind::Serial, TLinkKind::Usb}) {
         const auto lines = AccessDeniedLines(kind);
         std::string text;
-        for (const auto& line : lines) text += line + "\n";
+        for (const auto& line : lines)
+            text += line + "\n";
         EXPECT_NE(text.find("dialout csoport"), std::string::npos) << text;
         EXPECT_NE(text.find("\nsudo usermod -aG dialout $USER\n"), std::string::npos) << text;
         EXPECT_NE(text.find("ki kell jelentkezni"), std::string::npos) << text;

@@ -94,7 +94,8 @@ TEST(OpenFailure, LackOfPermissionIsToldApart) {
         {"EBUSY", SerialOpenFailure(EBUSY), EBUSY, "Más eszköz használja a soros portot", false},
         {"usb node refused", FtdiOpenFailure(kFtdiOpenFailed, true), kFtdiOpenFailed, "", true},
         {"usb open failed otherwise", FtdiOpenFailure(kFtdiOpenFailed, false), kFtdiOpenFailed, "", false},
-        {"usb driver not detachable for permission", FtdiOpenFailure(kFtdiNoPermission, false), kFtdiNoPermission, "", true},
+        {"usb driver not detachable for permission", FtdiOpenFailure(kFtdiNoPermission, false),
+         kFtdiNoPermission, "", true},
         {"usb claim failed", FtdiOpenFailure(-5, true), -5, "", false},
         {"usb no such device", FtdiOpenFailure(kFtdiNoSuchDevice, false), kFtdiNoSuchDevice, "", false},
     };
