@@ -1,7 +1,8 @@
 // The desktop program.
-#include "base/AppPaths.h"
 #include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
+#include "app/ui/QtTranslations.h"
+#include "base/AppPaths.h"
 #include "link/CrashRestore.h"
 #include "protocol/ValueConversions.h"
 
@@ -88,9 +89,26 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--version") {
+            std::printf("tarvolinex %s\n", TVX_VERSION);
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Használat: tarvolinex [--version | --help]\n\n"
+                        "A ZyM frekvenciaváltók felügyeleti és üzembe helyezési programja.\n"
+                        "A beállításokat a programon belül lehet megadni (Beállítások menü).\n"
+                        "Parancssori társprogram: tarvolinex-cli; szimulátor: tarvolinex-sim.\n");
+            return 0;
+        }
+    }
     tvx::InstallPortRestoreOnCrash();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tarvolinex");
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvolinex"));
+    tvx::InstallQtTranslations(app);
     // Values are shown and typed with the desktop's decimal separator.
     tvx::SetDecimalSeparator(QLocale().decimalPoint().toStdString());
 

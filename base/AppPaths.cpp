@@ -52,9 +52,23 @@ std::unique_ptr<TAppPaths>& Current() {
 
 TAppPaths TAppPaths::FromEnvironment() { return TAppPaths(RunningProgram(), ConfigHomeFromEnvironment()); }
 
+// The build sets it from the install layout; this is the usual one.
+#ifndef TVX_INSTALLED_DATA_FROM_BIN
+#define TVX_INSTALLED_DATA_FROM_BIN "../share/tarvolinex"
+#endif
+
+fs::path TAppPaths::InstalledDataFolder() const {
+    return (ProgramFolder() / TVX_INSTALLED_DATA_FROM_BIN).lexically_normal();
+}
+
+bool TAppPaths::IsInstalled() const {
+    std::error_code ec;
+    return fs::is_directory(InstalledDataFolder(), ec);
+}
+
 fs::path TAppPaths::DataFolder() const {
     const fs::path folder = ProgramFolder();
-    if (IsWritablePath(folder)) return folder;
+    if (!IsInstalled() && IsWritablePath(folder)) return folder;
     const fs::path user = UserFolder();
     std::error_code ec;
     fs::create_directories(user, ec);

@@ -1,7 +1,7 @@
 #pragma once
 // Where the program keeps its files. The settings file, the terminal memory
-// file and the table cache live beside the program; an installed copy whose
-// folder the user cannot write keeps them in a per-user folder instead.
+// file and the table cache live beside the program; an installed copy keeps
+// them in a per-user folder instead.
 #include <filesystem>
 #include <string>
 
@@ -26,8 +26,15 @@ public:
     // The program file's name without its extension ("tarvolinex").
     std::string ProgramName() const { return programFile_.stem().string(); }
     std::filesystem::path UserFolder() const { return configHome_ / "tarvolinex"; }
+    // The installation's data folder as seen from the program's folder
+    // (<prefix>/share/tarvolinex beside <prefix>/bin), whether or not it exists.
+    std::filesystem::path InstalledDataFolder() const;
+    // True when the program lies in an installation: its data folder exists.
+    // Such a copy never writes beside itself, even under a prefix the user owns.
+    bool IsInstalled() const;
 
-    // The program's folder when it can be written, else the per-user folder
+    // The program's folder when it can be written and is no installation, else
+    // the per-user folder
     // (created on demand; if that fails the path is still returned and the
     // first write there reports the failure).
     std::filesystem::path DataFolder() const;

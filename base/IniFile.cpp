@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/FileWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -110,6 +111,21 @@ std::optional<std::string> TIniDocument::Value(std::string_view section, std::st
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> TIniDocument::Entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& s : sections_) {
+        if (s.name.empty() || !SameName(s.name, section)) continue;
+        for (const auto& line : s.lines) {
+            const auto kv = KeyValue(line);
+            if (!kv || kv->first.empty()) continue;
+            const bool seen = std::any_of(entries.begin(), entries.end(),
+                                          [&](const auto& e) { return SameName(e.first, kv->first); });
+            if (!seen) entries.emplace_back(std::string(kv->first), std::string(kv->second));
+        }
+    }
+    return entries;
 }
 
 void TIniDocument::EraseSection(std::string_view section) {

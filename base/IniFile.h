@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tvx {
@@ -19,6 +20,9 @@ public:
     // blanks removed.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
+    // Every key of the section with its value, in file order; a repeated key
+    // only as it first occurs.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
     // Removes a section with every line in it.
     void EraseSection(std::string_view section);

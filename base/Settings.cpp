@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <limits>
@@ -66,6 +67,9 @@ void ForEachKey(TSettings& s, TVisitor& v) {
     v.Selection("Selection", s.Print.Selection);
     v.Bool("SelectAll", s.Print.SelectAll);
     v.Bool("MenuPoints", s.Print.MenuPoints);
+
+    v.Section("Folders");
+    v.Folders(s.Folders);
 }
 
 // A whole decimal integer with an optional sign and nothing else.
@@ -109,6 +113,13 @@ public:
 
     void Selection(const char*, int& field) { field = 0; }
 
+    void Folders(TFolderSettings& folders) {
+        // A carriage return inside a name would not survive the rewrite.
+        for (auto& [kind, folder] : doc_.Entries(section_))
+            if (!folder.empty() && (kind + folder).find('\r') == std::string::npos)
+                folders.ByKind.emplace(std::move(kind), std::move(folder));
+    }
+
 private:
     std::optional<long long> Integer(const char* key) const {
         const auto value = doc_.Value(section_, key);
@@ -134,6 +145,10 @@ public:
         Put(key, std::to_string(field));
     }
     void Selection(const char* key, int& field) { Put(key, std::to_string(field)); }
+    void Folders(TFolderSettings& folders) {
+        for (const auto& [kind, folder] : folders.ByKind)
+            doc_.SetValue(section_, kind, folder);
+    }
 
 private:
     void Put(const char* key, const std::string& value) { doc_.SetValue(section_, key, value); }
@@ -144,6 +159,32 @@ private:
 };
 
 } // namespace
+
+bool TNameLess::operator()(std::string_view a, std::string_view b) const {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+}
+
+std::string TFolderSettings::StartFolder(std::string_view kind) const {
+    const auto it = ByKind.find(kind);
+    if (it == ByKind.end()) return {};
+    std::error_code ec;
+    return std::filesystem::is_directory(it->second, ec) ? it->second : std::string();
+}
+
+void TFolderSettings::Remember(std::string_view kind, const std::string& chosenFile) {
+    if (chosenFile.empty()) return;
+    std::error_code ec;
+    const std::string folder = std::filesystem::absolute(chosenFile, ec).parent_path().string();
+    // The file's reader trims values and reads one line each: such a folder would come back as another.
+    const bool storable = !ec && !folder.empty() && folder.find_first_of("\r\n") == std::string::npos &&
+                          folder.front() != ' ' && folder.front() != '\t' && folder.back() != ' ' &&
+                          folder.back() != '\t';
+    if (!storable) return;
+    // Replaces the value under the key as it was first written.
+    ByKind[std::string(kind)] = folder;
+}
 
 TSettings ParseSettings(std::string_view fileText) {
     const TIniDocument doc = TIniDocument::Parse(fileText);

@@ -1,10 +1,12 @@
 #pragma once
-// The settings record: window layout, the port to reopen and the options of the
-// export and print dialogs. Read once when the main window is created, written
-// once when it closes; in between the windows read and update the record.
+// The settings record: window layout, the port to reopen, the options of the
+// export and print dialogs and the folder last used for each kind of file. Read
+// once when the main window is created, written once when it closes; in between
+// the windows read and update the record.
 #include "base/MessageDialog.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -75,6 +77,37 @@ struct TPrintSettings {
     bool operator==(const TPrintSettings&) const = default;
 };
 
+// Section and key names of the settings file match without regard to letter case.
+struct TNameLess {
+    bool operator()(std::string_view a, std::string_view b) const;
+    using is_transparent = void;
+};
+
+// The kinds of file whose dialogs start in the folder last used for that kind.
+namespace folderkind {
+inline constexpr std::string_view Param = "Param";   // parameter files (.par), opened and saved
+inline constexpr std::string_view Log = "Log";       // log files (.log)
+inline constexpr std::string_view Memory = "Memory"; // terminal memory files (.mem)
+inline constexpr std::string_view Export = "Export"; // exports of parameter sets and logs
+inline constexpr std::string_view Print = "Print";   // prints into a PDF file (a print on paper forgets it)
+} // namespace folderkind
+
+// The folder last used for each kind of file. Kinds this version does not know
+// (written by a later one) are kept as read and written back.
+struct TFolderSettings {
+    std::map<std::string, std::string, TNameLess> ByKind;
+
+    // The remembered folder of `kind` when it still is a folder, else empty (the
+    // dialog then starts where it would anyway).
+    std::string StartFolder(std::string_view kind) const;
+    // Remembers the folder of a file the user chose; a relative name counts from
+    // the current folder. A folder the settings file cannot hold on one line is
+    // not remembered.
+    void Remember(std::string_view kind, const std::string& chosenFile);
+
+    bool operator==(const TFolderSettings&) const = default;
+};
+
 struct TSettings {
     TMainWindowSettings Tarvolinex;
     TTerminalSettings Terminal;
@@ -82,6 +115,7 @@ struct TSettings {
     TEntriesSettings Entries;
     TExportSettings Export;
     TPrintSettings Print;
+    TFolderSettings Folders;
 
     bool operator==(const TSettings&) const = default;
 };

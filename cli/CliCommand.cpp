@@ -57,6 +57,7 @@ namespace {
 void PrintUsage(std::ostream& out) {
     out << "Használat: tarvolinex-cli PARANCS [KAPCSOLÓK]\n\nParancsok:\n";
     for (const auto& c : Commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
+    out << "  --version\n      a program verziója\n";
 }
 
 } // namespace
@@ -65,6 +66,10 @@ int RunCli(const std::vector<std::string>& words, TIo& io) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         PrintUsage(words.empty() ? io.err : io.out);
         return words.empty() ? kExitUsage : kExitOk;
+    }
+    if (words.size() == 1 && words[0] == "--version") {
+        io.out << "tarvolinex-cli " << TVX_VERSION << "\n";
+        return kExitOk;
     }
     const auto& commands = Commands();
     const auto it = std::find_if(commands.begin(), commands.end(), [&](const TCommand& c) { return words[0] == c.name; });

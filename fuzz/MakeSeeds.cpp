@@ -145,6 +145,9 @@ void FileSeeds(const TFrequencyConverter& m) {
     s.Export.SelectAll = false;
     Put("settings", "others",
         BytesOf(SettingsText("; kept\n[Other]\nKey = value\n\n[Terminal]\nLeft=7\n", s, "USB1")));
+    // Last folders, one of a kind this version does not know, as read and written back.
+    const std::string folders = "[Folders]\nparam=/home/kezelo/gépek\nLater=/kept\nLog = /var/naplo \n";
+    Put("settings", "folders", BytesOf(SettingsText(folders, ParseSettings(folders), "")));
 }
 
 void EntrySeeds(TFrequencyConverter& m) {

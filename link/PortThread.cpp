@@ -126,13 +126,30 @@ std::optional<TLineSettings> TPortThread::AppliedSettings() const {
     return link_->AppliedSettings();
 }
 
-void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& result) {
+std::vector<std::string> AccessDeniedLines(TLinkKind kind) {
+    std::vector<std::string> lines;
+    if (kind == TLinkKind::Usb)
+        lines.emplace_back("Nincs jogosultság az USB átalakító használatához.");
+    else
+        lines.emplace_back("Nincs jogosultság a soros port használatához.");
+    lines.emplace_back("A felhasználónak a dialout csoport tagjának kell lennie:");
+    lines.emplace_back("sudo usermod -aG dialout $USER");
+    lines.emplace_back("majd ki kell jelentkezni, és újra be.");
     if (kind == TLinkKind::Usb) {
-        dialog_.Show(TIconKind::Error, "Hiba!", "USB port hiba!", btn::Ok);
-        return;
+        lines.emplace_back("Az FTDI átalakítóhoz a 60-tarvolinex-ftdi.rules udev szabály is kell");
+        lines.emplace_back("(a csomag telepíti); utána az átalakítót újra kell csatlakoztatni.");
     }
-    if (!result.line.empty()) dialog_.QueueLine(result.line);
-    dialog_.Show(TIconKind::Error, "Hiba!", "Soros port hiba!", btn::Ok);
+    return lines;
+}
+
+void TPortThread::ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& result) {
+    // A USB adapter has no line of its own: the library's status means nothing to the user.
+    if (kind == TLinkKind::Serial && !result.line.empty()) dialog_.QueueLine(result.line);
+    if (result.accessDenied)
+        for (const auto& line : AccessDeniedLines(kind))
+            dialog_.QueueLine(line);
+    dialog_.Show(TIconKind::Error, "Hiba!", kind == TLinkKind::Usb ? "USB port hiba!" : "Soros port hiba!",
+                 btn::Ok);
 }
 
 void TPortThread::OnLinkLost(std::uint64_t session) {

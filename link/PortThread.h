@@ -23,8 +23,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tvx {
+
+// What the user is told to do when a port may not be opened for lack of
+// permission, after the port's own error line.
+std::vector<std::string> AccessDeniedLines(TLinkKind kind);
 
 class TPortThread {
 public:

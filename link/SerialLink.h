@@ -50,6 +50,8 @@ struct TLinkOpenResult {
     bool ok = false;
     int osError = 0;  // errno for a serial device, the library status for a USB adapter
     std::string line; // explanatory line for the message dialog; empty when none fits
+    // The user may not open the device: the message then also says what to do.
+    bool accessDenied = false;
 };
 
 class ISerialLink {

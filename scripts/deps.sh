@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libftdi1-dev
   fonts-liberation fonts-dejavu-core
+  qt6-translations-l10n
+  # The installation's checks and the Debian package (scripts/package.sh).
+  desktop-file-utils appstream dpkg-dev file
 )
 if [ "${1:-}" = "--desktop" ]; then
   packages+=(qt6-qpa-plugins)

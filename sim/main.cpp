@@ -1,13 +1,15 @@
 // tarvolinex-sim: an emulated converter on a pseudo-terminal.
+#include "base/AppPaths.h"
 #include "sim/ConverterSim.h"
 #include "sim/SampleConverter.h"
 #include "sim/SimPtyServer.h"
 
 #include <atomic>
 #include <csignal>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ const char* kHelp = R"(Usage: tarvolinex-sim [options]
 Emulates a converter on a pseudo-terminal and prints the terminal's path.
 Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent and back.
 
-  --desc FILE            converter description (default: the sample converter)
+  --desc FILE            converter description (default: the sample converter, @SAMPLE@)
   --seed N               seed of the emulation (default 1)
   --link PATH            also make a symbolic link PATH to the terminal
   --no-pacing            send as fast as possible instead of 1920 bytes a second
@@ -52,6 +54,7 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
   --journal FILE         write one line per parameter write: parameter, words, result
   --fault CODE@MS        trip with error CODE after MS milliseconds
   --help                 this text
+  --version              the version
 )";
 
 bool ToULong(const std::string& s, unsigned long& v) {
@@ -72,6 +75,15 @@ struct TTimed {
     std::uint16_t value;
     bool fault;
 };
+
+// An installed simulator reads the sample converter from its installed copy, the
+// file the user is pointed to for reading and copying; a built one (or an
+// installation without the file) uses the copy compiled in.
+std::string InstalledSample() {
+    const auto file = tvx::TAppPaths::FromEnvironment().InstalledDataFolder() / "sample-converter.tvs";
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
+}
 
 } // namespace
 
@@ -104,7 +116,13 @@ int main(int argc, char** argv) {
         std::string v;
         unsigned long n = 0;
         if (a == "--help" || a == "-h") {
-            std::cout << kHelp;
+            const std::string sample = InstalledSample();
+            std::string help = kHelp;
+            help.replace(help.find("@SAMPLE@"), 8, sample.empty() ? "built in" : sample);
+            std::cout << help;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "tarvolinex-sim " TVX_VERSION "\n";
             return 0;
         } else if (a == "--desc") {
             if (!value(descPath)) return fail("--desc needs a file");
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (descPath.empty()) descPath = InstalledSample();
     TSimDescription description;
     std::string error;
     const bool loaded = descPath.empty() ? ParseSimDescription(SampleConverterDescription(), description, error)

@@ -319,6 +319,8 @@ void TForm_Tarvolinex::CreateWindows() {
     connect(menuTerminalSizeSmall_, &QAction::triggered, terminalWindow_, &TForm_Terminal::SmallSizeClick);
     connect(menuMemoryClear_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryClearClick);
     terminalWindow_->SetMemoryFile(memoryFile_.get());
+    // The file dialogs start in the folder last used for their kind of file.
+    terminalWindow_->SetFolders(&settings_.Folders);
     connect(menuMemoryLoad_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryLoadClick);
     connect(menuMemorySave_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemorySaveClick);
     menuMemorySave_->setEnabled(terminalWindow_->MemorySaveEnabled());
@@ -335,10 +337,13 @@ void TForm_Tarvolinex::CreateWindows() {
     transferWindow_->SetTransfer(&session_->Transfer());
     session_->SetTransferView(transferWindow_);
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
+    paramSave_->SetFolders(&settings_.Folders);
     paramExport_ = new TForm_ParamExport(*messageDialog_, this);
     paramExport_->ApplySettings(settings_.Export);
+    paramExport_->SetFolders(&settings_.Folders);
     paramPrint_ = new TForm_ParamPrint(*messageDialog_, this);
     paramPrint_->ApplySettings(settings_.Print);
+    paramPrint_->SetFolders(&settings_.Folders);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
     paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
     parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
@@ -617,6 +622,7 @@ void TForm_Tarvolinex::ShowLogWindow(int tag) {
     }
     auto* window = new TForm_Log(tag, session_->Converter(), logStore_, *messageDialog_, *this, mdiArea_);
     window->SetSaveNameSource([this] { return AskLogFileName(true); });
+    window->SetFolders(&settings_.Folders);
     slot = window;
     (tag == TForm_Log::kEventTag ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(true);
     window->show();
@@ -636,11 +642,19 @@ void TForm_Tarvolinex::Menu_HideErrorLogClick() {
 }
 
 std::optional<QString> TForm_Tarvolinex::AskLogFileName(bool save) {
-    if (logFileName_) return logFileName_(save);
-    QFileDialog dialog(this);
-    ConfigureLogFileDialog(dialog, save);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    std::optional<QString> chosen;
+    if (logFileName_) {
+        chosen = logFileName_(save);
+    } else {
+        QFileDialog dialog(this);
+        ConfigureLogFileDialog(dialog, save);
+        if (const auto folder = settings_.Folders.StartFolder(folderkind::Log); !folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        chosen = dialog.selectedFiles().front();
+    }
+    if (chosen) settings_.Folders.Remember(folderkind::Log, chosen->toStdString());
+    return chosen;
 }
 
 void TForm_Tarvolinex::Menu_OpenLogFileClick() {
@@ -714,18 +728,24 @@ std::vector<TForm_ParamOpen*> TForm_Tarvolinex::ParamFileWindows() const {
 }
 
 std::optional<QString> TForm_Tarvolinex::AskParamFileName() {
-    if (paramFileName_) return paramFileName_();
-    QFileDialog dialog(this);
-    ConfigureParamOpenDialog(dialog);
-    if (!paramFolder_.isEmpty()) dialog.setDirectory(paramFolder_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    std::optional<QString> chosen;
+    if (paramFileName_) {
+        chosen = paramFileName_();
+    } else {
+        QFileDialog dialog(this);
+        ConfigureParamOpenDialog(dialog);
+        if (const auto folder = settings_.Folders.StartFolder(folderkind::Param); !folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        chosen = dialog.selectedFiles().front();
+    }
+    if (chosen) settings_.Folders.Remember(folderkind::Param, chosen->toStdString());
+    return chosen;
 }
 
 void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
     const auto chosen = AskParamFileName();
     if (!chosen || !QFileInfo::exists(*chosen)) return;
-    paramFolder_ = QFileInfo(*chosen).absolutePath();
     const std::string path = chosen->toStdString();
     for (TForm_ParamOpen* window : ParamFileWindows()) {
         if (window->Hint() != path) continue;

@@ -233,7 +233,6 @@ private:
     // Handed to the export and print dialogs between showings, so that they never hold a freed set.
     TFrequencyConverter emptyModel_;
     // The folder of the last parameter file opened in this run.
-    QString paramFolder_;
     QAction* menuShowEventLog_ = nullptr;
     QAction* menuHideEventLog_ = nullptr;
     QAction* menuShowErrorLog_ = nullptr;

@@ -55,11 +55,20 @@ TForm_ParamSave::TForm_ParamSave(IMessageDialog& messages, QWidget* parent)
 }
 
 std::optional<QString> TForm_ParamSave::AskFileName() {
-    if (fileNameSource_) return fileNameSource_();
-    QFileDialog dialog(parentWidget());
-    ConfigureParamSaveDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    std::optional<QString> chosen;
+    if (fileNameSource_) {
+        chosen = fileNameSource_();
+    } else {
+        QFileDialog dialog(parentWidget());
+        ConfigureParamSaveDialog(dialog);
+        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Param) : std::string();
+            !folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        chosen = dialog.selectedFiles().front();
+    }
+    if (chosen && folders_) folders_->Remember(folderkind::Param, chosen->toStdString());
+    return chosen;
 }
 
 void TForm_ParamSave::StartSave(const TFrequencyConverter& model) {

@@ -1,6 +1,7 @@
 #pragma once
 // The save of a parameter set: the save-file dialog's settings and the small
 // progress window shown while the file is written.
+#include "base/Settings.h"
 #include "files/ParamFile.h"
 
 #include <QDialog>
@@ -41,6 +42,9 @@ public:
     // Where StartSave gets the file name; the default shows the configured dialog.
     using TFileNameSource = std::function<std::optional<QString>()>;
     void SetFileNameSource(TFileNameSource source) { fileNameSource_ = std::move(source); }
+    // The settings' last folders: the dialog starts in the parameter files' one and
+    // a chosen name updates it. Without them the dialog starts where Qt puts it.
+    void SetFolders(TFolderSettings* folders) { folders_ = folders; }
 
     void SetRange(std::size_t maximum) override;
     void Advance(std::size_t words) override;
@@ -59,6 +63,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* label_ = nullptr;
     TFileNameSource fileNameSource_;
+    TFolderSettings* folders_ = nullptr;
     std::size_t written_ = 0;
     std::size_t maximum_ = 0;
 };

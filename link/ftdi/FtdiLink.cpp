@@ -3,7 +3,10 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <unistd.h>
 
 namespace tvx {
 
@@ -58,11 +61,25 @@ bool ToLineProperties(const TLineSettings& s, ftdi_bits_type& bits, ftdi_stopbit
     return true;
 }
 
+// libftdi1 opens the adapter through its node under /dev/bus/usb, which udev
+// gives to root alone unless a rule says otherwise.
+bool UsbNodeDenied(libusb_device* device) {
+    char node[64];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", unsigned{libusb_get_bus_number(device)},
+                  unsigned{libusb_get_device_address(device)});
+    return ::access(node, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 int ClampTimeout(std::uint32_t ms) {
     return ms > 60'000 ? 60'000 : static_cast<int>(ms);
 }
 
 } // namespace
+
+TLinkOpenResult FtdiOpenFailure(int status, bool nodeDenied) {
+    return TLinkOpenResult{
+        false, status, {}, status == kFtdiNoPermission || (status == kFtdiOpenFailed && nodeDenied)};
+}
 
 TFtdiLink::TFtdiLink(int deviceIndex) : index_(deviceIndex) {}
 
@@ -108,8 +125,12 @@ TLinkOpenResult TFtdiLink::Open(const TLineSettings& settings, const TLinkTimeou
     for (int i = 0; d && i < index_; ++i)
         d = d->next;
     int status = d ? ftdi_usb_open_dev(ctx_, d->dev) : kFtdiNoSuchDevice;
+    const bool nodeDenied = status == kFtdiOpenFailed && UsbNodeDenied(d->dev);
     ftdi_list_free(&devices);
-    if (status < 0) return fail(status);
+    if (status < 0) {
+        ReleaseLocked();
+        return FtdiOpenFailure(status, nodeDenied);
+    }
     open_ = true;
 
     if (settings.baud > static_cast<std::uint32_t>(INT32_MAX)) return fail(kFtdiBadLineSettings);

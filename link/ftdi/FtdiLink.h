@@ -17,6 +17,16 @@ inline constexpr int kFtdiNoContext = -1001;
 inline constexpr int kFtdiBadLineSettings = -1002;
 inline constexpr std::uint8_t kFtdiLatencyMs = 2;
 
+// libftdi1's statuses of ftdi_usb_open_dev that may mean missing permission: -4
+// when the USB device node could not be opened (for whatever reason), -8 when
+// the kernel driver could not be detached for lack of permission.
+inline constexpr int kFtdiOpenFailed = -4;
+inline constexpr int kFtdiNoPermission = -8;
+
+// A failed adapter open as the link reports it: `nodeDenied` tells whether this
+// user is refused the adapter's USB device node, which -4 alone does not say.
+TLinkOpenResult FtdiOpenFailure(int status, bool nodeDenied);
+
 class TFtdiLink final : public ISerialLink {
 public:
     // A negative index never opens.

@@ -125,6 +125,10 @@ std::string SerialOpenErrorLine(int err) {
     return {};
 }
 
+TLinkOpenResult SerialOpenFailure(int err) {
+    return TLinkOpenResult{false, err, SerialOpenErrorLine(err), err == EACCES || err == EPERM};
+}
+
 std::string SerialDevicePath(const std::string& portName) {
     if (portName.find('/') != std::string::npos) return portName;
     return "/dev/" + portName;
@@ -164,7 +168,7 @@ TLinkOpenResult TPosixSerialLink::Fail(int err) {
         ::close(fd_);
         fd_ = -1;
     }
-    return TLinkOpenResult{false, err, SerialOpenErrorLine(err)};
+    return SerialOpenFailure(err);
 }
 
 // The platform sizes the tty buffers itself; the queue sizes have nothing to set.

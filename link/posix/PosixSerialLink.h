@@ -12,6 +12,9 @@ namespace tvx {
 
 // The explanatory line for an errno of a failed open; empty when none fits.
 std::string SerialOpenErrorLine(int err);
+// A failed open as the link reports it for an errno: the error, its line, and
+// whether it was for lack of permission (EACCES, EPERM).
+TLinkOpenResult SerialOpenFailure(int err);
 std::string SerialDevicePath(const std::string& portName);
 // Baud rate as a termios speed; false for a rate the platform has no speed for.
 bool BaudToSpeed(std::uint32_t baud, speed_t& speed);

@@ -210,7 +210,11 @@ std::optional<QString> TForm_Log::AskSaveName() {
     if (saveName_) return saveName_();
     QFileDialog dialog(this);
     ConfigureLogFileDialog(dialog, true);
+    if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Log) : std::string();
+        !folder.empty())
+        dialog.setDirectory(QString::fromStdString(folder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (folders_) folders_->Remember(folderkind::Log, dialog.selectedFiles().front().toStdString());
     return dialog.selectedFiles().front();
 }
 

@@ -4,6 +4,7 @@
 // a log opened from a file, with its own converter model for the texts. What the
 // window lists comes from logs/LogStore.h; this class draws it and wires the buttons.
 #include "base/MessageDialog.h"
+#include "base/Settings.h"
 #include "logs/LogFile.h"
 #include "logs/LogStore.h"
 
@@ -73,6 +74,9 @@ public:
     // Where the save dialog's answer comes from; the default shows the dialog.
     using TFileNameSource = std::function<std::optional<QString>()>;
     void SetSaveNameSource(TFileNameSource source) { saveName_ = std::move(source); }
+    // The settings' last folders, for the window's own save dialog (used when no
+    // name source is set): it starts in the log files' folder and updates it.
+    void SetFolders(TFolderSettings* folders) { folders_ = folders; }
 
     // ---- operations ----
     // "Kiolvasás": refused with a message while the line is busy, else the buttons
@@ -120,6 +124,7 @@ private:
     ILogWindowHost& host_;
     std::string path_;
     TFileNameSource saveName_;
+    TFolderSettings* folders_ = nullptr;
 
     QWidget* client_ = nullptr;
     TLogGrid* grid_ = nullptr;

@@ -173,6 +173,7 @@ std::optional<TForm_ParamExport::TTarget> TForm_ParamExport::AskTarget() {
         const QFileInfo previous(lastPath_);
         proposed = previous.dir().filePath(previous.completeBaseName());
     }
+    const std::string folder = folders_ ? folders_->StartFolder(folderkind::Export) : std::string();
     std::optional<TTarget> target;
     if (targetSource_) {
         target = targetSource_(proposed);
@@ -184,6 +185,8 @@ std::optional<TForm_ParamExport::TTarget> TForm_ParamExport::AskTarget() {
         dialog.selectNameFilter(dialog.nameFilters().front());
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         if (!proposed.isEmpty()) dialog.selectFile(proposed);
+        else if (!folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
         // The typed name gets the chosen format's extension before the overwrite question.
         connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
             if (const auto format = ExportFormatOfFilter(filter)) dialog.setDefaultSuffix(ExportExtension(*format));
@@ -195,6 +198,7 @@ std::optional<TForm_ParamExport::TTarget> TForm_ParamExport::AskTarget() {
     }
     if (!target || target->path.isEmpty()) return std::nullopt;
     target->path = QString::fromStdString(WithExportExtension(target->path.toStdString(), target->format));
+    if (folders_) folders_->Remember(folderkind::Export, target->path.toStdString());
     return target;
 }
 

@@ -57,6 +57,9 @@ public:
     };
     using TTargetSource = std::function<std::optional<TTarget>(const QString& proposed)>;
     void SetTargetSource(TTargetSource source) { targetSource_ = std::move(source); }
+    // The settings' last folders: the first export of a run proposes the exports'
+    // folder, and every chosen file updates it.
+    void SetFolders(TFolderSettings* folders) { folders_ = folders; }
     // Runs inside the export between rows, as the event loop would (tests press "Mégse" here).
     void SetBetweenRows(std::function<void()> hook) { betweenRows_ = std::move(hook); }
 
@@ -92,6 +95,7 @@ private:
     TExportSettings settings_;
     TExportState state_;
     TTargetSource targetSource_;
+    TFolderSettings* folders_ = nullptr;
     std::function<void()> betweenRows_;
     QString lastPath_;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -271,6 +272,12 @@ void TForm_ParamPrint::ShowIdle() {
 
 std::unique_ptr<QPrinter> TForm_ParamPrint::RunSystemPrintDialog() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Only a print into a PDF file leaves a folder behind; the dialog then offers
+    // that kind of print again, in that folder.
+    if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Print) : std::string();
+        !folder.empty())
+        printer->setOutputFileName(
+            QDir(QString::fromStdString(folder)).filePath(QStringLiteral("parameterek.pdf")));
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(Utf8("Nyomtatás"));
     if (dialog.exec() != QDialog::Accepted) return nullptr;
@@ -289,6 +296,12 @@ void TForm_ParamPrint::Bt_PrintClick() {
     }
     std::unique_ptr<QPrinter> printer = printDialogRunner_ ? printDialogRunner_(this) : RunSystemPrintDialog();
     if (!printer) return;
+    if (folders_) {
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            folders_->Remember(folderkind::Print, printer->outputFileName().toStdString());
+        else
+            folders_->ByKind.erase(std::string(folderkind::Print));
+    }
 
     printer->setDocName(QString::fromUtf8(kPrintDocumentTitle));
     QPainter painter;

@@ -77,6 +77,9 @@ public:
     // the user cancels. Tests replace it.
     using TPrintDialogRunner = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
     void SetPrintDialogRunner(TPrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
+    // The settings' last folders: a print into a PDF file remembers its folder, and
+    // the system dialog then proposes a PDF file there.
+    void SetFolders(TFolderSettings* folders) { folders_ = folders; }
     // Whether a printer is installed; the default asks the system.
     void SetPrinterCheck(std::function<bool()> check) { printerCheck_ = std::move(check); }
     // Shows the print preview; the default runs it modally.
@@ -136,6 +139,7 @@ private:
     bool cancel_ = false;
 
     TPrintDialogRunner printDialogRunner_;
+    TFolderSettings* folders_ = nullptr;
     std::function<bool()> printerCheck_;
     std::function<void(QPrintPreviewDialog&)> previewRunner_;
 

@@ -216,11 +216,21 @@ void TForm_Terminal::SmallSizeClick() {
 }
 
 std::optional<QString> TForm_Terminal::AskMemoryFileName(bool save) {
-    if (fileNameSource_) return fileNameSource_(save);
-    QFileDialog dialog(window());
-    ConfigureMemoryFileDialog(dialog, save);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front();
+    std::optional<QString> chosen;
+    if (fileNameSource_) {
+        chosen = fileNameSource_(save);
+    } else {
+        QFileDialog dialog(window());
+        ConfigureMemoryFileDialog(dialog, save);
+        if (const auto folder = folders_ ? folders_->StartFolder(folderkind::Memory) : std::string();
+            !folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        chosen = dialog.selectedFiles().front();
+    }
+    if (chosen && !chosen->isEmpty() && folders_)
+        folders_->Remember(folderkind::Memory, chosen->toStdString());
+    return chosen;
 }
 
 void TForm_Terminal::MemoryLoadClick() {

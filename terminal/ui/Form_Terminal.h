@@ -53,6 +53,9 @@ public:
     // the default runs the configured file dialog. No name: the user cancelled.
     using TFileNameSource = std::function<std::optional<QString>(bool save)>;
     void SetFileNameSource(TFileNameSource source) { fileNameSource_ = std::move(source); }
+    // The settings' last folders: the memory dialogs start in the terminal memory
+    // files' folder and a chosen name updates it.
+    void SetFolders(TFolderSettings* folders) { folders_ = folders; }
     TTerminalState& State() { return state_; }
     QWidget* Client() const;
     QWidget* Panel(bool big) const;
@@ -99,6 +102,7 @@ private:
     bool big_ = false;
     TTerminalMemoryFile* memoryFile_ = nullptr;
     TFileNameSource fileNameSource_;
+    TFolderSettings* folders_ = nullptr;
     TTerminalClient* client_ = nullptr;
     // Index 0 small, 1 big.
     std::array<QWidget*, 2> panels_{};

@@ -38,6 +38,34 @@ TEST(AppPaths, InstalledCopyUsesThePerUserFolder) {
     EXPECT_EQ(paths.SettingsFile(), dir / "config" / "tarvolinex" / "tarvolinex.ini");
 }
 
+TEST(AppPaths, AnInstallationNeverWritesBesideItsPrograms) {
+    // A writable prefix the user owns (~/.local, /opt/x): the data folder beside
+    // bin marks the installation, whatever the permissions say.
+    struct TCase {
+        const char* name;
+        bool binWritable;
+        bool installedData;
+        bool beside;
+    } const cases[] = {
+        {"writable prefix with its data folder", true, true, false},
+        {"read-only prefix with its data folder", false, true, false},
+        {"a build folder's bin", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempFolder dir;
+        const auto bin = dir / "prefix" / "bin";
+        fs::create_directories(bin);
+        if (c.installedData) fs::create_directories(dir / "prefix" / "share" / "tarvolinex");
+        if (!c.binWritable) fs::permissions(bin, kReadExec);
+        const TAppPaths paths(bin / "tarvolinex", dir / "config");
+        EXPECT_EQ(paths.InstalledDataFolder(), dir / "prefix" / "share" / "tarvolinex");
+        EXPECT_EQ(paths.IsInstalled(), c.installedData);
+        EXPECT_EQ(paths.DataFolder(), c.beside ? bin : dir / "config" / "tarvolinex");
+        EXPECT_EQ(fs::exists(dir / "config"), !c.beside);
+    }
+}
+
 // Sets an environment variable for one scope and puts the old value back.
 class TEnvVar {
 public:

@@ -2,6 +2,7 @@
 // real display. Quits by itself after a few seconds.
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
+#include "link/PortThread.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +24,15 @@ int main(int argc, char** argv) {
         } else if (which == "long") {
             for (int i = 1; i <= 15; ++i) dialog.QueueLine("Árvíztűrő tükörfúrógép, sor " + std::to_string(i));
             dialog.Show(tvx::TIconKind::Warning, "Figyelem!", "Kiolvasás folyamatban!", tvx::btn::Ok | tvx::btn::SkipAll);
+        } else if (which == "denied" || which == "denied-usb") {
+            // A port the user may not open, as the port thread reports it.
+            const bool usb = which == "denied-usb";
+            if (!usb) dialog.QueueLine("Az eszköz nem nyitható meg");
+            for (const auto& line :
+                 tvx::AccessDeniedLines(usb ? tvx::TLinkKind::Usb : tvx::TLinkKind::Serial))
+                dialog.QueueLine(line);
+            dialog.Show(tvx::TIconKind::Error, "Hiba!", usb ? "USB port hiba!" : "Soros port hiba!",
+                        tvx::btn::Ok);
         } else if (which == "about") {
             frame.Menu_AboutClick();
         } else if (which == "question") {

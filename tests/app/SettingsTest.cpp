@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tvx {
 namespace {
@@ -261,6 +262,73 @@ TEST(Settings, SaveReplacesTheFileKeepingItsPermissions) {
     ASSERT_TRUE(SaveSettings(link.string(), s, "", messages));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(LoadSettings(file.string()).Tarvolinex.Width, 777);
+}
+
+TEST(SettingsFolders, LastFolderPerKindRoundTripsAndUnknownKindsStay) {
+    // An older file has no such section: nothing is remembered, nothing else changes.
+    EXPECT_TRUE(ParseSettings("[Tarvolinex]\nWidth=900\n").Folders.ByKind.empty());
+    EXPECT_EQ(SettingsText("", TSettings{}, ""), kDefaultText) << "no empty section for no folders";
+
+    // A later version's kind, names in another case, a repeated key and an empty value.
+    const std::string text = "[Folders]\nparam=/work/gep\nLog = /var/naplo \nScope=/later/kind\n"
+                             "PARAM=/second\nMemory=\n";
+    TSettings s = ParseSettings(text);
+    const std::map<std::string, std::string, TNameLess> read = {
+        {"param", "/work/gep"}, {"Log", "/var/naplo"}, {"Scope", "/later/kind"}};
+    EXPECT_EQ(s.Folders.ByKind, read);
+
+    TTempFolder dir;
+    s.Folders.Remember(folderkind::Param, (dir / "uj.par").string());
+    s.Folders.Remember(folderkind::Export, (dir / "sub" / "lista.html").string());
+    const std::string written = SettingsText(text, s, "");
+    EXPECT_NE(written.find("\n[Folders]\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("PARAM="), std::string::npos) << "one key per kind: " << written;
+    const TSettings back = ParseSettings(written);
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(back.Folders.ByKind.at("Param"), dir.Path().string());
+    EXPECT_EQ(back.Folders.ByKind.at("Export"), (dir / "sub").string());
+    EXPECT_EQ(back.Folders.ByKind.at("Scope"), "/later/kind");
+    EXPECT_EQ(back.Folders.ByKind.at("Log"), "/var/naplo");
+}
+
+TEST(SettingsFolders, DialogsStartOnlyInFoldersThatStillExist) {
+    TTempFolder dir;
+    fs::create_directory(dir / "par");
+    TTempFolder::Write(dir / "plain", "x");
+    TFolderSettings f;
+    f.ByKind = {{"Param", (dir / "par").string()},
+                {"Log", (dir / "gone").string()},
+                {"Memory", (dir / "plain").string()}};
+    EXPECT_EQ(f.StartFolder(folderkind::Param), (dir / "par").string());
+    EXPECT_EQ(f.StartFolder("param"), (dir / "par").string());
+    EXPECT_EQ(f.StartFolder(folderkind::Log), "") << "removed meanwhile";
+    EXPECT_EQ(f.StartFolder(folderkind::Memory), "") << "no folder";
+    EXPECT_EQ(f.StartFolder(folderkind::Print), "") << "never used";
+}
+
+TEST(SettingsFolders, WhatIsRememberedOfAChosenFile) {
+    const auto current = fs::current_path().string();
+    struct TCase {
+        const char* name;
+        std::string chosen;
+        std::string remembered; // empty: nothing
+    } const cases[] = {
+        {"a full path", "/data/gepek/a.par", "/data/gepek"},
+        {"a file in the root", "/a.par", "/"},
+        {"a relative name", "sub/a.par", current + "/sub"},
+        {"nothing chosen", "", ""},
+        {"a line break in the folder", "/data/x\ny/a.par", ""},
+        {"a blank at the folder's end", "/data/x /a.par", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFolderSettings f;
+        f.Remember(folderkind::Log, c.chosen);
+        if (c.remembered.empty())
+            EXPECT_TRUE(f.ByKind.empty());
+        else
+            EXPECT_EQ(f.ByKind.at("Log"), c.remembered);
+    }
 }
 
 TEST(IniDocument, EditsKeepTheRestOfTheFile) {

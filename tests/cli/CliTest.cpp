@@ -36,6 +36,12 @@ TEST(Cli, HelpListsEveryCommand) {
     const TRun r = Companion({"--help"});
     EXPECT_EQ(r.code, kExitOk);
     for (const auto& c : Commands()) EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.name;
+    EXPECT_NE(r.out.find("--version"), std::string::npos);
+
+    const TRun version = Companion({"--version"});
+    EXPECT_EQ(version.code, kExitOk);
+    EXPECT_EQ(version.out.rfind("tarvolinex-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(Companion({"--version", "extra"}).code, kExitUsage);
 }
 
 TEST(Cli, OptionsTakeValuesAndUnknownOnesAreRefused) {

@@ -2,12 +2,15 @@
 // closing, the line settings, writing, delivery of chunks to the main thread,
 // open failures through the message dialog, and shutdown.
 #include "link/PortThread.h"
+#include "link/ftdi/FtdiLink.h"
 #include "link/posix/PosixSerialLink.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 namespace tvx {
@@ -300,6 +303,10 @@ TEST_F(PortThreadTest, SecondPortThreadOnTheSameDeviceIsToldItIsInUse) {
 }
 
 TEST_F(PortThreadTest, LinkFailuresPickTheDialogByLinkKind) {
+    auto with = [](std::vector<std::string> first, const std::vector<std::string>& more) {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    };
     const struct {
         TLinkKind kind;
         TLinkOpenResult result;
@@ -309,6 +316,15 @@ TEST_F(PortThreadTest, LinkFailuresPickTheDialogByLinkKind) {
         {TLinkKind::Serial, {false, 99999, ""}, "Soros port hiba!", {}},
         {TLinkKind::Serial, {false, 5, "Hibás IO eszköz"}, "Soros port hiba!", {"Hibás IO eszköz"}},
         {TLinkKind::Usb, {false, -3, "ignored for USB"}, "USB port hiba!", {}},
+        // Refused for lack of permission, as the backends report it: the port's own
+        // line, then what to do about it.
+        {TLinkKind::Serial, SerialOpenFailure(EACCES), "Soros port hiba!",
+         with({"Az eszköz nem nyitható meg"}, AccessDeniedLines(TLinkKind::Serial))},
+        {TLinkKind::Serial, SerialOpenFailure(EPERM), "Soros port hiba!",
+         with({"Az eszköz nem nyitható meg"}, AccessDeniedLines(TLinkKind::Serial))},
+        {TLinkKind::Usb, FtdiOpenFailure(kFtdiOpenFailed, true), "USB port hiba!",
+         AccessDeniedLines(TLinkKind::Usb)},
+        {TLinkKind::Usb, FtdiOpenFailure(kFtdiOpenFailed, false), "USB port hiba!", {}},
     };
     auto script = UseFakeLink();
     port_->SetReportOpenErrors(true);
@@ -324,6 +340,39 @@ TEST_F(PortThreadTest, LinkFailuresPickTheDialogByLinkKind) {
         EXPECT_EQ(dialog_.Shown()[0].lines, c.lines);
     }
     EXPECT_EQ(script->namesOpened, std::vector<std::string>(std::size(cases), "SIM"));
+}
+
+TEST_F(PortThreadTest, TheCompanionPrintsTheSameAdviceOnItsConsole) {
+    // tarvolinex-cli shows messages as text on stderr.
+    std::ostringstream err;
+    TConsoleMessageDialog console(err);
+    TPortThread port(console, gate_);
+    auto script = std::make_shared<TFakeLinkScript>();
+    script->openResult = SerialOpenFailure(EACCES);
+    port.SetLinkFactory(
+        [script](const std::string& name) { return std::make_unique<TFakeLink>(script, name); });
+    port.SetReportOpenErrors(true);
+    port.SetPortName("ttyUSB0");
+    EXPECT_FALSE(port.Open());
+    EXPECT_EQ(err.str(), "Hiba! Soros port hiba!\n"
+                         "  Az eszköz nem nyitható meg\n"
+                         "  Nincs jogosultság a soros port használatához.\n"
+                         "  A felhasználónak a dialout csoport tagjának kell lennie:\n"
+                         "  sudo usermod -aG dialout $USER\n"
+                         "  majd ki kell jelentkezni, és újra be.\n");
+}
+
+TEST(AccessDenied, TheAdviceNamesTheGroupTheCommandAndTheLogin) {
+    for (const TLinkKind kind : {TLinkKind::Serial, TLinkKind::Usb}) {
+        const auto lines = AccessDeniedLines(kind);
+        std::string text;
+        for (const auto& line : lines)
+            text += line + "\n";
+        EXPECT_NE(text.find("dialout csoport"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nsudo usermod -aG dialout $USER\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("ki kell jelentkezni"), std::string::npos) << text;
+        EXPECT_EQ(text.find("60-tarvolinex-ftdi.rules") != std::string::npos, kind == TLinkKind::Usb) << text;
+    }
 }
 
 TEST_F(PortThreadTest, WriteCountIsEightBit) {

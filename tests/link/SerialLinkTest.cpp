@@ -78,6 +78,36 @@ TEST(SerialDevice, OpenErrorLines) {
     }
 }
 
+TEST(OpenFailure, LackOfPermissionIsToldApart) {
+    // The errnos a tty's open gives, and libftdi1's statuses, as the backends turn them into results.
+    const struct {
+        const char* name;
+        TLinkOpenResult result;
+        int osError;
+        const char* line;
+        bool denied;
+    } cases[] = {
+        {"EACCES", SerialOpenFailure(EACCES), EACCES, "Az eszköz nem nyitható meg", true},
+        {"EPERM", SerialOpenFailure(EPERM), EPERM, "Az eszköz nem nyitható meg", true},
+        {"EROFS", SerialOpenFailure(EROFS), EROFS, "Az eszköz nem nyitható meg", false},
+        {"ENOENT", SerialOpenFailure(ENOENT), ENOENT, "Nincs ilyen soros port", false},
+        {"EBUSY", SerialOpenFailure(EBUSY), EBUSY, "Más eszköz használja a soros portot", false},
+        {"usb node refused", FtdiOpenFailure(kFtdiOpenFailed, true), kFtdiOpenFailed, "", true},
+        {"usb open failed otherwise", FtdiOpenFailure(kFtdiOpenFailed, false), kFtdiOpenFailed, "", false},
+        {"usb driver not detachable for permission", FtdiOpenFailure(kFtdiNoPermission, false),
+         kFtdiNoPermission, "", true},
+        {"usb claim failed", FtdiOpenFailure(-5, true), -5, "", false},
+        {"usb no such device", FtdiOpenFailure(kFtdiNoSuchDevice, false), kFtdiNoSuchDevice, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.result.ok);
+        EXPECT_EQ(c.result.osError, c.osError);
+        EXPECT_EQ(c.result.line, c.line);
+        EXPECT_EQ(c.result.accessDenied, c.denied);
+    }
+}
+
 TEST(SerialDevice, BaudTableRoundTrips) {
     for (std::uint32_t baud : {1200u, 9600u, 19200u, 38400u, 57600u, 115200u, 921600u}) {
         speed_t speed{};

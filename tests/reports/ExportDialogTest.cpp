@@ -6,7 +6,9 @@
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,6 +154,36 @@ TEST_F(ExportDialog, AFileThatCannotBeCreatedIsReportedAndTheOptionsStayOpen) {
     EXPECT_EQ(messages_.Shown()[0].title, "gep.html");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(dialog_.CurrentSettings(), TExportSettings{}) << "choices are stored only after an export";
+}
+
+} // namespace
+} // namespace tvx
+
+namespace tvx {
+namespace {
+
+TEST_F(ExportDialog, TheFileDialogStartsInTheExportsLastFolderAndMovesIt) {
+    TFolderSettings folders;
+    std::filesystem::create_directory(dir_ / "exportok");
+    std::filesystem::create_directory(dir_ / "masik");
+    folders.ByKind["Export"] = (dir_ / "exportok").string();
+    dialog_.SetFolders(&folders);
+    QString openedIn;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files) return;
+        openedIn = files->directory().absolutePath();
+        files->selectFile(QString::fromStdString((dir_ / "masik" / "lista").string()));
+        static_cast<QDialog*>(files)->accept();
+    });
+    watch.start();
+    EXPECT_EQ(Run(), QDialog::Accepted);
+    watch.stop();
+    EXPECT_EQ(openedIn.toStdString(), (dir_ / "exportok").string());
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "masik" / "lista.txt"));
+    EXPECT_EQ(folders.ByKind.at("Export"), (dir_ / "masik").string());
 }
 
 } // namespace

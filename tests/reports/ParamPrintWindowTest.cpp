@@ -346,3 +346,48 @@ TEST_F(ParamPrintWindow, ThePreviewShowsThePagesOfThePrint) {
 
 } // namespace
 } // namespace tvx
+
+namespace tvx {
+namespace {
+
+TEST_F(ParamPrintWindow, APrintIntoAPdfFileRemembersItsFolderAndTheSystemDialogProposesIt) {
+    TFolderSettings folders;
+    dialog_.SetFolders(&folders);
+    const auto sub = folder_.Path() / "nyomtatas";
+    std::filesystem::create_directory(sub);
+    pdf_ = QString::fromStdString((sub / "lista.pdf").string());
+    dialog_.show();
+    QTest::mouseClick(dialog_.BtPrint(), Qt::LeftButton);
+    ASSERT_EQ(PdfPages(pdf_) > 0, true);
+    EXPECT_EQ(folders.ByKind.at("Print"), sub.string());
+
+    // The system's dialog then offers a PDF file in that folder; cancelled, it changes nothing.
+    dialog_.SetPrintDialogRunner({});
+    QString proposed;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* system = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!system || system == &dialog_) return;
+        if (auto* name = system->findChild<QLineEdit*>(QStringLiteral("filename"))) proposed = name->text();
+        system->reject();
+    });
+    watch.start();
+    dialog_.show();
+    QTest::mouseClick(dialog_.BtPrint(), Qt::LeftButton);
+    watch.stop();
+    EXPECT_EQ(proposed.toStdString(), (sub / "parameterek.pdf").string());
+    EXPECT_EQ(folders.ByKind.at("Print"), sub.string());
+
+    // A print on paper leaves no PDF folder: the next dialog starts at the printer.
+    dialog_.SetPrintDialogRunner([](QWidget*) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::NativeFormat);
+        return printer;
+    });
+    QTest::mouseClick(dialog_.BtPrint(), Qt::LeftButton);
+    EXPECT_EQ(folders.ByKind.count("Print"), 0u);
+}
+
+} // namespace
+} // namespace tvx

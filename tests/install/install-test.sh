@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# What a user gets from an installation, checked on a real one in a temporary
+# prefix:  install-test.sh BUILD_DIR SOURCE_DIR CASE
+#   programs   the installed programs run, find their installed files, and keep
+#              their files in the per-user folder, never beside themselves
+#   metadata   the desktop entry and the metainfo pass their validators (a missing
+#              validator skips its check)
+#   deb        the Debian package holds the programs, desktop entry, icons,
+#              metainfo, manual pages and udev rule
+set -euo pipefail
+build=$1
+source=$2
+case=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/tvx-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+skip=77
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+install_into() {
+  cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+}
+
+case "$case" in
+programs)
+  prefix=$work/prefix
+  install_into "$prefix"
+  for f in bin/tarvolinex bin/tarvolinex-cli bin/tarvolinex-sim share/tarvolinex/sample-converter.tvs \
+    share/applications/tarvolinex.desktop share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml \
+    share/icons/hicolor/scalable/apps/tarvolinex.svg share/icons/hicolor/48x48/apps/tarvolinex.png \
+    share/man/man1/tarvolinex.1 share/man/man1/tarvolinex-cli.1 share/man/man1/tarvolinex-sim.1 \
+    lib/udev/rules.d/60-tarvolinex-ftdi.rules; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+  done
+  export HOME=$work/home
+  unset XDG_CONFIG_HOME
+  mkdir -p "$HOME"
+  # Without a display: the platform "none" does not exist, so the answer must come
+  # before Qt starts.
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none "$prefix/bin/tarvolinex" --version) ||
+    fail "tarvolinex --version exited $?"
+  [[ "$version" =~ ^tarvolinex\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "tarvolinex --version printed '$version'"
+  "$prefix/bin/tarvolinex-cli" --help >"$work/help" || fail "tarvolinex-cli --help exited $?"
+  grep -q "identify --port PORT" "$work/help" || fail "tarvolinex-cli --help lists no commands"
+  # The installed simulator names, and reads, its installed sample converter.
+  "$prefix/bin/tarvolinex-sim" --help | grep -qF "$prefix/share/tarvolinex/sample-converter.tvs" ||
+    fail "tarvolinex-sim --help does not name the installed sample converter"
+  # The desktop program's settings and terminal memory go to the per-user folder
+  # although the prefix is writable; nothing lands beside the programs.
+  "$prefix/bin/tarvolinex-cli" identify --port SIM >"$work/identify" 2>&1 || { cat "$work/identify"; fail "identify exited"; }
+  # Leaks are the window tests' business; under the sanitizers Qt's own start-up would be counted here.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=offscreen TVX_BENCH_EXIT=first-paint \
+    "$prefix/bin/tarvolinex" >"$work/gui" 2>&1 ||
+    { cat "$work/gui"; fail "tarvolinex exited with an error"; }
+  for f in tarvolinex.ini Tarvolinex.mem; do
+    [ -f "$HOME/.config/tarvolinex/$f" ] || fail "$f not in the per-user folder"
+  done
+  extra=$(ls -A "$prefix/bin" | grep -vxE 'tarvolinex|tarvolinex-cli|tarvolinex-sim' || true)
+  [ -z "$extra" ] || fail "written beside the programs: $extra"
+  # A broken installed description is what the simulator reads, so it must refuse to start.
+  echo "this is no statement" >>"$prefix/share/tarvolinex/sample-converter.tvs"
+  if "$prefix/bin/tarvolinex-sim" >"$work/sim.out" 2>&1; then fail "tarvolinex-sim ran on a broken installed description"; fi
+  grep -q "sample-converter.tvs" "$work/sim.out" || { cat "$work/sim.out"; fail "the simulator's error names no file"; }
+  ;;
+metadata)
+  prefix=$work/prefix
+  install_into "$prefix"
+  checked=0
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/tarvolinex.desktop" || fail "desktop-file-validate"
+    grep -q '^Name\[hu\]=\|^Comment\[hu\]=' "$prefix/share/applications/tarvolinex.desktop" || fail "no Hungarian name or comment"
+    grep -q '^Categories=.*Engineering;.*Electronics;' "$prefix/share/applications/tarvolinex.desktop" || fail "categories"
+    checked=1
+  fi
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml" || fail "appstreamcli validate"
+    checked=1
+  fi
+  if command -v man >/dev/null && command -v groff >/dev/null; then
+    for page in tarvolinex tarvolinex-cli tarvolinex-sim; do
+      out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page"
+      [ -z "$out" ] || fail "man $page: $out"
+    done
+  fi
+  [ $checked -eq 1 ] || { echo "no validator installed"; exit $skip; }
+  ;;
+deb)
+  command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev missing"; exit $skip; }
+  # The programs are built before the tests run; cpack installs and packs them.
+  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+  deb=$(ls "$work"/deb/tarvolinex_*.deb)
+  dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
+  for f in ./usr/bin/tarvolinex ./usr/bin/tarvolinex-cli ./usr/bin/tarvolinex-sim \
+    ./usr/share/tarvolinex/sample-converter.tvs ./usr/share/applications/tarvolinex.desktop \
+    ./usr/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/tarvolinex.svg ./usr/share/icons/hicolor/256x256/apps/tarvolinex.png \
+    ./usr/share/man/man1/tarvolinex.1 ./usr/share/man/man1/tarvolinex-cli.1 ./usr/share/man/man1/tarvolinex-sim.1 \
+    ./usr/lib/udev/rules.d/60-tarvolinex-ftdi.rules; do
+    grep -qxF "$f" "$work/contents" || fail "not in the package: $f"
+  done
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for p in qt6-translations-l10n libqt6widgets6 libftdi1-2; do
+    [[ "$depends" == *"$p"* ]] || fail "Depends lacks $p: $depends"
+  done
+  ;;
+*)
+  echo "unknown case $case"
+  exit 2
+  ;;
+esac
+exit $failed
