@@ -7,6 +7,38 @@
 
 namespace tvx::linetest {
 
+TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count) {
+    TWords out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = sim.ExtendedWord(from + i);
+    return out;
+}
+
+long FirstRamDifference(const TWords& got, const TConverterSim& sim) {
+    if (got.size() != 1024) return 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto p = sim.Description().params.find(static_cast<std::uint16_t>(i));
+        if (p != sim.Description().params.end() && !p->second.live.empty()) continue;
+        if (got[i] != sim.RamWord(i)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const TSimDescription& description,
+                                           std::size_t most) {
+    std::vector<std::uint16_t> out;
+    for (const auto& [index, p] : description.params) {
+        if (index >= c.ParamTable.size()) continue;
+        const TMenuEntry& e = c.MenuTable.at(c.ParamTable.at(index).MenuIndex);
+        if (p.format > 2 || !p.live.empty() || p.level > 0 || p.runLock || index == 16 || index == 17 ||
+            !e.Has(TMenuFlag::Transferable) || e.HasAccess(TAccessFlag::SingleOnly) ||
+            e.HasAccess(TAccessFlag::RereadAfterTransfer) || p.max <= p.min)
+            continue;
+        out.push_back(index);
+        if (out.size() == most) break;
+    }
+    return out;
+}
+
 THarnessOptions DrawOptions(std::uint64_t seed) {
     TSimRandom r(seed * 7919u + 17u);
     THarnessOptions o;

@@ -9,10 +9,12 @@
 #include "tests/readout/ReadoutTestSupport.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvx::linetest {
 
@@ -29,6 +31,16 @@ struct THarnessOptions {
 THarnessOptions DrawOptions(std::uint64_t seed);
 // The options in words, for a failing run's trace.
 std::string Describe(const THarnessOptions& options);
+
+// The converter's extended words [from, from + count).
+TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count);
+// The RAM words a readout took, against the converter's, apart from the values the
+// running drive keeps changing. Returns the first difference, or -1.
+long FirstRamDifference(const TWords& got, const TConverterSim& sim);
+// Parameters of `description` any access level may write at a standing converter,
+// one at a time or in a set; at most `most`.
+std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const TSimDescription& description,
+                                           std::size_t most = SIZE_MAX);
 
 class TLineHarness {
 public:

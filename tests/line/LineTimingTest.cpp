@@ -10,6 +10,8 @@ namespace tvx {
 namespace {
 
 using linetest::Describe;
+using linetest::ExtendedSlice;
+using linetest::FirstRamDifference;
 using linetest::DrawOptions;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
@@ -19,24 +21,6 @@ using test::TTempFolder;
 constexpr int kSeeds = 200;
 constexpr int kBatches = 10;
 
-
-TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count) {
-    TWords out(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = sim.ExtendedWord(from + i);
-    return out;
-}
-
-// The RAM words the readout took, against the converter's, apart from the values
-// the running drive keeps changing. Returns the first difference, or -1.
-long FirstRamDifference(const TWords& got, const TConverterSim& sim) {
-    if (got.size() != 1024) return 0;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const auto p = sim.Description().params.find(static_cast<std::uint16_t>(i));
-        if (p != sim.Description().params.end() && !p->second.live.empty()) continue;
-        if (got[i] != sim.RamWord(i)) return static_cast<long>(i);
-    }
-    return -1;
-}
 
 class LineTiming : public ::testing::TestWithParam<int> {
 protected:

@@ -12,6 +12,7 @@ namespace {
 
 using linetest::Describe;
 using linetest::DrawOptions;
+using linetest::PlainParameters;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
 using readouttest::Sample;
@@ -22,20 +23,6 @@ constexpr int kBatches = 5;
 
 std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
 
-// Parameters any access level may write at a standing converter, one at a time or in a set.
-std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, std::size_t most) {
-    std::vector<std::uint16_t> out;
-    for (const auto& [index, p] : Sample().params) {
-        const TMenuEntry& e = c.MenuTable.at(MenuOf(c, index));
-        if (p.format > 2 || !p.live.empty() || p.level > 0 || p.runLock || index == 16 || index == 17 ||
-            !e.Has(TMenuFlag::Transferable) || e.HasAccess(TAccessFlag::SingleOnly) ||
-            e.HasAccess(TAccessFlag::RereadAfterTransfer) || p.max <= p.min)
-            continue;
-        out.push_back(index);
-        if (out.size() == most) break;
-    }
-    return out;
-}
 
 
 class TransferTiming : public ::testing::TestWithParam<int> {
@@ -65,7 +52,7 @@ TEST_P(TransferTiming, SetDownloadAndReadbackAreExact) {
     ForEachSeed([](TLineHarness& line, int seed) {
         auto& c = line.rig.converter;
         line.sim->Faults().busyOnceEvery = seed % 3 == 0;
-        const auto params = PlainParameters(c, 12);
+        const auto params = PlainParameters(c, Sample(), 12);
         ASSERT_EQ(params.size(), 12u);
         for (const auto p : params) {
             const auto& d = Sample().params.at(p);
@@ -95,7 +82,7 @@ TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
     // an accepted one.
     ForEachSeed([](TLineHarness& line, int) {
         auto& c = line.rig.converter;
-        const std::uint16_t p = PlainParameters(c, 1).at(0);
+        const std::uint16_t p = PlainParameters(c, Sample(), 1).at(0);
         const auto& d = Sample().params.at(p);
         const std::uint16_t menu = MenuOf(c, p);
         struct TTry {

@@ -24,6 +24,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace tvx {
 namespace {
 
+using linetest::ExtendedSlice;
+using linetest::FirstRamDifference;
+using linetest::PlainParameters;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
 using readouttest::Sample;
@@ -68,39 +71,6 @@ TSimDescription OtherTables() {
         p.defaultValue = std::clamp<std::uint16_t>(p.defaultValue, p.min, p.max);
     }
     return d;
-}
-
-// Parameters the download can write at any access level, in a set.
-std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const TSimDescription& d) {
-    std::vector<std::uint16_t> out;
-    for (const auto& [index, p] : d.params) {
-        if (index >= c.ParamTable.size()) continue;
-        const TMenuEntry& e = c.MenuTable.at(c.ParamTable.at(index).MenuIndex);
-        if (p.format > 2 || !p.live.empty() || p.level > 0 || p.runLock || index == 16 || index == 17 ||
-            !e.Has(TMenuFlag::Transferable) || e.HasAccess(TAccessFlag::SingleOnly) ||
-            e.HasAccess(TAccessFlag::RereadAfterTransfer) || p.max <= p.min)
-            continue;
-        out.push_back(index);
-    }
-    return out;
-}
-
-// The first RAM word the model holds that is not the converter's (live values
-// apart), or -1.
-long FirstRamDifference(const TWords& got, const TConverterSim& sim) {
-    if (got.size() != 1024) return 0;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const auto p = sim.Description().params.find(static_cast<std::uint16_t>(i));
-        if (p != sim.Description().params.end() && !p->second.live.empty()) continue;
-        if (got[i] != sim.RamWord(i)) return static_cast<long>(i);
-    }
-    return -1;
-}
-
-TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count) {
-    TWords out(count);
-    for (std::size_t i = 0; i < count; ++i) out[i] = sim.ExtendedWord(from + i);
-    return out;
 }
 
 class LineSoak : public ::testing::Test {
