@@ -772,6 +772,12 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
     connect(window, &TForm_ParamOpen::Closed, this,
             [this, window](const QString& closedPath) { ParamFileWindowClosing(window, closedPath); });
     window->show();
+    // The area's own placement may put a new window below what the frame shows
+    // (the area has no scroll bars): moved up and left until it is all in view.
+    const QSize area = mdiArea_->viewport()->size();
+    const QRect placed = window->geometry();
+    window->move(std::clamp(placed.x(), 0, std::max(0, area.width() - placed.width())),
+                 std::clamp(placed.y(), 0, std::max(0, area.height() - placed.height())));
     mdiArea_->setActiveSubWindow(window);
 }
 

@@ -333,6 +333,12 @@ TEST(FrameWindow, OneParameterFileWindowPerPathWithItsEntryInTheParameterMenu) {
     frame.findChild<QAction*>("Menu_OpenParameter")->trigger(); // the file menu's command
     ASSERT_EQ(windows(), 2);
     EXPECT_EQ(entries(), (QStringList{first, second}));
+    // Each new window is wholly in view, whatever the area's own placement chose.
+    const QRect area = frame.MdiArea()->viewport()->rect();
+    for (const auto* window : frame.findChildren<TForm_ParamOpen*>()) {
+        ASSERT_LE(window->height(), area.height());
+        EXPECT_TRUE(area.contains(window->geometry())) << window->geometry().y() << " in " << area.height();
+    }
     EXPECT_EQ(frame.ParametersMenu()->actions().back()->text(), "b.par");
 
     // Opening the first path again brings its window forward instead of making another.
