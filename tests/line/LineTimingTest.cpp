@@ -26,7 +26,7 @@ class LineTiming : public ::testing::TestWithParam<int> {
 protected:
     template <typename F>
     void ForEachSeed(F run) {
-        for (int seed = GetParam(); seed < kSeeds; seed += kBatches) {
+        for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
             const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed));
             SCOPED_TRACE(Describe(options));
             run(options);

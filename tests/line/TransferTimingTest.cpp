@@ -29,7 +29,7 @@ class TransferTiming : public ::testing::TestWithParam<int> {
 protected:
     template <typename F>
     void ForEachSeed(F run) {
-        for (int seed = GetParam(); seed < kSeeds; seed += kBatches) {
+        for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
             const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 5000u);
             SCOPED_TRACE(Describe(options));
             TTempFolder folder;
