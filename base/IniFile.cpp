@@ -68,7 +68,9 @@ std::string OneLine(std::string_view value) {
 
 TIniDocument TIniDocument::Parse(std::string_view text) {
     TIniDocument doc;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // Every mark goes: an editor may add one to a file that has one, and a mark kept
+    // would hide the header behind it until the rewrite dropped the first of them.
+    while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     doc.sections_.push_back(TSection{});
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -343,5 +343,11 @@ TEST(IniDocument, EditsKeepTheRestOfTheFile) {
     EXPECT_EQ(doc.Text(), "top=1\n\n[B]\ny=5\nz=6\n\n[C]\nw=7\n");
 }
 
+TEST(IniDocument, ByteOrderMarksAtTheStartAreAllDropped) {
+    const TIniDocument doc = TIniDocument::Parse("\xEF\xBB\xBF\xEF\xBB\xBF[Folders]\nLog=/var/naplo\n");
+    EXPECT_EQ(doc.Value("Folders", "Log"), "/var/naplo");
+    EXPECT_EQ(doc.Text(), "[Folders]\nLog=/var/naplo\n") << "read back, the text means the same";
+}
+
 } // namespace
 } // namespace tvx
