@@ -4,6 +4,7 @@
 // is measured on the line itself; the rest runs in this process or starts the
 // desktop program. Every case runs several times; the table shows the median and
 // the spread (min-max). Nothing here is asserted: the figures are for people.
+#include "bench/BenchSimulator.h"
 #include "base/AppPaths.h"
 #include "base/MessageDialog.h"
 #include "base/Settings.h"
@@ -17,6 +18,8 @@
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
+#include "sim/model/SimModel.h"
+
 
 #include <algorithm>
 #include <atomic>
@@ -133,31 +136,12 @@ void PrintTable(const std::vector<TRow>& rows) {
         line(cells(r));
 }
 
-// ------------------------------------------------------------------ the simulator and the relay
+// ------------------------------------------------------------------ the relay
 
 // A child's chatter on stderr would break up the table's progress lines.
 void Quiet() {
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 2);
-}
-
-pid_t StartSimulator(const std::string& link) {
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        Quiet();
-        ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {}
-    ::close(out[0]);
-    return pid;
 }
 
 bool MakeRaw(int fd) {
@@ -464,7 +448,7 @@ std::size_t ChangeWholeSet(TFrequencyConverter& c) {
 constexpr double kTurnSeconds = (2.0 * 29 + 5 + 2.0 * 8 + 5) / kSimLineBytesPerSecond + 0.002;
 
 void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigures& out) {
-    const pid_t sim = StartSimulator((dir / "zym").string());
+    const pid_t sim = bench::StartSimulator((dir / "zym").string());
     TRelay relay;
     if (sim <= 0 || !relay.Start((dir / "zym").string())) {
         std::cerr << "bench: the simulator did not start\n";
@@ -562,11 +546,7 @@ std::string LargeConverterDescription(std::size_t count, std::uint16_t below) {
     std::set<std::uint16_t> used;
     std::size_t have = 0;
     TFrequencyConverter m;
-    m.SetDirectory(image.directory);
-    m.Identity.Store(image.identity);
-    m.TableImage = image.tableArea;
-    m.RamImage = image.ram;
-    m.Build();
+    LoadConverterImage(image, m);
     for (std::size_t i = 0; i < m.LineCount(); ++i)
         if (!m.MenuTable[i].Has(TMenuFlag::Heading)) {
             used.insert(m.MenuTable[i].ParamIndex());
@@ -627,14 +607,6 @@ bool BuildImage(std::size_t count, std::uint16_t below, TConverterImage& image) 
     return false;
 }
 
-void FillModel(TFrequencyConverter& m, const TConverterImage& image) {
-    m.SetDirectory(image.directory);
-    m.Identity.Store(image.identity);
-    m.TableImage = image.tableArea;
-    m.RamImage = image.ram;
-    m.Build();
-}
-
 void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
     TConverterImage image;
     // A parameter file holds parameter numbers below 672 only (the user macros' bit
@@ -653,7 +625,7 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
     }
     std::size_t k = 0;
     out.build = Time(runs, [&] {
-        FillModel(*models[k], image);
+        LoadConverterImage(image, *models[k]);
         grids[k++]->BuildRows(0);
     });
     TFrequencyConverter& model = *models.front();
@@ -661,7 +633,7 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
     out.rows = grids.front()->RowCount();
 
     TFrequencyConverter fileModel;
-    FillModel(fileModel, fileImage);
+    LoadConverterImage(fileImage, fileModel);
     out.fileParams = ParameterLines(fileModel);
     TScriptedMessageDialog messages;
     const std::string par = (dir / "set.par").string();
@@ -758,7 +730,7 @@ void RunDesktopCases(const fs::path& dir, int runs, TDesktopFigures& out) {
     fs::create_directories(folder);
     // A copy of its own: the program keeps its settings and table cache beside itself.
     fs::copy_file(TVX_DESKTOP_PROGRAM, folder / "tarvolinex", fs::copy_options::overwrite_existing);
-    const pid_t sim = StartSimulator((dir / "zym-desktop").string());
+    const pid_t sim = bench::StartSimulator((dir / "zym-desktop").string());
     TRelay relay;
     if (sim <= 0 || !relay.Start((dir / "zym-desktop").string())) {
         out.ok = false;

@@ -2,6 +2,8 @@
 // every parameter that a standing converter accepts gets a new value and the changed
 // set is downloaded. Prints parameters per second against the simulator's own
 // limit: one request per PC turn, its echo in the next display frame.
+#include "bench/BenchSimulator.h"
+
 #include "base/AppPaths.h"
 #include "cli/CliSession.h"
 #include "model/FrequencyConverter.h"
@@ -25,24 +27,6 @@ namespace {
 // PC's request of 8, both nibble-coded at 1920 bytes a second, and the 2 ms turnaround.
 constexpr double kTurnSeconds = (2.0 * 29 + 5 + 2.0 * 8 + 5) / kSimLineBytesPerSecond + 0.002;
 
-pid_t StartSimulator(const std::string& link) {
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {}
-    ::close(out[0]);
-    return pid;
-}
-
 } // namespace
 
 int main() {
@@ -50,7 +34,7 @@ int main() {
     std::filesystem::create_directories(dir);
     SetAppPaths(TAppPaths(dir / "tarvolinex", dir / "config"));
     const std::string link = (dir / "zym").string();
-    const pid_t sim = StartSimulator(link);
+    const pid_t sim = bench::StartSimulator(link);
     int rc = 1;
     {
         std::ostringstream quiet;

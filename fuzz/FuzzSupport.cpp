@@ -2,8 +2,7 @@
 
 #include "protocol/ValueConversions.h"
 #include "sim/SampleConverter.h"
-#include "sim/SimDescription.h"
-#include "sim/SimImage.h"
+#include "sim/model/SimModel.h"
 
 #include <cstdio>
 #include <fstream>
@@ -40,19 +39,9 @@ void Try(F&& f) {
 
 const TFrequencyConverter& SampleModel() {
     static const TFrequencyConverter model = [] {
-        TSimDescription description;
-        TConverterImage image;
-        std::string error;
-        if (!ParseSimDescription(SampleConverterDescription(), description, error) ||
-            !BuildConverterImage(description, 1, image, error))
-            throw std::runtime_error("sample converter: " + error);
         TFrequencyConverter m;
-        m.SetDirectory(image.directory);
-        m.Identity.Store(image.identity);
-        m.TableImage = image.tableArea;
-        m.RamImage = image.ram;
-        m.Build();
-        if (m.MenuCount == 0) throw std::runtime_error("sample converter: no menu lines");
+        const std::string error = BuildModelFromDescription(SampleConverterDescription(), m);
+        if (!error.empty()) throw std::runtime_error("sample converter: " + error);
         return m;
     }();
     return model;

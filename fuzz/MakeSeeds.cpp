@@ -12,13 +12,16 @@
 #include "sim/ConverterSim.h"
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
+#include "sim/model/SimModel.h"
 #include "terminal/TerminalMemoryFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace tvx;
@@ -44,11 +47,86 @@ void PutWords(TBytes& out, const TWords& words) {
     for (const auto w : words) PutWord(out, w);
 }
 
+// The sample converter cut down to one parameter of each value format and selector
+// group under the headings above it, and the log menus. The parameters the
+// converter line's fixed rules name follow as plain lines of a main menu of their
+// own where the cut dropped them. A run over its tables takes a fraction of the
+// sample's time, so a fuzzer gets that many more runs through the same code.
+std::string SmallConverterDescription() {
+    const std::vector<std::string> fixed{"16",  "17",  "111", "114", "116", "117", "118", "166",
+                                         "335", "357", "560", "561", "562", "565", "566", "571",
+                                         "574", "576", "581", "605", "607", "609"};
+    const std::regex kindKey(R"(\b(fmt|group)=\d+)");
+    std::istringstream in{std::string(SampleConverterDescription())};
+    std::vector<std::string> lines;
+    std::vector<std::string> keptCodes;
+    std::set<std::string> keptParams;
+    std::set<std::string> kinds;
+    std::string section;
+    bool inRepeat = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind('[', 0) == 0) section = line.substr(0, line.find(']') + 1);
+        // Repeated blocks go whole: their lines are templates of kinds seen elsewhere.
+        if (line.rfind("repeat ", 0) == 0) inRepeat = true;
+        if (inRepeat) {
+            if (line == "end") inRepeat = false;
+            continue;
+        }
+        const bool statement = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+        if ((section == "[macros]" || section == "[values]") && statement) continue;
+        if (section == "[memories]" && statement) line = std::regex_replace(line, std::regex(R"(\s+\d+=\S+)"), "");
+        if (section == "[menu]" && statement) {
+            std::istringstream fields(line);
+            std::string code, param;
+            fields >> code >> param;
+            if (param != "-") {
+                std::smatch kind;
+                const std::string key = std::regex_search(line, kind, kindKey) ? kind.str() : "plain";
+                const bool isFixed = std::find(fixed.begin(), fixed.end(), param) != fixed.end();
+                if (!kinds.insert(key).second && !isFixed) continue;
+                keptCodes.push_back(code);
+                keptParams.insert(param);
+            }
+        }
+        lines.push_back(line);
+    }
+    std::ostringstream block;
+    block << "14 - \"Rögzített\"\n";
+    int placed = 0;
+    for (const auto& p : fixed) {
+        if (keptParams.count(p)) continue;
+        const int sub = placed / 7 + 1, item = placed % 7 + 1;
+        if (item == 1) block << "14-" << sub << " - \"Csoport " << sub << "\"\n";
+        block << "14-" << sub << "-" << item << " " << p << " fmt=0 min=0 max=65535 def=0 \"Param " << p << "\"\n";
+        ++placed;
+    }
+    // Headings stay when a kept line lies below them; the log menus stay as they are.
+    std::string out;
+    section.clear();
+    for (const auto& line : lines) {
+        if (line.rfind('[', 0) == 0) {
+            if (section == "[menu]") out += block.str() + "\n";
+            section = line.substr(0, line.find(']') + 1);
+        }
+        if (section == "[menu]" && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            std::istringstream fields(line);
+            std::string code, param;
+            fields >> code >> param;
+            const bool needed = param != "-" || code == "12" || code == "13" ||
+                                std::any_of(keptCodes.begin(), keptCodes.end(),
+                                            [&](const std::string& k) { return k.rfind(code + "-", 0) == 0; });
+            if (!needed) continue;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 // A session with the emulated converter, recorded as the line target's script.
-TBytes RecordSession(const std::vector<std::uint8_t>& actions, std::uint64_t maxMs) {
+TBytes RecordSession(std::string_view descriptionText, const std::vector<std::uint8_t>& actions, std::uint64_t maxMs) {
     TSimDescription description;
     std::string error;
-    if (!ParseSimDescription(SampleConverterDescription(), description, error)) throw std::runtime_error(error);
+    if (!ParseSimDescription(descriptionText, description, error)) throw std::runtime_error(error);
     TSimOptions options;
     options.paced = false;
     TBytes fromSim;
@@ -86,16 +164,16 @@ TBytes RecordSession(const std::vector<std::uint8_t>& actions, std::uint64_t max
     return script;
 }
 
-void LineSeeds() {
-    Put("line", "tables", RecordSession({}, 60000));
-    Put("line", "memories", RecordSession({0}, 90000));
-    Put("line", "logs", RecordSession({1, 2}, 90000));
-    Put("line", "download", RecordSession({3}, 120000));
-    Put("line", "readout-set", RecordSession({4}, 120000));
-    Put("line", "stopped", RecordSession({7, 5}, 120000));
+void LineSeeds(std::string_view description, const std::string& prefix) {
+    Put("line", prefix + "tables", RecordSession(description, {}, 60000));
+    Put("line", prefix + "memories", RecordSession(description, {0}, 90000));
+    Put("line", prefix + "logs", RecordSession(description, {1, 2}, 90000));
+    Put("line", prefix + "download", RecordSession(description, {3}, 120000));
+    Put("line", prefix + "readout-set", RecordSession(description, {4}, 120000));
+    Put("line", prefix + "stopped", RecordSession(description, {7, 5}, 120000));
 }
 
-void ModelSeeds(const TFrequencyConverter& m) {
+void ModelSeeds(const TFrequencyConverter& m, const std::string& name) {
     TBytes out;
     PutWords(out, m.DirectoryWords);
     PutWord(out, static_cast<std::uint16_t>(m.Identity.Words.size()));
@@ -103,7 +181,7 @@ void ModelSeeds(const TFrequencyConverter& m) {
     PutWord(out, static_cast<std::uint16_t>(m.TableImage.size() / 2));
     PutWords(out, m.TableImage);
     PutWords(out, m.RamImage);
-    Put("model", "sample", out);
+    Put("model", name, out);
 }
 
 void FileSeeds(const TFrequencyConverter& m) {
@@ -177,9 +255,26 @@ int main(int argc, char** argv) {
     }
     gRoot = argv[1];
     TFrequencyConverter model = fuzz::SampleModel();
-    LineSeeds();
-    ModelSeeds(model);
+    LineSeeds(SampleConverterDescription(), "");
+    ModelSeeds(model, "sample");
     FileSeeds(model);
     EntrySeeds(model);
+
+    // The same surfaces again from the small converter, for speed (see above).
+    const std::string small = SmallConverterDescription();
+    TFrequencyConverter smallModel;
+    const std::string error = BuildModelFromDescription(small, smallModel);
+    if (!error.empty()) {
+        std::cerr << "the small converter does not build: " << error << '\n';
+        return 1;
+    }
+    LineSeeds(small, "small-");
+    ModelSeeds(smallModel, "small");
+    TParamFileImage image;
+    if (!BuildParamFileImage(smallModel, image)) throw std::runtime_error("parameter file image");
+    Put("paramfile", "small.par", ParamFileBytes(image));
+    Put("datacache", "small.dat", CacheFileBytes(smallModel));
+    std::cout << "small converter: " << smallModel.LineCount() << " menu lines, " << smallModel.ParamTable.size()
+              << " parameter entries (sample: " << model.LineCount() << ", " << model.ParamTable.size() << ")\n";
     return 0;
 }

@@ -21,7 +21,7 @@ const std::map<std::string, int> kRows{
     {"base", 0},
     {"protocol", 1},
     {"model", 2},     {"terminal", 2}, {"sim", 2},      {"link", 2},
-    {"link/sim", 3},  {"line", 3},
+    {"link/sim", 3},  {"sim/model", 3}, {"line", 3},
     {"params", 4},    {"files", 4},    {"logs", 4},
     {"app/core", 5},  {"reports", 5},
     {"model/ui", 6},  {"terminal/ui", 6}, {"line/ui", 6}, {"params/ui", 6}, {"files/ui", 6}, {"logs/ui", 6},

@@ -1,26 +1,14 @@
 #include "tests/support/SampleModel.h"
 
 #include "sim/SampleConverter.h"
-#include "sim/SimDescription.h"
-#include "sim/SimImage.h"
+#include "sim/model/SimModel.h"
 
 #include <stdexcept>
 
 namespace tvx::testing {
 
 std::string BuildSampleModel(TFrequencyConverter& model) {
-    TSimDescription description;
-    TConverterImage image;
-    std::string error;
-    if (!ParseSimDescription(SampleConverterDescription(), description, error)) return error;
-    if (!BuildConverterImage(description, 1, image, error)) return error;
-    model.SetDirectory(image.directory);
-    model.Identity.Store(image.identity);
-    model.TableImage = image.tableArea;
-    model.RamImage = image.ram;
-    model.Build();
-    if (model.MenuCount == 0) return "the sample converter gave no menu lines";
-    return {};
+    return BuildModelFromDescription(SampleConverterDescription(), model);
 }
 
 std::string Trimmed(std::string text) {
