@@ -15,10 +15,12 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer ($(date +%T))"
 # The window demos are looked at, not run by the tests: the normal build has them.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVX_SANITIZE=ON -DTVX_BUILD_BENCH=OFF -DTVX_BUILD_DEMOS=OFF >/dev/null
+# Line tables (-g1) are all a sanitizer's report needs, and they compile faster.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTVX_SANITIZE=ON \
+  -DTVX_BUILD_BENCH=OFF -DTVX_BUILD_DEMOS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-echo "== Fuzz targets, 10 seconds each ($(date +%T))"
-scripts/fuzz.sh 10
+echo "== Fuzz targets, 20 seconds each ($(date +%T))"
+scripts/fuzz.sh 20
