@@ -225,10 +225,17 @@ std::string TFrequencyConverter::MenuCodeText(std::uint16_t code) {
     const unsigned sub = (code >> 7) & 0x1F;
     const unsigned group = (code >> 3) & 0x0F;
     const unsigned item = code & 0x07;
-    if (sub != 0) text += "-" + std::to_string(sub);
-    if (group != 0) text = " " + text + "-" + std::to_string(group);
-    if (item != 0) text = " " + text + "-" + std::to_string(item);
-    return text;
+    // Appended piece by piece: GCC 12 at -O3 takes `"-" + std::to_string(n)` for an
+    // overlapping copy.
+    for (const unsigned part : {sub, group, item}) {
+        if (part == 0) continue;
+        text += '-';
+        text += std::to_string(part);
+    }
+    // One leading blank for each level below the sub-menu.
+    std::string out(static_cast<std::size_t>((group != 0) + (item != 0)), ' ');
+    out += text;
+    return out;
 }
 
 std::string TFrequencyConverter::MenuNumberText(std::size_t index, bool byMenu) const {
@@ -402,11 +409,16 @@ std::string TFrequencyConverter::ManufacturingTimeText() const {
 }
 
 std::string TFrequencyConverter::SoftwareVersionText(bool withBuild) const {
-    std::string text = std::to_string(Identity.Word(0));
+    std::string digits = std::to_string(Identity.Word(0));
     // Short numbers get leading zeros so that both points have a place (460: 0.46.0).
-    if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-    text.insert(text.size() - 1, ".");
-    text.insert(text.size() - 4, ".");
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    // Built by appending, for the same false warning as in MenuCodeText.
+    const std::size_t n = digits.size();
+    std::string text = digits.substr(0, n - 3);
+    text += '.';
+    text.append(digits, n - 3, 2);
+    text += '.';
+    text += digits.back();
     if (withBuild) text += " (" + std::to_string(Identity.Word(1)) + ")";
     return text;
 }
