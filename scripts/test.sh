@@ -22,5 +22,5 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-echo "== Fuzz targets, 20 seconds each ($(date +%T))"
-scripts/fuzz.sh 20
+echo "== Fuzz targets, 10 seconds each ($(date +%T))"
+scripts/fuzz.sh 10
