@@ -12,6 +12,7 @@
 #include "sim/ConverterSim.h"
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
+#include "sim/SimImage.h"
 #include "sim/model/SimModel.h"
 #include "terminal/TerminalMemoryFile.h"
 
@@ -53,9 +54,11 @@ void PutWords(TBytes& out, const TWords& words) {
 // own where the cut dropped them. A run over its tables takes a fraction of the
 // sample's time, so a fuzzer gets that many more runs through the same code.
 std::string SmallConverterDescription() {
-    const std::vector<std::string> fixed{"16",  "17",  "111", "114", "116", "117", "118", "166",
-                                         "335", "357", "560", "561", "562", "565", "566", "571",
-                                         "574", "576", "581", "605", "607", "609"};
+    TSimDescription sample;
+    std::string error;
+    if (!ParseSimDescription(SampleConverterDescription(), sample, error)) throw std::runtime_error(error);
+    std::vector<std::string> fixed;
+    for (const auto p : FixedParameterIndices(sample.identity.line)) fixed.push_back(std::to_string(p));
     const std::regex kindKey(R"(\b(fmt|group)=\d+)");
     std::istringstream in{std::string(SampleConverterDescription())};
     std::vector<std::string> lines;

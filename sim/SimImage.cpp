@@ -129,17 +129,17 @@ std::uint16_t LogTimeWord(int day, int hour, int minute) {
     return static_cast<std::uint16_t>((day & 0x1F) << 11 | (hour & 0x1F) << 6 | (minute & 0x3F));
 }
 
+std::vector<std::uint16_t> FixedParameterIndices(unsigned converterLine) {
+    if (converterLine == 1) return {16, 17, 350, 351, 354, 355, 370, 393, 395, 397, 433};
+    return {16, 17, 111, 114, 116, 117, 118, 166, 335, 357, 560, 561, 562, 565, 566, 571, 574, 576, 581, 605, 607, 609};
+}
+
 bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverterImage& image, std::string& error) {
     image = TConverterImage{};
     std::array<TWords, 17> r;
 
     // Parameter indices of the converter line's fixed rules must exist in the menu.
-    const std::vector<std::uint16_t> fixed =
-        d.identity.line == 1
-            ? std::vector<std::uint16_t>{16, 17, 350, 351, 354, 355, 370, 393, 395, 397, 433}
-            : std::vector<std::uint16_t>{16,  17,  111, 114, 116, 117, 118, 166, 335, 357, 560, 561,
-                                         562, 565, 566, 571, 574, 576, 581, 605, 607, 609};
-    for (const auto p : fixed) {
+    for (const auto p : FixedParameterIndices(d.identity.line)) {
         if (!d.params.count(p)) {
             error = "fixed parameter " + std::to_string(p) + " is missing from the menu";
             return false;

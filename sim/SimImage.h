@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -64,6 +65,10 @@ std::uint16_t LogTimeWord(int day, int hour, int minute);
 // Builds every word. `seed` decides the generated log history. Returns false with
 // a message when the description does not fit (RAM overflow, colliding selector
 // layout, table area running into the identification block, missing fixed parameters).
+// The parameter indices the converter line's fixed rules name (identity `line`);
+// a description of that line must define every one of them.
+std::vector<std::uint16_t> FixedParameterIndices(unsigned converterLine);
+
 bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverterImage& image, std::string& error);
 
 // A small, portable pseudo-random generator, so that a seed gives the same run everywhere.
