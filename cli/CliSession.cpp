@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "base/AppPaths.h"
+#include "line/LineBusy.h"
 #include "link/PortThread.h"
 
 #include <chrono>
@@ -93,7 +94,14 @@ std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuN
 bool TCliSession::RunTransfer(int selection, bool download, std::uint16_t menuIndex) {
     constexpr int kTransferLimitMs = 120000;
     auto& transfer = session_->Transfer();
-    if (!transfer.StartTransfer(selection, download, menuIndex)) {
+    const TTransferStart start = transfer.StartTransfer(selection, download, menuIndex);
+    if (start.Kind == TTransferStart::TKind::LineBusy || start.Kind == TTransferStart::TKind::NotIdentified) {
+        const bool busy = start.Kind == TTransferStart::TKind::LineBusy;
+        io_.err << (busy ? busytext::Busy : busytext::NotIdentified) << ' '
+                << (busy ? busytext::BusyLine : busytext::NotIdentifiedLine) << '\n';
+        return false;
+    }
+    if (!start) {
         io_.err << "A paraméter nem vihető át: " << Trim(session_->Converter().MenuNumberText(menuIndex, true)) << '\n';
         return false;
     }

@@ -10,8 +10,7 @@ namespace tvx::cli {
 namespace {
 
 // Working values that were loaded but are still waiting for a download: a batch
-// skips lines that may only be written by themselves, and a line that makes the
-// converter re-read its tables ends the batch.
+// skips lines that may only be written by themselves.
 std::size_t WaitingLines(const TFrequencyConverter& c) {
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < c.LineCount(); ++i) {

@@ -167,7 +167,7 @@ void TLinkEngine::OnConfigWords() {
         events_.StartTableReadout(0);
     } else {
         ShowIdentified();
-        busyMode_ = TBusyMode::Dispatcher;
+        SetBusyMode(TBusyMode::Dispatcher);
         events_.FocusTerminal();
     }
 }
@@ -505,6 +505,12 @@ void TLinkEngine::LoseConnection() {
     echoes_.Clear();
     sendHoldoff_ = kStartHoldoff;
     converter_.IdentificationState = 0;
+}
+
+void TLinkEngine::SetBusyMode(TBusyMode mode) {
+    const bool wasBusy = LineBusy();
+    busyMode_ = mode;
+    if (wasBusy != LineBusy()) events_.LineBusyChanged(LineBusy());
 }
 
 void TLinkEngine::ShowLinkStatus(int kind) {

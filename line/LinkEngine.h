@@ -156,7 +156,10 @@ public:
 
     // ---- Link state ----
     TBusyMode BusyMode() const { return busyMode_; }
-    void SetBusyMode(TBusyMode mode) { busyMode_ = mode; }
+    // Tells the windows when the line becomes busy or free, so that the commands that
+    // would take it follow.
+    void SetBusyMode(TBusyMode mode);
+    bool LineBusy() const { return busyMode_ != TBusyMode::Dispatcher; }
     std::uint16_t SendHoldoff() const { return sendHoldoff_; }
     void SetSendHoldoff(std::uint16_t holdoff) { sendHoldoff_ = holdoff; }
     std::uint16_t SilenceCounter() const { return silence_; }

@@ -53,6 +53,9 @@ public:
     virtual void FocusTerminal() {}
     // Silence during a readout (busy mode 1) or a transfer (busy mode 2).
     virtual void ShowConnectionLostPanel(int /*busyMode*/) {}
+    // A readout or transfer took the line (busy) or gave it back: the commands that
+    // would start another job on it are disabled meanwhile.
+    virtual void LineBusyChanged(bool /*busy*/) {}
 };
 
 } // namespace tvx

@@ -56,7 +56,8 @@ bool TReadout::StartReadout(int mode) {
 }
 
 bool TReadout::StartReadout(TReadoutMode mode) {
-    if (open_) return false;
+    // One job on the line at a time: a running transfer keeps it.
+    if (open_ || engine_.LineBusy()) return false;
     open_ = true;
     paused_ = false;
     panelVisible_ = false;

@@ -12,7 +12,7 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t kResultPayload = 23;   // a display line up to its result byte
-constexpr std::size_t kTextResultPayload = 29; // ... and four text words
+constexpr std::size_t kResultFirstByte = 21; // where a read answer's words start
 constexpr std::uint8_t kRunLamp = 0x08;
 
 std::string Trimmed(std::string text) {
@@ -30,8 +30,8 @@ bool IsWrite(std::uint8_t code) {
 std::string ResultText(const TBytes& p, std::size_t words) {
     std::string bytes;
     for (std::size_t k = 0; k < words; ++k) {
-        const std::uint8_t high = p[21 + 2 * k];
-        const std::uint8_t low = p[22 + 2 * k];
+        const std::uint8_t high = p[kResultFirstByte + 2 * k];
+        const std::uint8_t low = p[kResultFirstByte + 1 + 2 * k];
         if (low) bytes += static_cast<char>(low);
         if (high) bytes += static_cast<char>(high);
     }
@@ -52,8 +52,13 @@ TTransfer::~TTransfer() {
 
 // ---------------------------------------------------------------- start
 
-bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
-    if (open_) return false;
+TTransferStart TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
+    using TKind = TTransferStart::TKind;
+    // Another job's queue and pending records are its own: refused before touching them.
+    if (open_ || engine_.LineBusy()) return {TKind::LineBusy};
+    // Until the converter on the line is identified (and, when it is another one, its
+    // tables read and the model built anew) the model's words may be another's.
+    if (converter_.IdentificationState != 2 || !converter_.Identity.Loaded) return {TKind::NotIdentified};
     Selection = selection;
     Download = download;
     Current = menuIndex;
@@ -72,7 +77,6 @@ bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIn
     separator_.reset();
     blockOutstanding_ = false;
     blockRepeatNow_ = false;
-    closeOnSend_ = false;
 
     if (!download && selection == 16) {
         // The whole set is read as the RAM, block by block.
@@ -94,7 +98,7 @@ bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIn
     engine_.ClearPendingWrite();
     engine_.ClearPendingRead();
     engine_.ClearQueue();
-    if (Count == 0 && !BlockMode) return false;
+    if (Count == 0 && !BlockMode) return {TKind::NothingToTransfer};
 
     engine_.SetTransferJob(this);
     engine_.SetBusyMode(TBusyMode::Transfer);
@@ -109,7 +113,7 @@ bool TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIn
     Append(download ? transfertext::DownloadStarting : transfertext::ReadoutStarting, colour::Green);
     Append(transfertext::Separator, colour::Silver);
     NextTransferStep();
-    return true;
+    return {TKind::Started};
 }
 
 void TTransfer::Plan(int selection, std::uint16_t m) {
@@ -181,10 +185,9 @@ void TTransfer::NextTransferStep() {
         const auto r = Download ? engine_.BuildParameterWrite(Current, OnlyChanged)
                                 : engine_.BuildParameterRead(Current, OnlyChanged);
         if (r) {
-            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) {
-                converter_.ReadoutDue = 1;
-                closeOnSend_ = true;
-            }
+            // Its result is awaited like any other; the tables are read anew once the
+            // window has closed.
+            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) converter_.ReadoutDue = 1;
             request_ = TOutstanding{*r};
             return;
         }
@@ -327,7 +330,6 @@ void TTransfer::OnTurn() {
     // A later frame is already here: this turn has passed, the next one sends.
     if (!engine_.TurnIsCurrent()) return;
     bool sent = false;
-    bool closing = false;
     if (!finished_) {
         if (BlockMode) {
             if (BlockRequest.Active &&
@@ -336,15 +338,11 @@ void TTransfer::OnTurn() {
                 sent = true;
             }
         } else {
-            sentRequest_ = false;
             sent = SendParameterRequest();
-            // A request that makes a readout due ends the transfer once it is on the line.
-            closing = closeOnSend_ && sentRequest_;
         }
     }
     // Nothing of its own to send: the terminal's keys and memory answers still go.
     if (!sent) engine_.SendNextRequest();
-    if (closing) Close();
 }
 
 // Sends what the per-parameter transfer has due on this turn; false when nothing.
@@ -398,7 +396,6 @@ bool TTransfer::SendParameterRequest() {
     engine_.SendNextRequest();
     r.sent = true;
     r.sentAtMs = now;
-    sentRequest_ = true;
     return true;
 }
 
@@ -456,7 +453,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
             case 3: text = transfertext::UserPassword; break;
             case 4: text = transfertext::InstallerPassword; break;
             case 5: text = transfertext::ManufacturerPassword; break;
-            default: break;
+            default: text = transfertext::Refused; break;
             }
         } else {
             const std::uint16_t param = converter_.ParamIndexOf(menuIndex, true);
@@ -464,7 +461,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
                 param < converter_.ParamTable.size() && converter_.ParamTable[param].LockedWhileRunning();
             text = (p[2] & kRunLamp) && locked ? transfertext::Running : transfertext::Password;
         }
-        if (text) LogParameterMessage(text, menuIndex);
+        LogParameterMessage(text, menuIndex);
         Settle();
         return;
     }
@@ -487,6 +484,13 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
 void TTransfer::TakeReadResult(const TBytes& p) {
     const TRequest& r = request_->request;
     const std::size_t entry = r.MenuIndex;
+    const std::size_t textWords = r.Code == req::ReadParamQ ? 2 : r.Code == req::ReadParamS ? 4 : 0;
+    if (textWords > 0 && p.size() < kResultFirstByte + 2 * textWords) {
+        // The echo names the parameter but the line is too short to hold its text.
+        LogParameterMessage(transfertext::ReadFailed, r.MenuIndex);
+        Settle();
+        return;
+    }
     if (entry < converter_.MenuTable.size())
         converter_.MenuTable[entry].Flags &=
             static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
@@ -495,11 +499,7 @@ void TTransfer::TakeReadResult(const TBytes& p) {
         TParamEntry& pe = converter_.ParamTable[param];
         switch (r.Code) {
         case req::ReadParamQ:
-            if (p.size() >= kTextResultPayload) converter_.SetTextVariable(param, ResultText(p, 2));
-            break;
-        case req::ReadParamS:
-            if (p.size() >= kTextResultPayload) converter_.SetTextVariable(param, ResultText(p, 4));
-            break;
+        case req::ReadParamS: converter_.SetTextVariable(param, ResultText(p, textWords)); break;
         default: pe.Value = static_cast<std::uint16_t>(p[21] << 8 | p[22]); break;
         }
         pe.Refresh = 1;
@@ -515,7 +515,6 @@ void TTransfer::SendBlock() {
     blockOutstanding_ = true;
     blockRepeatNow_ = false;
     blockSentAtMs_ = engine_.NowMs();
-    blockSentCount_ = count;
 }
 
 void TTransfer::LowerBlock() {

@@ -38,6 +38,8 @@ inline constexpr const char* ChangeDisabled = "A változtatás engedélyezés ki
 inline constexpr const char* UserPassword = "A paraméter csak felhasználói jelszó megadása után módosítható!";
 inline constexpr const char* InstallerPassword = "A paraméter csak telepítői jelszó megadása után módosítható!";
 inline constexpr const char* ManufacturerPassword = "A paraméter csak gyártói jelszó megadása után módosítható!";
+// A refusal whose reason the program does not know: still a refusal.
+inline constexpr const char* Refused = "A frekvenciaváltó elutasította a paraméter módosítását!";
 inline constexpr const char* Password = "A paraméter csak jelszó megadása után módosítható!";
 inline constexpr const char* OutOfLimits = "A paraméter értéke határértéken kívül esik!";
 inline constexpr const char* WriteFailed = "A paraméter letöltése nem sikerült!";
@@ -70,6 +72,20 @@ public:
     virtual void BuildRows(int /*startRow*/) {}
 };
 
+// What became of a start: a transfer runs only on a free line with an identified
+// converter, so that it never cuts into a readout nor writes one model's words into
+// another converter.
+struct TTransferStart {
+    enum class TKind {
+        Started,
+        NothingToTransfer, // nothing selected or marked: no window opens
+        LineBusy,          // a readout or another transfer owns the line
+        NotIdentified,     // no identified converter, or its tables are being read
+    };
+    TKind Kind = TKind::NothingToTransfer;
+    explicit operator bool() const { return Kind == TKind::Started; }
+};
+
 class TTransfer final : public ILineJob {
 public:
     static constexpr std::uint16_t kBlock = 32;
@@ -87,9 +103,10 @@ public:
     void SetView(ITransferView* view) { view_ = view; }
 
     // Plans the transfer of `selection` (11, 12, 15, 16) from menu index `menuIndex`
-    // and takes the line. False, with the queue emptied and no window, when there is
-    // nothing to transfer. The window stays open until Close (by itself, or "OK").
-    bool StartTransfer(int selection, bool download, std::uint16_t menuIndex);
+    // and takes the line. NothingToTransfer, with the queue emptied and no window,
+    // when there is nothing to transfer; LineBusy and NotIdentified touch nothing.
+    // The window stays open until Close (by itself, or "OK").
+    TTransferStart StartTransfer(int selection, bool download, std::uint16_t menuIndex);
     void NextTransferStep();
     // "Mégse": no further request; a whole-set readout keeps the model's values.
     void Cancel();
@@ -170,13 +187,10 @@ private:
     // moves the echo away from its address first when needed.
     std::optional<TOutstanding> request_;
     std::optional<TOutstanding> separator_;
-    bool closeOnSend_ = false; // the request makes a readout due: it ends the transfer
-    bool sentRequest_ = false;
     // Block mode: the block read on the line.
     bool blockOutstanding_ = false;
     bool blockRepeatNow_ = false;
     std::uint64_t blockSentAtMs_ = 0;
-    std::uint16_t blockSentCount_ = 0;
 };
 
 } // namespace tvx

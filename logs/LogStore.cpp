@@ -14,11 +14,6 @@ TLogKind LogKindOf(std::uint16_t kindWord) {
     return kindWord == static_cast<std::uint16_t>(TLogKind::Events) ? TLogKind::Events : TLogKind::Errors;
 }
 
-void ShowBusyRefusal(IMessageDialog& messages) {
-    messages.QueueLine(logtext::BusyLine);
-    messages.Show(TIconKind::Warning, logtext::BusyCaption, logtext::BusyTitle, btn::Ok);
-}
-
 bool TakeReadout(TRawLog& store, const TWords& words, TLogKind kind) {
     if (words.size() <= kLogRingWords) return false;
     for (std::size_t i = 0; i < kLogRingEntries; ++i)

@@ -29,10 +29,6 @@ inline constexpr const char* EventCaption = "Eseménynapló";
 inline constexpr const char* ErrorCaption = "Hibanapló";
 inline constexpr const char* EventTitle = "Esemény";
 inline constexpr const char* ErrorTitle = "Hiba";
-// The refusal of a read while another readout or a transfer owns the line.
-inline constexpr const char* BusyLine = "A kiválasztott feladat nem hajtható végre.";
-inline constexpr const char* BusyCaption = "Figyelem!";
-inline constexpr const char* BusyTitle = "Kiolvasás folyamatban!";
 } // namespace logtext
 
 const char* LogCaption(TLogKind kind);
@@ -40,9 +36,6 @@ const char* LogCaption(TLogKind kind);
 const char* LogTextTitle(TLogKind kind);
 // A stored kind word: 2 is an event log, anything else an error log.
 TLogKind LogKindOf(std::uint16_t kindWord);
-
-// Queues the busy line and shows the "Kiolvasás folyamatban!" warning.
-void ShowBusyRefusal(IMessageDialog& messages);
 
 using TRawLogEntry = std::array<std::uint16_t, kLogEntryWords>;
 

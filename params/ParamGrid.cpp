@@ -168,6 +168,8 @@ TButtonGuards TParamGrid::Guards(std::size_t r) const {
     } else {
         guards.Readout = IsLogMenu(g);
     }
+    // Both start a job on the line (a transfer, or a log readout): one at a time.
+    if (lineBusy_) guards.Readout = guards.Download = false;
     return guards;
 }
 

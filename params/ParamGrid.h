@@ -166,6 +166,9 @@ public:
     std::optional<std::size_t> RevealLine(std::size_t m);
 
     TButtonGuards Guards(std::size_t r) const;
+    // While a readout or a transfer owns the line, Readout and Download are off.
+    void SetLineBusy(bool busy) { lineBusy_ = busy; }
+    bool LineBusy() const { return lineBusy_; }
 
     // Recomputes the value text of row r when its parameter asks for it.
     void RefreshRow(std::size_t r);
@@ -201,6 +204,7 @@ private:
     TGridView view_;
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
+    bool lineBusy_ = false;
 };
 
 } // namespace tvx

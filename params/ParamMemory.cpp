@@ -8,13 +8,6 @@
 
 namespace tvx {
 
-bool RefuseWhileBusy(const TLinkEngine& engine, IMessageDialog& dialog) {
-    if (engine.BusyMode() == TBusyMode::Dispatcher) return false;
-    dialog.QueueLine(memorytext::BusyLine);
-    dialog.Show(TIconKind::Warning, "Figyelem!", memorytext::Busy, btn::Ok);
-    return true;
-}
-
 TParamMemory::TParamMemory(TFrequencyConverter& model) : grid_(model, TGridView::Memory) {}
 
 bool TParamMemory::TakeWords(const TWords& words) {

@@ -9,6 +9,7 @@
 // taken over is reported on its own, unless the user chose "Mind kihagyja" for that
 // kind of refusal during the same load.
 #include "base/MessageDialog.h"
+#include "line/LineBusy.h"
 #include "params/ParamGrid.h"
 #include "protocol/Bytes.h"
 
@@ -31,15 +32,8 @@ inline constexpr const char* NotLoadable = "A paraméter nem tölthető be!";
 inline constexpr const char* NotInProgram = "Nem létezik a frekvenciaváltó programjában!";
 inline constexpr const char* OutOfLimits = "Határértéken kívüli érték!";
 inline constexpr const char* NotAvailable = "Nem választható érték!";
-// The busy guard of the read and of the main window's show commands.
-inline constexpr const char* Busy = "Kiolvasás folyamatban!";
-inline constexpr const char* BusyLine = "A kiválasztott feladat nem hajtható végre.";
 } // namespace memorytext
 
-// While a readout or a parameter transfer owns the line another read may not
-// start: shows "Kiolvasás folyamatban!" and returns true. False, showing nothing,
-// when the line is free.
-bool RefuseWhileBusy(const TLinkEngine& engine, IMessageDialog& dialog);
 
 // What became of one line of a load.
 enum class TLoadOutcome {

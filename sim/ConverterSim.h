@@ -68,7 +68,7 @@ struct TSimOptions {
 
 // Faults and situations that tests and users switch on.
 struct TSimFaults {
-    std::map<std::uint16_t, std::uint8_t> refuse; // parameter -> reason (1-5)
+    std::map<std::uint16_t, std::uint8_t> refuse; // parameter -> reason (any byte; 1-5 are named)
     std::set<std::uint16_t> outOfLimits;           // parameters whose writes are answered "out of limits"
     std::set<std::uint16_t> busyOnce;              // parameters whose next write is answered "busy" once
     bool busyOnceEvery = false;                    // the first write of every parameter is answered "busy"

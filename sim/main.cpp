@@ -38,7 +38,8 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
   --running              the motor runs from the start
   --password-level N     access level granted without a password (0-3)
   --no-reasons           the converter does not tell why it refuses a write
-  --refuse P[:R]         refuse writes of parameter P with reason R (1-5, default 2)
+  --refuse P[:R]         refuse writes of parameter P with reason R (0-255: 1-5 are the
+                         reasons the program names; default 2)
   --out-of-limits P      answer writes of parameter P with "out of limits"
   --busy-once P|all      answer the next write of P (or the first of every parameter) with "busy"
   --never-echo           never echo parameter requests

@@ -88,6 +88,10 @@ void TSession::ShowConnectionLostPanel(int busyMode) {
     if (sink_) sink_->ShowConnectionLostPanel(busyMode);
 }
 
+void TSession::LineBusyChanged(bool busy) {
+    if (sink_) sink_->LineBusyChanged(busy);
+}
+
 void TSession::SetPollTimerRunning(bool running) {
     if (readoutHost_) readoutHost_->SetPollTimerRunning(running);
 }

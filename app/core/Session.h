@@ -68,6 +68,7 @@ private:
     void StartTableReadout(int kind) override;
     void FocusTerminal() override;
     void ShowConnectionLostPanel(int busyMode) override;
+    void LineBusyChanged(bool busy) override;
 
     void SetPollTimerRunning(bool running) override;
     void ProcessPendingMessages() override;

@@ -15,6 +15,7 @@
 #include "params/ui/Form_ParamOpen.h"
 #include "files/ui/Form_ParamSave.h"
 #include "model/ui/Form_Entries.h"
+#include "line/LineBusy.h"
 #include "line/ui/Form_ParamDlRo.h"
 #include "line/ui/Form_Readout.h"
 #include "logs/LogFile.h"
@@ -504,7 +505,10 @@ void TForm_Tarvolinex::SetSendHoldoff(int frames) {
 
 void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
     // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
-    if (!session_->Transfer().StartTransfer(selection, download, menuIndex)) return;
+    const TTransferStart start = session_->Transfer().StartTransfer(selection, download, menuIndex);
+    if (start.Kind == TTransferStart::TKind::LineBusy) ShowLineBusy(*messageDialog_);
+    if (start.Kind == TTransferStart::TKind::NotIdentified) ShowNotIdentified(*messageDialog_);
+    if (!start) return;
     SetMenuBarEnabled(false);
     transferWindow_->RunModal();
     SetMenuBarEnabled(true);
@@ -532,6 +536,15 @@ void TForm_Tarvolinex::SetMenuBarEnabled(bool enabled) {
 
 void TForm_Tarvolinex::BuildRows(int startRow) { parametersWindow_->BuildRows(startRow); }
 
+void TForm_Tarvolinex::LineBusyChanged(bool busy) {
+    if (!parametersWindow_) return; // the session's jobs may end while the windows are made or gone
+    parametersWindow_->SetLineBusy(busy);
+    if (paramMemoryWindow_) paramMemoryWindow_->SetLineBusy(busy);
+    for (TForm_Log* window : {eventLogWindow_.data(), errorLogWindow_.data()})
+        if (window) window->SetLineBusy(busy);
+    for (TForm_ParamOpen* window : ParamFileWindows()) window->SetLineBusy(busy);
+}
+
 void TForm_Tarvolinex::SetPollTimerRunning(bool running) {
     if (running && !closing_) timer_->start();
     else timer_->stop();
@@ -546,6 +559,7 @@ void TForm_Tarvolinex::Wait(int milliseconds) {
 }
 
 void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
+    parametersWindow_->TablesRebuilt();
     parametersWindow_->EnableCommands(true);
     if (readoutDue) parametersWindow_->MarkConverterChanges(ram);
     parametersWindow_->BuildRows(0);
@@ -555,6 +569,7 @@ void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
 }
 
 void TForm_Tarvolinex::TablesFailed() {
+    parametersWindow_->TablesRebuilt();
     // No parameter tree could be built: nothing in the window may be acted on.
     parametersWindow_->EnableCommands(false);
     parametersWindow_->Grid()->setEnabled(false);
@@ -610,7 +625,7 @@ void TForm_Tarvolinex::OpenLogFileCommand() { Menu_OpenLogFileClick(); }
 
 void TForm_Tarvolinex::ShowLogWindow(int tag) {
     if (LineBusy()) {
-        ShowBusyRefusal(*messageDialog_);
+        ShowLineBusy(*messageDialog_);
         return;
     }
     QPointer<TForm_Log>& slot = tag == TForm_Log::kEventTag ? eventLogWindow_ : errorLogWindow_;
@@ -762,6 +777,7 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
         return;
     }
     window->SetMenuBar(menuBar());
+    window->SetLineBusy(LineBusy());
     window->SetCommands(this);
     paramFileWindows_.emplace_back(window);
     QAction* item = paramsMenu_->addAction(QString::fromStdString(FileNameOf(path)));

@@ -153,6 +153,7 @@ private:
     // The line's events.
     void FocusTerminal() override;
     void ParameterChangedInConverter(std::uint16_t menuIndex) override;
+    void LineBusyChanged(bool busy) override;
 
     // What the parameter windows ask of the main window.
     bool CommandEnabled(TMainCommand command) const override;

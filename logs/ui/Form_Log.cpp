@@ -1,5 +1,6 @@
 #include "logs/ui/Form_Log.h"
 
+#include "line/LineBusy.h"
 #include "logs/ui/LogGrid.h"
 
 #include <QCloseEvent>
@@ -142,8 +143,14 @@ QString TForm_Log::PanelText(int panel) const {
     return panels_[static_cast<std::size_t>(panel)]->text();
 }
 
+void TForm_Log::SetLineBusy(bool busy) {
+    lineBusy_ = busy;
+    buttons_[kRead]->setEnabled(readWanted_ && !busy);
+}
+
 void TForm_Log::EnableButtons(bool enabled) {
-    buttons_[kRead]->setEnabled(enabled);
+    readWanted_ = enabled;
+    buttons_[kRead]->setEnabled(enabled && !lineBusy_);
     buttons_[kOpen]->setEnabled(enabled);
     buttons_[kSave]->setEnabled(enabled);
     buttons_[kExport]->setEnabled(enabled);
@@ -181,7 +188,7 @@ void TForm_Log::FillStatusBar() {
 void TForm_Log::ReadLog() {
     if (tag_ == kFileTag) return;
     if (host_.LineBusy()) {
-        ShowBusyRefusal(messages_);
+        ShowLineBusy(messages_);
         return;
     }
     for (QPushButton* button : buttons_) button->setEnabled(false);

@@ -197,11 +197,17 @@ QPushButton* TForm_ParamMemory::Button(const char* name) const {
 }
 
 void TForm_ParamMemory::SetButtons(bool read, bool load) {
-    buttons_[kRead]->setEnabled(read);
+    readWanted_ = read;
+    buttons_[kRead]->setEnabled(read && !lineBusy_);
     // A load needs the parameters window's tree.
     buttons_[kLoad]->setEnabled(load && parameters_.Grid()->isEnabled());
     buttons_[kExport]->setEnabled(load && commands_ != nullptr);
     buttons_[kPrint]->setEnabled(load && commands_ != nullptr);
+}
+
+void TForm_ParamMemory::SetLineBusy(bool busy) {
+    lineBusy_ = busy;
+    buttons_[kRead]->setEnabled(readWanted_ && !busy);
 }
 
 void TForm_ParamMemory::SetCommands(IMainCommands* commands) {

@@ -77,6 +77,8 @@ public:
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
     // The main window, whose export and print dialogs the buttons open over the shown memory.
     void SetCommands(IMainCommands* commands);
+    // While another job owns the line "Kiolvasás" is off.
+    void SetLineBusy(bool busy);
 
     TParamMemory& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
@@ -119,6 +121,8 @@ private:
     QWidget* tabLine_ = nullptr;
     TMenuGrid* grid_ = nullptr;
     std::array<QPushButton*, 4> buttons_{};
+    bool readWanted_ = false; // what the window's own state allows
+    bool lineBusy_ = false;
     QWidget* legendLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};

@@ -1,5 +1,7 @@
 #include "params/ui/Form_ParamModify.h"
 
+#include "line/LineBusy.h"
+
 #include "params/ParamSelection.h"
 
 #include <QApplication>
@@ -245,8 +247,21 @@ std::uint16_t TForm_ParamModify::ChosenMenuCode() const {
 
 void TForm_ParamModify::Combo_MenuChange() { FillMenuLists(MenuNumberListsFor(model_, ChosenMenuCode())); }
 
+void TForm_ParamModify::SetLineBusy(bool busy) {
+    lineBusy_ = busy;
+    btDownload_->setEnabled(!busy);
+}
+
+void TForm_ParamModify::ModelRebuilt() {
+    if (isVisible()) done(kCancelled);
+}
+
 void TForm_ParamModify::Bt_OKDownloadClick() {
     const bool download = sender() && sender()->objectName() == QLatin1String("Bt_Download");
+    if (download && lineBusy_) {
+        ShowLineBusy(messages_);
+        return;
+    }
     TEntryMessage message = TEntryMessage::None;
     switch (view_.Entry.Kind) {
     case TParamEntryKind::MenuReference:

@@ -36,6 +36,11 @@ public:
 
     // Where "Letöltés" starts the transfer; may be null (then nothing is sent).
     void SetCommands(IMainCommands* commands) { commands_ = commands; }
+    // While a readout or a transfer owns the line "Letöltés" is off.
+    void SetLineBusy(bool busy);
+    // The tables were read anew: the edited line may be another one now, so an open
+    // dialog closes (as cancelled) rather than commit into it.
+    void ModelRebuilt();
 
     // ---- what the showing decided ----
     const TModifyView& View() const { return view_; }
@@ -83,6 +88,7 @@ private:
     TFrequencyConverter& model_;
     IMessageDialog& messages_;
     IMainCommands* commands_ = nullptr;
+    bool lineBusy_ = false;
     TModifyView view_;
     std::string lastAccepted_;
 

@@ -141,7 +141,14 @@ void TForm_ParamOpen::SetMenuBar(QWidget* menuBar) {
     FollowMenuBar();
 }
 
-void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(!menuBar_ || menuBar_->isEnabled()); }
+void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(MayLoad()); }
+
+bool TForm_ParamOpen::MayLoad() const { return !lineBusy_ && (!menuBar_ || menuBar_->isEnabled()); }
+
+void TForm_ParamOpen::SetLineBusy(bool busy) {
+    lineBusy_ = busy;
+    FollowMenuBar();
+}
 
 void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
     commands_ = commands;
@@ -190,6 +197,8 @@ void TForm_ParamOpen::MenuGridActivate(int row) {
 }
 
 void TForm_ParamOpen::Bt_LoadClick() {
+    // The working set is rebuilt by a readout and written by a transfer meanwhile.
+    if (!MayLoad()) return;
     const auto row = static_cast<std::size_t>(gridView_->CurrentRow());
     if (row < grid_.RowCount() && grid_.Row(row).IsMenuRow != 0) {
         const std::size_t m = grid_.Row(row).MenuIndex;
@@ -249,7 +258,7 @@ void TForm_ParamOpen::Bt_CompareClick() {
     const QString otherName = withConverter ? QString::fromUtf8("Frekvenciaváltó") : choices[static_cast<std::size_t>(chosen)];
     TForm_ParamCompare::TLoader loader;
     // Values go only into the converter's working set, and not while a transfer runs.
-    if (withConverter && buttons_[kLoad]->isEnabled()) {
+    if (withConverter && MayLoad()) {
         loader = [this](const std::vector<std::size_t>& lines) {
             lastLoad_ = load_.LoadLines(lines, messages_);
             parameters_.BuildRows(0);

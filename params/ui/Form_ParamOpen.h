@@ -60,6 +60,9 @@ public:
     void SetMenuBar(QWidget* menuBar);
     // Re-reads the menu bar's state: on activation and when the main window changes it.
     void FollowMenuBar();
+    // While a readout or a transfer owns the line nothing is loaded into the working set.
+    void SetLineBusy(bool busy);
+    bool MayLoad() const;
 
     // The main window, whose export and print dialogs the buttons open over the file's set.
     void SetCommands(IMainCommands* commands);
@@ -115,6 +118,7 @@ private:
     TCompareChooser chooser_;
     TCompareShower shower_;
     QPointer<QWidget> menuBar_; // may go before the window when the program ends
+    bool lineBusy_ = false;
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;

@@ -218,6 +218,14 @@ void TForm_Parameters::UpdateGuards() {
     buttons_[kDownload]->setEnabled(guards.Download);
 }
 
+void TForm_Parameters::SetLineBusy(bool busy) {
+    core_.SetLineBusy(busy);
+    modify_.SetLineBusy(busy);
+    UpdateGuards();
+}
+
+void TForm_Parameters::TablesRebuilt() { modify_.ModelRebuilt(); }
+
 void TForm_Parameters::MenuGridSelectCell(int) { UpdateGuards(); }
 
 void TForm_Parameters::RunIfEnabled(TMainCommand command) {
@@ -269,7 +277,7 @@ void TForm_Parameters::Bt_ModifyClick() {
 
 void TForm_Parameters::Bt_SetDefaultClick() {
     const std::size_t row = static_cast<std::size_t>(grid_->CurrentRow());
-    const bool single = buttons_[kModify]->isEnabled();
+    const bool single = core_.Guards(row).Modify;
     select_.Configure("Alapérték beállítása", "", single);
     select_.Layout(false, false);
     if (commands_) commands_->SetSendHoldoff(3);
@@ -292,8 +300,10 @@ void TForm_Parameters::Bt_DownloadReadClick(bool download) {
         return;
     }
     if (row >= core_.RowCount() || core_.Row(row).IsMenuRow == 0) return;
+    const TButtonGuards guards = core_.Guards(row);
+    if (!(download ? guards.Download : guards.Readout)) return;
     bool& selectAll = download ? settings_.SelectAllDownload : settings_.SelectAllReadout;
-    const bool single = buttons_[kModify]->isEnabled();
+    const bool single = guards.Modify;
     select_.Configure(download ? "Paraméterek letöltése" : "Paraméterek kiolvasása", download ? "letöltése" : "kiolvasása",
                       single);
     select_.Layout(true, selectAll);

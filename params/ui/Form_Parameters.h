@@ -47,6 +47,11 @@ public:
     // ---- offered to the readout and the transfer ----
     void BuildRows(int startRow);
     void EnableCommands(bool enabled);
+    // A readout or transfer took the line or gave it back: the commands that would
+    // start another job follow.
+    void SetLineBusy(bool busy);
+    // The tables were read anew (or failed to be): an open modify dialog closes.
+    void TablesRebuilt();
     TLinesDone MarkConverterChanges(std::span<const std::uint16_t> ramWords);
 
     // ---- settings ----

@@ -3,6 +3,7 @@
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
 #include "tests/readout/ReadoutTestSupport.h"
+#include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
 
@@ -252,12 +253,19 @@ TEST(Transfer, CancelledWholeSetReadoutKeepsTheModel) {
     EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, 4321);
 }
 
-TEST(Transfer, AParameterThatChangesOthersEndsTheTransferAndLeadsToANewReadout) {
+TEST(Transfer, AParameterThatChangesOthersWaitsForItsResultAndThenLeadsToANewReadout) {
     TConnected t;
     auto& c = t.rig.converter;
-    SetValue(c, kReread, static_cast<std::uint16_t>(t.line.sim->RamWord(kReread) ^ 1));
+    const std::uint16_t value = static_cast<std::uint16_t>(t.line.sim->RamWord(kReread) ^ 1);
+    SetValue(c, kReread, value);
+    t.rig.events.busy.clear();
     ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kReread)));
     ASSERT_TRUE(t.line.RunUntil([&] { return !t.rig.transfer.Open(); }, 60000));
+    // The window closed on the converter's answer, not on the request being sent.
+    EXPECT_EQ(t.line.sim->RamWord(kReread), value);
+    EXPECT_EQ(t.Log().back(), "Paraméterek letöltése kész");
+    EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
+    EXPECT_FALSE(c.MenuTable[MenuOf(c, kReread)].Has(TMenuFlag::Modified));
     EXPECT_EQ(c.ReadoutDue, 1);
     EXPECT_EQ(c.IdentificationState, 0);
     // The converter is identified again and its values read anew, the differences marked.
@@ -266,6 +274,56 @@ TEST(Transfer, AParameterThatChangesOthersEndsTheTransferAndLeadsToANewReadout) 
     ASSERT_EQ(t.rig.host.tables.size(), 2u);
     EXPECT_TRUE(t.rig.host.tables.back().second);
     EXPECT_EQ(t.rig.host.tables.back().first[kReread], c.ParamTable[kReread].Value);
+    // The windows heard the line taken by the transfer, freed, taken by the readout
+    // that started by itself, and freed again.
+    EXPECT_EQ(t.rig.events.busy, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(Transfer, OneJobHoldsTheLineAtATime) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    const std::uint16_t old = t.line.sim->RamWord(kFixedFrequency);
+    SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 3));
+    const std::uint16_t menu = MenuOf(c, kFixedFrequency);
+
+    // A transfer asked for while the memories are read is refused and touches nothing.
+    ASSERT_TRUE(t.rig.readout.StartReadout(TReadoutMode::Memories));
+    const std::size_t queued = t.rig.engine.Queue().Size();
+    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, menu).Kind, TTransferStart::TKind::LineBusy);
+    EXPECT_FALSE(t.rig.transfer.Open());
+    EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::TableReadout);
+    EXPECT_EQ(t.rig.engine.Queue().Size(), queued);
+    ASSERT_TRUE(t.line.RunUntil([&] { return !t.rig.readout.Running(); }, 60000));
+    ASSERT_FALSE(t.rig.host.memories.empty()) << "the readout ended normally";
+    EXPECT_EQ(t.rig.host.memories.back(), linetest::ExtendedSlice(*t.line.sim, 1024, 3072));
+    EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old);
+
+    // A readout asked for while a transfer runs is refused the same way.
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, menu));
+    EXPECT_FALSE(t.rig.readout.StartReadout(TReadoutMode::Memories));
+    EXPECT_FALSE(t.rig.readout.Running());
+    ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Finished(); }, 60000));
+    EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old + 3);
+    EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+}
+
+TEST(Transfer, NoTransferWithoutAnIdentifiedConverter) {
+    TConnected t;
+    auto& c = t.rig.converter;
+    const std::uint16_t old = t.line.sim->RamWord(kFixedFrequency);
+    SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 3));
+    // The line went quiet and another converter may come: until it is identified
+    // (and its tables read when it is another one) the model's words are not sent.
+    c.IdentificationState = 0;
+    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kFixedFrequency)).Kind,
+              TTransferStart::TKind::NotIdentified);
+    EXPECT_FALSE(t.rig.transfer.Open());
+    c.IdentificationState = 2;
+    c.Identity.Loaded = false; // the tables of the converter seen last could not be read
+    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kFixedFrequency)).Kind,
+              TTransferStart::TKind::NotIdentified);
+    t.line.Run(2000);
+    EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old);
 }
 
 TEST(Transfer, TerminalMemoryWritesInTheMiddleOfASetLoseNoRequest) {
@@ -290,6 +348,31 @@ TEST(Transfer, TerminalMemoryWritesInTheMiddleOfASetLoseNoRequest) {
     EXPECT_GT(line.sim->Counters().memoryWrites, writesBefore + 2);
     EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
     for (const auto p : params) EXPECT_EQ(line.sim->RamWord(p), c.ParamTable[p].Value) << p;
+}
+
+TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
+    TTempFolder folder;
+    TReadoutRig rig{TCacheFolders::Under(folder.Path())};
+    TFrequencyConverter& c = rig.converter;
+    ASSERT_EQ(testing::BuildSampleModel(c), "");
+    c.IdentificationState = 2;
+    const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
+    const std::uint16_t param = c.ParamIndexOf(line, true);
+    const std::string before = c.ValueText(line, 0, true);
+    c.ParamTable[param].Refresh = 0;
+    ASSERT_TRUE(rig.transfer.StartTransfer(11, false, static_cast<std::uint16_t>(line)));
+    // Display lines until the read has gone out (the first chunk is dropped, then the holdoff).
+    for (int i = 0; i < 10 && rig.SentAddresses(req::ReadParamS).empty(); ++i)
+        rig.FeedPayload(enginetest::RowPayload(0, ""));
+    ASSERT_FALSE(rig.SentAddresses(req::ReadParamS).empty());
+    // The echo names the parameter, but the line ends at the result byte: no text in it.
+    rig.FeedPayload(enginetest::DisplayPayload(0, {}, c.MenuTable[line].Code));
+    EXPECT_TRUE(rig.transfer.Finished());
+    EXPECT_EQ(rig.transfer.ProblemCount(), 1);
+    ASSERT_GE(rig.transfer.LogLines().size(), 4u);
+    EXPECT_EQ(rig.transfer.LogLines()[3], "A paraméter kiolvasása nem sikerült!");
+    EXPECT_EQ(c.ValueText(line, 0, true), before);
+    EXPECT_EQ(c.ParamTable[param].Refresh, 0);
 }
 
 } // namespace

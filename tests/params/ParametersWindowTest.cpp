@@ -384,6 +384,67 @@ TEST_F(ParametersWindow, ModifyDialogFromARowAndWhatTheRowShowsAfterwards) {
     }
 }
 
+TEST_F(ParametersWindow, ABusyLineTurnsOffTheTransferButtonsAndTheDialogsDownload) {
+    Readout();
+    const int row = RowOf("2-1-3");
+    form_->Grid()->SetCurrentRow(row);
+    const std::vector<bool> free = Enabled();
+    ASSERT_TRUE(form_->Button("Bt_Download")->isEnabled() && form_->Button("Bt_Readout")->isEnabled());
+
+    // A readout that started by itself: nothing that would start another job on the line.
+    form_->SetLineBusy(true);
+    EXPECT_FALSE(form_->Button("Bt_Download")->isEnabled());
+    EXPECT_FALSE(form_->Button("Bt_Readout")->isEnabled());
+    EXPECT_TRUE(form_->Button("Bt_Modify")->isEnabled()) << "editing the working set needs no line";
+    form_->Grid()->SetCurrentRow(RowOf("2-1")); // moving the selection keeps them off
+    form_->Grid()->SetCurrentRow(row);
+    EXPECT_FALSE(form_->Button("Bt_Download")->isEnabled());
+    // A click that reaches the handler anyway asks nothing and starts nothing.
+    bool asked = false;
+    form_->SetSelectionAsker([&](TForm_ParamSelect&) {
+        asked = true;
+        return sel::SelectedAll;
+    });
+    form_->Bt_DownloadReadClick(true);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(commands_.transfers.empty());
+
+    // The modify dialog opened meanwhile offers OK but not "Letöltés".
+    bool downloadOffered = true;
+    QTimer::singleShot(0, modify_, [&] {
+        downloadOffered = modify_->ButtonDownload()->isEnabled();
+        modify_->reject();
+    });
+    form_->Button("Bt_Modify")->click();
+    EXPECT_FALSE(downloadOffered);
+
+    form_->SetLineBusy(false);
+    EXPECT_EQ(Enabled(), free);
+}
+
+TEST_F(ParametersWindow, AModifyDialogOpenAcrossARebuildClosesWithoutCommitting) {
+    Readout();
+    const int row = RowOf("2-1-3");
+    const std::size_t line = form_->Core().Row(static_cast<std::size_t>(row)).MenuIndex;
+    const std::uint16_t param = model_.ParamIndexOf(line, true);
+    const std::uint16_t before = model_.ParamTable[param].Value;
+    form_->Grid()->SetCurrentRow(row);
+    bool closedByRebuild = false;
+    QTimer::singleShot(0, modify_, [&] {
+        QTest::keyClicks(modify_->EditParameter(), "12");
+        // The tables are read anew while the dialog is open: another model sits under it.
+        form_->TablesRebuilt();
+        closedByRebuild = !modify_->isVisible();
+        if (modify_->isVisible()) modify_->ButtonOK()->click();
+        if (modify_->isVisible()) modify_->reject();
+    });
+    form_->Button("Bt_Modify")->click();
+    EXPECT_TRUE(closedByRebuild);
+    EXPECT_EQ(model_.ParamTable[param].Value, before);
+    EXPECT_FALSE(model_.MenuTable[line].Has(TMenuFlag::Modified));
+    EXPECT_TRUE(commands_.transfers.empty());
+}
+
 TEST_F(ParametersWindow, MacroRadioFiltersTheRows) {
     Readout();
     form_->MacroRadio(7)->click();

@@ -136,9 +136,11 @@ public:
         if (busyMode == 1 && readout) readout->ShowConnectionLostPanel();
         if (busyMode == 2 && transfer) transfer->ShowConnectionLostPanel();
     }
+    void LineBusyChanged(bool isBusy) override { busy.push_back(isBusy); }
     TReadout* readout = nullptr;
     TTransfer* transfer = nullptr;
     std::vector<int> started;
+    std::vector<bool> busy; // each change of the line between busy and free
 };
 
 struct TReadoutRig {

@@ -1,0 +1,106 @@
+// A write through the companion ends with the converter's answer: a refusal for a
+// reason the program does not know, and a refusal of a parameter that makes the
+// converter's tables be read again, exit 1 and leave the converter's value as it was.
+#include "base/AppPaths.h"
+#include "cli/CliCommand.h"
+#include "files/ParamFile.h"
+#include "tests/app/TempFolder.h"
+#include "tests/cli/CliRun.h"
+#include "tests/cli/SimProcess.h"
+#include "tests/support/SampleModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tvx::cli {
+namespace {
+
+using clitest::Companion;
+using clitest::TRun;
+using clitest::TSimProcess;
+using testing::LineOf;
+
+constexpr const char* kUnknownReason = "A frekvenciaváltó elutasította a paraméter módosítását!";
+
+class WriteEndings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config"));
+        ASSERT_EQ(testing::BuildSampleModel(model_), "");
+    }
+    void TearDown() override { SetAppPaths(saved_); }
+    std::string Link() const { return (dir_ / "zym").string(); }
+    std::string Param(const std::string& number) {
+        return std::to_string(model_.ParamIndexOf(LineOf(model_, number), true));
+    }
+    TRun Get(const std::string& menu) { return Companion({"get", "--port", Link(), menu}); }
+    TRun Set(const std::string& menu, const std::string& value) {
+        return Companion({"set", "--port", Link(), menu, value});
+    }
+
+    test::TTempFolder dir_;
+    TAppPaths saved_ = AppPaths();
+    TFrequencyConverter model_; // the sample converter
+};
+
+TEST_F(WriteEndings, SetEndsWithTheConvertersAnswer) {
+    struct TCase {
+        const char* menu;
+        const char* value;
+        const char* reason; // the simulator's refusal reason; null: it takes the value
+        const char* line;   // on stderr
+    };
+    const TCase cases[] = {
+        {"2-1-3", "30", "7", kUnknownReason},
+        {"2-1-3", "30", "0", kUnknownReason},
+        {"10-2-4-4", "5", "2", "A változtatás engedélyezés ki van kapcsolva!"}, // the tables are read again after it
+        {"10-2-4-4", "5", nullptr, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " " + c.value + (c.reason ? std::string(", refused ") + c.reason : ""));
+        std::vector<std::string> options{"--password-level", "3"};
+        if (c.reason) options.insert(options.end(), {"--refuse", Param(c.menu) + ":" + c.reason});
+        TSimProcess sim(Link(), options);
+        ASSERT_TRUE(sim.Serving());
+        const TRun before = Get(c.menu);
+        ASSERT_EQ(before.code, kExitOk) << before.err;
+        ASSERT_NE(before.out.substr(0, before.out.find('\t')), c.value) << "the value must change";
+
+        const TRun set = Set(c.menu, c.value);
+        EXPECT_EQ(set.code, c.reason ? kExitFailed : kExitOk) << set.err;
+        EXPECT_NE(set.err.find(c.line), std::string::npos) << set.err;
+
+        const TRun after = Get(c.menu);
+        ASSERT_EQ(after.code, kExitOk) << after.err;
+        if (c.reason)
+            EXPECT_EQ(after.out, before.out);
+        else
+            EXPECT_EQ(after.out.substr(0, after.out.find('\t')), c.value);
+    }
+}
+
+TEST_F(WriteEndings, DownloadWithARefusalOfUnknownReasonExitsWithOne) {
+    TParamEntry& p = model_.ParamTable[model_.ParamIndexOf(LineOf(model_, "2-1-3"), true)];
+    const std::uint16_t fileValue = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
+    p.Value = fileValue;
+    const std::string file = (dir_ / "set.par").string();
+    {
+        TScriptedMessageDialog messages;
+        ASSERT_TRUE(WriteParamFile(file, model_, messages));
+    }
+    TSimProcess sim(Link(), {"--password-level", "3", "--refuse", Param("2-1-3") + ":200"});
+    ASSERT_TRUE(sim.Serving());
+    const TRun before = Get("2-1-3");
+    ASSERT_EQ(before.code, kExitOk) << before.err;
+
+    const TRun run = Companion({"download", "--port", Link(), file});
+    EXPECT_EQ(run.code, kExitFailed) << run.err;
+    EXPECT_NE(run.err.find(kUnknownReason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nem került letöltésre"), std::string::npos) << run.err;
+    EXPECT_EQ(Get("2-1-3").out, before.out);
+}
+
+} // namespace
+} // namespace tvx::cli

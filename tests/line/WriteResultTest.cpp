@@ -1,0 +1,202 @@
+// Every way a write can end, under seeded timings: accepted, refused for each
+// reason the program names and for reasons it does not know, out of limits, busy
+// and then accepted, never answered. Each is tried on a plain parameter and on one
+// that makes the converter's tables be read again, alone and inside a set. A write
+// is reported as done only when the converter took it, and every other ending is a
+// problem in the log that keeps the window open.
+#include "model/FrequencyConverter.h"
+#include "tests/line/LineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tvx {
+namespace {
+
+using linetest::Describe;
+using linetest::DrawOptions;
+using linetest::PlainParameters;
+using linetest::THarnessOptions;
+using linetest::TLineHarness;
+using readouttest::Sample;
+using test::TTempFolder;
+
+constexpr int kSeeds = 200;
+constexpr int kBatches = 10;
+constexpr std::uint16_t kReread = 561; // a write makes the converter's tables be read again
+
+enum class TEnding { Accepted, Refused, OutOfLimits, BusyThenAccepted, NeverAnswered };
+
+struct TResultCase {
+    const char* name;
+    TEnding ending;
+    std::uint8_t reason; // of a refusal
+    const char* line;    // the problem line of the parameter; null when it is written
+};
+
+const TResultCase kCases[] = {
+    {"accepted", TEnding::Accepted, 0, nullptr},
+    {"reason 1", TEnding::Refused, 1, "A paraméter üzem közben nem módosítható!"},
+    {"reason 2", TEnding::Refused, 2, "A változtatás engedélyezés ki van kapcsolva!"},
+    {"reason 3", TEnding::Refused, 3, "A paraméter csak felhasználói jelszó megadása után módosítható!"},
+    {"reason 4", TEnding::Refused, 4, "A paraméter csak telepítői jelszó megadása után módosítható!"},
+    {"reason 5", TEnding::Refused, 5, "A paraméter csak gyártói jelszó megadása után módosítható!"},
+    {"unknown reason 0", TEnding::Refused, 0, "A frekvenciaváltó elutasította a paraméter módosítását!"},
+    {"unknown reason 6", TEnding::Refused, 6, "A frekvenciaváltó elutasította a paraméter módosítását!"},
+    {"unknown reason 200", TEnding::Refused, 200, "A frekvenciaváltó elutasította a paraméter módosítását!"},
+    {"out of limits", TEnding::OutOfLimits, 0, "A paraméter értéke határértéken kívül esik!"},
+    {"busy, then accepted", TEnding::BusyThenAccepted, 0, nullptr},
+    {"never answered", TEnding::NeverAnswered, 0, "A paraméter letöltése nem sikerült!"},
+};
+
+// Where the parameter is written: alone (selection 11) or with plain parameters
+// marked beside it (selection 15, the marked lines of the whole set).
+struct TShape {
+    bool reread;
+    bool inSet;
+};
+
+std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
+
+std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
+    std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+}
+
+void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
+    auto& f = sim.Faults();
+    switch (k.ending) {
+    case TEnding::Accepted: break;
+    case TEnding::Refused: f.refuse[param] = k.reason; break;
+    case TEnding::OutOfLimits: f.outOfLimits.insert(param); break;
+    case TEnding::BusyThenAccepted: f.busyOnce.insert(param); break;
+    case TEnding::NeverAnswered: f.neverEcho = true; break;
+    }
+}
+
+void ClearFaults(TConverterSim& sim) {
+    auto& f = sim.Faults();
+    f.refuse.clear();
+    f.outOfLimits.clear();
+    f.busyOnce.clear();
+    f.neverEcho = false;
+}
+
+// A value the converter does not hold now, within the parameter's limits.
+std::uint16_t OtherValue(const TConverterSim& sim, std::uint16_t param) {
+    const auto& d = Sample().params.at(param);
+    return static_cast<std::uint16_t>(sim.RamWord(param) == d.min ? d.max : d.min);
+}
+
+void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
+    auto& c = line.rig.converter;
+    auto& transfer = line.rig.transfer;
+    const auto plain = PlainParameters(c, Sample(), 2);
+    ASSERT_EQ(plain.size(), 2u);
+    const std::uint16_t target = shape.reread ? kReread : plain[0];
+    ASSERT_TRUE(c.MenuTable[MenuOf(c, kReread)].HasAccess(TAccessFlag::RereadAfterTransfer));
+
+    std::vector<std::uint16_t> written{target};
+    if (shape.inSet) {
+        written.push_back(plain[1]);
+        if (shape.reread) written.push_back(plain[0]);
+        // This converter lets the parameter go only by itself; a set that holds it
+        // is what a converter without that rule would see.
+        c.MenuTable[MenuOf(c, target)].Access &= static_cast<std::uint8_t>(~TAccessFlag::SingleOnly);
+    }
+    std::vector<std::uint16_t> before, wanted;
+    for (const std::uint16_t p : written) {
+        before.push_back(line.sim->RamWord(p));
+        wanted.push_back(OtherValue(*line.sim, p));
+        c.ParamTable[p].Value = wanted.back();
+        c.MenuTable[MenuOf(c, p)].Flags |= TMenuFlag::Modified;
+    }
+    SetFault(*line.sim, k, target);
+
+    const int closedBefore = line.rig.transferView.closed;
+    ASSERT_TRUE(transfer.StartTransfer(shape.inSet ? 15 : 11, true, MenuOf(c, target)));
+    ASSERT_TRUE(line.RunUntil([&] { return transfer.Finished(); }, 600000));
+
+    // What the log must say: a problem block for each parameter that was not written.
+    const bool everyoneFails = k.ending == TEnding::NeverAnswered;
+    std::vector<std::string> expected{"Paraméterek letöltése...", "--------------"};
+    int problems = 0;
+    // The set goes in menu order; each failing parameter gets its block there.
+    std::vector<std::uint16_t> order = written;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint16_t a, std::uint16_t b) { return MenuOf(c, a) < MenuOf(c, b); });
+    for (const std::uint16_t p : order) {
+        const char* problem = p == target ? k.line : everyoneFails ? k.line : nullptr;
+        if (!problem) continue;
+        expected.insert(expected.end(), {Title(c, p), problem, "--------------"});
+        ++problems;
+    }
+    expected.push_back("Paraméterek letöltése kész");
+    EXPECT_EQ(transfer.LogLines(), expected);
+    EXPECT_EQ(transfer.ProblemCount(), problems);
+    if (problems == 0) {
+        EXPECT_FALSE(transfer.Open()) << "a clean transfer closes by itself";
+        EXPECT_EQ(line.rig.transferView.closed, closedBefore + 1);
+    } else {
+        EXPECT_TRUE(transfer.Open()) << "the window waits for OK";
+        EXPECT_TRUE(line.rig.transferView.okShown);
+        transfer.Close();
+    }
+    ClearFaults(*line.sim);
+
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const std::uint16_t p = written[i];
+        const bool failed = p == target ? k.line != nullptr : everyoneFails;
+        SCOPED_TRACE(p);
+        EXPECT_EQ(line.sim->RamWord(p), failed ? before[i] : wanted[i]);
+        EXPECT_EQ(c.MenuTable[MenuOf(c, p)].Has(TMenuFlag::Modified), failed);
+    }
+    EXPECT_EQ(line.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+
+    if (shape.reread) {
+        // Written or not, the converter is identified again and its values read anew.
+        EXPECT_EQ(c.IdentificationState, 0);
+        ASSERT_TRUE(line.ReadoutDone());
+        EXPECT_TRUE(line.rig.host.tables.back().second);
+        EXPECT_EQ(c.ReadoutDue, 0);
+    }
+    // Nothing left marked for the next case.
+    for (const std::uint16_t p : written) {
+        c.MenuTable[MenuOf(c, p)].Flags &= static_cast<std::uint8_t>(~TMenuFlag::Modified);
+        c.ParamTable[p].Value = line.sim->RamWord(p);
+    }
+}
+
+class WriteResults : public ::testing::TestWithParam<int> {};
+
+TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
+    for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
+        const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 9000u);
+        SCOPED_TRACE(Describe(options));
+        TTempFolder folder;
+        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        // Every ending on every seed; which of the four shapes it takes turns with the
+        // seed, so that each pairing is met on a quarter of the seeds.
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            const int turn = (seed + static_cast<int>(i)) % 4;
+            const TShape shape{turn >= 2, turn % 2 == 1};
+            SCOPED_TRACE(std::string(kCases[i].name) + (shape.reread ? ", re-read parameter" : ", plain parameter") +
+                         (shape.inSet ? ", in a set" : ", alone"));
+            RunCase(line, kCases[i], shape);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WriteResults, ::testing::Range(0, kBatches));
+
+} // namespace
+} // namespace tvx
