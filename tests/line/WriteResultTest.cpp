@@ -183,15 +183,14 @@ TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
         TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
         ASSERT_TRUE(line.sim);
         ASSERT_TRUE(line.ReadoutDone());
-        // Every ending on every seed; which of the four shapes it takes turns with the
-        // seed, so that each pairing is met on a quarter of the seeds.
-        for (std::size_t i = 0; i < std::size(kCases); ++i) {
-            const int turn = (seed + static_cast<int>(i)) % 4;
-            const TShape shape{turn >= 2, turn % 2 == 1};
-            SCOPED_TRACE(std::string(kCases[i].name) + (shape.reread ? ", re-read parameter" : ", plain parameter") +
-                         (shape.inSet ? ", in a set" : ", alone"));
-            RunCase(line, kCases[i], shape);
-            if (HasFatalFailure()) return;
+        // Every ending in every shape on every seed.
+        for (const TResultCase& k : kCases) {
+            for (const TShape shape : {TShape{false, false}, TShape{false, true}, TShape{true, false}, TShape{true, true}}) {
+                SCOPED_TRACE(std::string(k.name) + (shape.reread ? ", re-read parameter" : ", plain parameter") +
+                             (shape.inSet ? ", in a set" : ", alone"));
+                RunCase(line, k, shape);
+                if (HasFatalFailure()) return;
+            }
         }
     }
 }
