@@ -328,6 +328,40 @@ TEST_F(ParamFileLoadTest, NumbersKeepTheirValueAcrossFormats) {
     }
 }
 
+// A value the converter's format cannot hold is a value refusal like any other:
+// "Mind kihagyja" at one silences the out-of-limits refusals after it.
+TEST_F(ParamFileLoadTest, SkipAllSilencesValuesOfAnotherFormatWithTheOtherValueRefusals) {
+    const std::vector<TLineEdit> file = {
+        {TLineEdit::Replace, "2-1-1",
+         R"(2-1-1 20 fmt=2 unit=Hz min=0 max=600.00 def=50.00 run "Max. frekvencia")"},
+        {TLineEdit::Replace, "9-2-2", R"(9-2-2 256 fmt=17 unit=% min=-100.0 max=100.0 def=0 "Alsó korlát")"},
+    };
+    const std::vector<TLineEdit> converter = {
+        {TLineEdit::Replace, "2-1-1",
+         R"(2-1-1 20 fmt=1 unit=Hz min=0 max=600.0 def=50.0 run "Max. frekvencia")"},
+        {TLineEdit::Replace, "9-2-2", R"(9-2-2 256 fmt=1 unit=% min=0 max=100.0 def=0 "Alsó korlát")"},
+    };
+    ASSERT_NO_FATAL_FAILURE(BuildFrom(EditedSample(file), EditedSample(converter)));
+    SourceParam("2-1-1").Value = 1255;                            // 12.55: one decimal too many
+    SourceParam("9-2-2").Value = static_cast<std::uint16_t>(-55); // -5.5: no unsigned word holds it
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    const std::uint16_t before = ConnectedParam("9-2-2").Value;
+
+    dialog_.ScriptAnswer(btn::SkipAll);
+    const TFileLoadSummary summary = load_->Load(0, sel::FullChanged, dialog_);
+    const auto title = [&](const char* number) {
+        return number + ("  " + file_.MenuText(LineOf(file_, number), true));
+    };
+    // 9-2-2 silenced; the sample's not loadable 11-22-4 is another kind and still asked.
+    EXPECT_EQ(Titles(), (std::vector<std::string>{title("2-1-1"), title("11-22-4")}));
+    EXPECT_EQ(dialog_.Shown().at(0).lines,
+              (std::vector<std::string>{filetext::NotLoadable, filetext::NotRepresentable}));
+    EXPECT_EQ(summary.Refused, 3u);
+    EXPECT_EQ(ConnectedParam("9-2-2").Value, before);
+    EXPECT_FALSE(Modified("2-1-1"));
+    EXPECT_FALSE(Modified("9-2-2"));
+}
+
 // A converter of another type: lines loadable only into the same type ask first.
 TEST_F(ParamFileLoadTest, TypeQuestionInSingleAndGroupMode) {
     struct TCase {
