@@ -42,20 +42,27 @@ TEntryValue WordValue(std::int64_t word, bool isSigned) {
 // so it must read it back too (format 11 included, though "N" cannot be typed there).
 bool ZeroIsN(unsigned format) { return (format >= 8 && format <= 12) || (format >= 24 && format <= 28); }
 
+// Format 11 above its threshold (327.67): tenths, offset past the hundredths' range.
+constexpr std::int64_t kTenthsOffset = 29491;
+
+// The word of a number, rounded half away from zero to the format's decimals.
+TEntryValue NumberWord(const TEntryFormat& entry, const TDecimal& x) {
+    const bool isSigned = IsSignedFormat(entry.Format);
+    if (!entry.Threshold.IsZero() && x > entry.Threshold) {
+        const auto tenths = x.Scaled(entry.Decimals - 1);
+        if (!tenths) return Failed(TEntryStatus::OutOfRange);
+        return WordValue(*tenths + kTenthsOffset, isSigned);
+    }
+    const auto scaled = x.Scaled(entry.Decimals);
+    if (!scaled) return Failed(TEntryStatus::OutOfRange);
+    return WordValue(*scaled, isSigned);
+}
+
 TEntryValue NumberValue(const TEntryFormat& entry, std::string_view text) {
     if (ZeroIsN(entry.Format) && (text == "N" || text == "n")) return Word(0);
     const auto x = TDecimal::Parse(text);
     if (!x) return Failed(TEntryStatus::BadNumber);
-    const bool isSigned = IsSignedFormat(entry.Format);
-    if (!entry.Threshold.IsZero() && *x > entry.Threshold) {
-        // Format 11 above 327.67: tenths, offset past the hundredths' range.
-        const auto tenths = x->Scaled(entry.Decimals - 1);
-        if (!tenths) return Failed(TEntryStatus::OutOfRange);
-        return WordValue(*tenths + 29491, isSigned);
-    }
-    const auto scaled = x->Scaled(entry.Decimals);
-    if (!scaled) return Failed(TEntryStatus::OutOfRange);
-    return WordValue(*scaled, isSigned);
+    return NumberWord(entry, *x);
 }
 
 // "2-1-3": one to four numbers within their level's range.
@@ -99,6 +106,29 @@ TEntryValue SelectorValue(TFrequencyConverter& model, const TParamEntry& param, 
 }
 
 } // namespace
+
+std::optional<TDecimal> NumberOfWord(const TEntryFormat& entry, std::uint16_t word) {
+    if (entry.Kind != TParamEntryKind::Number) return std::nullopt;
+    if (!entry.Threshold.IsZero() && word >= 0x8000)
+        return TDecimal::FromScaled(word - kTenthsOffset, entry.Decimals - 1);
+    const std::int64_t value =
+        IsSignedFormat(entry.Format) ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
+    return TDecimal::FromScaled(value, entry.Decimals);
+}
+
+TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, const TParamEntry& to) {
+    const TEntryFormat source = EntryFormatOf(from);
+    const TEntryFormat target = EntryFormatOf(to);
+    if (source.Kind != TParamEntryKind::Number || target.Kind != TParamEntryKind::Number)
+        return {TWordConversion::NotNumbers, 0};
+    if (source.Format == target.Format) return {TWordConversion::Ok, word};
+    const TDecimal x = NumberOfWord(source, word).value();
+    const TEntryValue converted = NumberWord(target, x);
+    if (converted.Status != TEntryStatus::Ok) return {TWordConversion::OutOfRange, 0};
+    // Rounding to fewer decimals would store another number: 12.55 is no 12.6.
+    if (NumberOfWord(target, converted.Word) != x) return {TWordConversion::LosesDecimals, 0};
+    return {TWordConversion::Ok, converted.Word};
+}
 
 TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t code) {
     return Word(static_cast<std::uint16_t>(model.MenuIndexOfCode(code)));

@@ -4,8 +4,10 @@
 // and the command-line companion's `set` both go through here, so a value typed in
 // either means the same.
 #include "model/FrequencyConverter.h"
+#include "params/ParamEntry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,33 @@ TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, s
 
 // The value of a menu reference chosen as a code (the modify dialog's four lists).
 TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t code);
+
+// ---- A number word of one format as a word of another (a parameter file's
+// value for a converter whose parameter has another format) ----
+
+// The number a word of a number format stands for: 125 is 12.5 in format 1,
+// 0xFFFB is -5 in format 16, 32768 is 327.7 in format 11; the zero written "N"
+// is 0. Nothing for a format that is no number.
+std::optional<TDecimal> NumberOfWord(const TEntryFormat& entry, std::uint16_t word);
+
+enum class TWordConversion {
+    Ok,            // Word stands for the same number in the target format
+    OutOfRange,    // no word of the target format holds the number (too large, or negative for an unsigned
+                   // format)
+    LosesDecimals, // the number has more decimals than the target format keeps
+    NotNumbers,    // either format is no number format
+};
+
+struct TConvertedWord {
+    TWordConversion Status = TWordConversion::NotNumbers;
+    std::uint16_t Word = 0;
+};
+
+// `word`, a value of `from`'s number format, as the word of `to`'s number format
+// with exactly the same value (12.5: 125 in format 1, 1250 in format 2); never
+// rounded. Equal formats give the word as it is. The limits of `to` are not
+// checked here: CommitEdit does that.
+TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, const TParamEntry& to);
 
 // What the user is told about an entry that was not stored.
 enum class TEntryMessage { None, BadValue, OutsideLimits, NotSelectable };

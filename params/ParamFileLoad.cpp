@@ -1,5 +1,7 @@
 #include "params/ParamFileLoad.h"
 
+#include "params/EntryConversion.h"
+#include "params/ParamEntry.h"
 #include "params/ParamGrid.h"
 #include "params/ParamSelection.h"
 
@@ -19,6 +21,20 @@ void Count(TFileLoadSummary& summary, TFileLoadOutcome outcome) {
     case TFileLoadOutcome::Heading: break;
     default: ++summary.Refused; break;
     }
+}
+
+// The connected converter's word for the file's menu reference `word`: the index of
+// the connected line with the menu number the file's line has. The same index is
+// kept when it holds that number, so a file of the same converter loads word for word.
+std::optional<std::uint16_t> MenuReferenceWord(const TFrequencyConverter& file,
+                                               const TFrequencyConverter& connected, std::uint16_t word) {
+    const std::optional<std::uint16_t> code = CodeOfMenuIndex(file, word);
+    if (!code) return std::nullopt;
+    if (CodeOfMenuIndex(connected, word) == code) return word;
+    const std::size_t n = connected.LineCount();
+    for (std::size_t i = 0; i < n; ++i)
+        if (connected.MenuTable[i].Code == *code) return static_cast<std::uint16_t>(i);
+    return std::nullopt;
 }
 
 } // namespace
@@ -147,31 +163,73 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
                    dialog);
             return TFileLoadOutcome::NotInProgram;
         }
-        const std::size_t e = connected_.ParamTable[p].MenuIndex;
-        connected_.BeginEdit(e, 0);
-        int result = 0;
-        // A text in the file cannot become a number in the converter, nor the other
-        // way round: the text would be stored empty or the word read as a text index.
-        if (file_.EditParam.IsTextFormat() != connected_.EditParam.IsTextFormat()) {
-            result = 8;
-        } else {
-            connected_.EditParam.Value = file_.EditParam.Value;
-            connected_.EditText = file_.EditText;
-            result = connected_.CommitEdit();
+        connected_.BeginEdit(connected_.ParamTable[p].MenuIndex, 0);
+        const TFileLoadOutcome outcome = TakeEditedValue();
+        const char* reason = nullptr;
+        switch (outcome) {
+        case TFileLoadOutcome::OutOfLimits:
+            reason = filetext::OutOfLimits;
+            break;
+        case TFileLoadOutcome::NotAvailable:
+            reason = filetext::NotAvailable;
+            break;
+        case TFileLoadOutcome::NotRepresentable:
+            reason = filetext::NotRepresentable;
+            break;
+        default:
+            break;
         }
-        if (result == 4) {
-            Refuse(answers_.Value, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, filetext::OutOfLimits},
-                   dialog);
-            return TFileLoadOutcome::OutOfLimits;
-        }
-        if (result == 8) {
-            Refuse(answers_.Value, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, filetext::NotAvailable},
-                   dialog);
-            return TFileLoadOutcome::NotAvailable;
-        }
-        return TFileLoadOutcome::Taken;
+        if (reason)
+            Refuse(answers_.Value, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, reason}, dialog);
+        return outcome;
     } catch (const TRangeError&) {
         return TFileLoadOutcome::Unreadable;
+    }
+}
+
+TFileLoadOutcome TParamFileLoad::TakeEditedValue() {
+    const TParamEntry& from = file_.EditParam;
+    const TEntryFormat fromFormat = EntryFormatOf(from);
+    const TEntryFormat toFormat = EntryFormatOf(connected_.EditParam);
+    // A value of one kind means nothing as another: a text would be stored empty,
+    // a word read as a text index, an option number or a line index as a number.
+    if (fromFormat.Kind != toFormat.Kind) return TFileLoadOutcome::NotAvailable;
+    switch (fromFormat.Kind) {
+    case TParamEntryKind::Text:
+        connected_.EditText = file_.EditText;
+        break;
+    case TParamEntryKind::MenuReference: {
+        // The word indexes the file's own menu table, not the converter's.
+        const std::optional<std::uint16_t> word = MenuReferenceWord(file_, connected_, from.Value);
+        if (!word) return TFileLoadOutcome::NotAvailable;
+        connected_.EditParam.Value = *word;
+        break;
+    }
+    case TParamEntryKind::Number: {
+        const TConvertedWord converted = ConvertNumberWord(from, from.Value, connected_.EditParam);
+        if (converted.Status == TWordConversion::OutOfRange) return TFileLoadOutcome::OutOfLimits;
+        if (converted.Status != TWordConversion::Ok) return TFileLoadOutcome::NotRepresentable;
+        connected_.EditParam.Value = converted.Word;
+        break;
+    }
+    case TParamEntryKind::Selector:
+        // The word is the option's number, as the converter's own options count
+        // them; CommitEdit refuses one the converter does not offer.
+        connected_.EditParam.Value = from.Value;
+        break;
+    case TParamEntryKind::None:
+        // No conversion is known: only the same format can take the word as it is.
+        if (fromFormat.Format != toFormat.Format) return TFileLoadOutcome::NotAvailable;
+        connected_.EditParam.Value = from.Value;
+        break;
+    }
+    switch (connected_.CommitEdit()) {
+    case 4:
+        return TFileLoadOutcome::OutOfLimits;
+    case 8:
+        return TFileLoadOutcome::NotAvailable;
+    default:
+        return TFileLoadOutcome::Taken;
     }
 }
 

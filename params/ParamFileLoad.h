@@ -28,6 +28,7 @@ inline constexpr const char* LoadAnyway = "Mégis be kívánja tölteni?";
 inline constexpr const char* NotInProgram = "Nem létezik a frekvenciaváltó programjában!";
 inline constexpr const char* OutOfLimits = "Határértéken kívüli érték!";
 inline constexpr const char* NotAvailable = "Nem választható érték!";
+inline constexpr const char* NotRepresentable = "A fájl értéke ebben a formátumban nem ábrázolható!";
 } // namespace filetext
 
 // What became of one line of a load.
@@ -37,9 +38,11 @@ enum class TFileLoadOutcome {
     TypeRefused,  // a converter of another type, and the user said no
     NotInProgram, // the connected converter has no such parameter (or none is connected)
     OutOfLimits,
-    NotAvailable, // a selector option the connected converter does not offer
-    Unreadable,   // the file's or the converter's tables could not give the line
-    Heading,      // nothing to load: a heading has no value
+    NotAvailable,     // a selector option the connected converter does not offer, a menu line it
+                      // lacks, or a value of another kind (text, number, selector, menu reference)
+    NotRepresentable, // a number with more decimals than the converter's format keeps
+    Unreadable,       // the file's or the converter's tables could not give the line
+    Heading,          // nothing to load: a heading has no value
 };
 
 struct TFileLoadSummary {
@@ -59,7 +62,7 @@ struct TFileLoadAnswers {
     std::uint16_t NotLoadable = kNotAsked;
     std::uint16_t Type = kNotAsked;
     std::uint16_t Missing = kNotAsked;
-    std::uint16_t Value = kNotAsked; // out of limits and options not available alike
+    std::uint16_t Value = kNotAsked; // out of limits, not available and not representable alike
 
     bool operator==(const TFileLoadAnswers&) const = default;
 };
@@ -93,6 +96,12 @@ public:
 
     // Takes line j's value from the file into the connected working set. In group
     // mode the type question offers "Igen, mindet" and "Nem, egyet sem".
+    //
+    // The value is taken by what it means, since the file's converter may differ
+    // from the connected one: a menu reference names the line with the same menu
+    // number in the connected converter, and a number keeps its value when the
+    // two parameters' formats differ (12.5 is 125 with one decimal, 1250 with
+    // two). A number the connected format cannot hold exactly is refused.
     TFileLoadOutcome LoadEntry(std::size_t j, bool group, IMessageDialog& dialog);
 
     const TFileLoadAnswers& Answers() const { return answers_; }
@@ -100,6 +109,8 @@ public:
 
 private:
     std::string Title(std::size_t j) const;
+    // The file's edit buffer into the connected one's, then CommitEdit: Taken or the refusal.
+    TFileLoadOutcome TakeEditedValue();
     // Shows one refusal unless its kind was silenced with "Mind kihagyja".
     void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);

@@ -2,21 +2,27 @@
 // which lines a selection covers, what may be taken over from a file and from a
 // converter of another type, and the questions and refusals on the way. The
 // file is the sample converter written and read back as a parameter file; the
-// connected converter is the sample converter, or one of another type.
+// connected converter is the sample converter, or one of another type, or one
+// described with another menu (lines added or missing, other value formats).
+#include "params/ParamFileLoad.h"
 #include "files/ParamFile.h"
 #include "files/ParamRows.h"
-#include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"
 #include "params/ParamSelection.h"
+#include "sim/SampleConverter.h"
+#include "sim/model/SimModel.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,38 @@ using testing::Trimmed;
 constexpr std::uint16_t kGroupButtons = btn::Yes | btn::YesAll | btn::No | btn::NoAll;
 constexpr std::uint16_t kSingleButtons = btn::Yes | btn::No;
 constexpr std::uint16_t kRefusalButtons = btn::Ok | btn::SkipAll;
+
+// One change to the menu of the sample converter's description.
+struct TLineEdit {
+    enum TKind { Replace, Drop, InsertBefore };
+    TKind kind;
+    std::string number; // the menu line, as the description writes its code
+    std::string line;   // Replace, InsertBefore: the whole new line
+};
+
+// The sample converter's description with its menu edited; each edited line must exist.
+std::string EditedSample(const std::vector<TLineEdit>& edits) {
+    std::istringstream in{std::string(SampleConverterDescription())};
+    std::string out;
+    std::string section;
+    std::size_t applied = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (!first.empty() && first.front() == '[') section = first;
+        bool keep = true;
+        for (const TLineEdit& e : edits) {
+            if (section != "[menu]" || first != e.number) continue;
+            ++applied;
+            if (e.kind != TLineEdit::Drop) out += e.line + '\n';
+            if (e.kind != TLineEdit::InsertBefore) keep = false;
+        }
+        if (keep) out += line + '\n';
+    }
+    EXPECT_EQ(applied, edits.size()) << "an edited line is missing from the sample";
+    return out;
+}
 
 class ParamFileLoadTest : public ::testing::Test {
 public:
@@ -43,6 +81,14 @@ public:
         ASSERT_TRUE(BuildParamFileImage(source_, image));
         ASSERT_EQ(DecodeParamFile(ParamFileBytes(image), file_), TParamReadResult::Ok);
         load_ = std::make_unique<TParamFileLoad>(file_, connected_);
+    }
+    // The file's converter and the connected one from two descriptions.
+    void BuildFrom(const std::string& fileDescription, const std::string& connectedDescription) {
+        source_ = TFrequencyConverter();
+        connected_ = TFrequencyConverter();
+        ASSERT_EQ(BuildModelFromDescription(fileDescription, source_), "");
+        ASSERT_EQ(BuildModelFromDescription(connectedDescription, connected_), "");
+        ASSERT_EQ(connected_.TypeText(), source_.TypeText());
     }
     // The connected converter becomes one of another type (another supply voltage).
     void OtherType() {
@@ -145,6 +191,175 @@ TEST_F(ParamFileLoadTest, RefusalsOfASingleLine) {
         EXPECT_EQ(Working(c.number), before);
         EXPECT_FALSE(Modified(c.number));
     }
+}
+
+// A menu reference names a line: it loads as the converter's line with the same
+// menu number, wherever the converter's menu puts it, and is refused when the
+// converter has no such line.
+TEST_F(ParamFileLoadTest, MenuReferencesLoadAsTheLineTheyName) {
+    // The sample's own menu references (11-22) may not be loaded from a file; this one may.
+    const TLineEdit reference{TLineEdit::InsertBefore, "11",
+                              R"(10-4-4 617 fmt=6 min=0 max=@13 def=@1-1-1 "Kijelzés")"};
+    const TLineEdit lineMore{TLineEdit::InsertBefore, "2", R"(1-3-5 30 fmt=0 min=0 max=10 def=0 "Tartalék")"};
+    struct TCase {
+        const char* name;
+        std::vector<TLineEdit> converter; // the connected converter's menu against the file's
+        const char* named;                // the line the file's value names; none: past the file's menu
+        int shift;                        // where the named line sits in the converter against the file
+        bool taken;
+    };
+    const std::vector<TCase> cases = {
+        {"the same menu", {}, "2-1-1", 0, true},
+        {"a line more before it", {lineMore}, "2-1-1", 1, true},
+        {"a line fewer before it", {{TLineEdit::Drop, "1-3-3", ""}}, "2-1-1", -1, true},
+        {"the line itself missing", {{TLineEdit::Drop, "1-3-4", ""}}, "1-3-4", 0, false},
+        {"past the file's own menu", {}, nullptr, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TLineEdit> converter = c.converter;
+        converter.push_back(reference);
+        ASSERT_NO_FATAL_FAILURE(BuildFrom(EditedSample({reference}), EditedSample(converter)));
+        if (c.named) SourceParam("10-4-4").Value = static_cast<std::uint16_t>(LineOf(source_, c.named));
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        TParamEntry& inFile = file_.ParamTable[file_.ParamIndexOf(LineOf(file_, "10-4-4"), true)];
+        if (!c.named) inFile.Value = static_cast<std::uint16_t>(file_.LineCount() + 2);
+        if (c.taken) {
+            ASSERT_EQ(static_cast<int>(LineOf(connected_, c.named)) - static_cast<int>(inFile.Value),
+                      c.shift);
+        }
+        const std::uint16_t before = ConnectedParam("10-4-4").Value;
+        dialog_.Clear();
+
+        const TFileLoadSummary summary = Load("10-4-4", sel::SelectedAll);
+        if (c.taken) {
+            EXPECT_EQ(summary, (TFileLoadSummary{1, 0, 0, 0}));
+            EXPECT_TRUE(dialog_.Shown().empty());
+            EXPECT_EQ(ConnectedParam("10-4-4").Value, LineOf(connected_, c.named));
+            EXPECT_EQ(Working("10-4-4"), c.named);
+            EXPECT_TRUE(Modified("10-4-4"));
+        } else {
+            EXPECT_EQ(summary, (TFileLoadSummary{0, 1, 0, 0}));
+            ASSERT_EQ(dialog_.Shown().size(), 1u);
+            EXPECT_EQ(dialog_.Shown()[0].lines,
+                      (std::vector<std::string>{filetext::NotLoadable, filetext::NotAvailable}));
+            EXPECT_EQ(ConnectedParam("10-4-4").Value, before);
+            EXPECT_FALSE(Modified("10-4-4"));
+        }
+    }
+}
+
+// A number keeps its value when the converter's parameter has another format (a
+// converter of another software version): the word is converted, never copied.
+// A value the converter's format cannot hold exactly is refused.
+TEST_F(ParamFileLoadTest, NumbersKeepTheirValueAcrossFormats) {
+    // 2-1-1 and 9-2-2 as the sample has them, and with other formats.
+    const std::string oneDecimal =
+        R"(20 fmt=1 unit=Hz min=0 max=600.0 def=50.0 run macros=1-6 "Max. frekvencia")";
+    const std::string twoDecimals =
+        R"(20 fmt=2 unit=Hz min=0 max=600.00 def=50.00 run macros=1-6 "Max. frekvencia")";
+    const std::string twoDecimalsLow =
+        R"(20 fmt=2 unit=Hz min=0 max=300.00 def=50.00 run macros=1-6 "Max. frekvencia")";
+    const std::string whole = R"(20 fmt=0 unit=Hz min=0 max=1000 def=50 run macros=1-6 "Max. frekvencia")";
+    const std::string twoRanges =
+        R"(20 fmt=11 unit=Hz min=0 max=600.0 def=50.0 run macros=1-6 "Max. frekvencia")";
+    const std::string selector = R"(20 group=0 def=0 run macros=1-6 "Max. frekvencia")";
+    const std::string signedOne = R"(256 fmt=17 unit=% min=-100.0 max=100.0 def=0 "Alsó korlát")";
+    const std::string signedTwo = R"(256 fmt=18 unit=% min=-100.00 max=100.00 def=0 "Alsó korlát")";
+    const std::string unsignedOne = R"(256 fmt=1 unit=% min=0 max=100.0 def=0 "Alsó korlát")";
+    const auto word = [](int value) { return static_cast<std::uint16_t>(value); };
+
+    struct TCase {
+        const char* name;
+        const char* number;
+        std::string inFile; // the line in the file's converter, and the word its value has
+        std::uint16_t fileWord;
+        std::string inConverter;
+        const char* refusal; // none: taken as `text`, with word `taken`
+        std::uint16_t taken = 0;
+        const char* text = nullptr;
+    };
+    const std::vector<TCase> cases = {
+        {"one decimal into two", "2-1-1", oneDecimal, 125, twoDecimals, nullptr, 1250, "12,50"},
+        {"two decimals into one", "2-1-1", twoDecimals, 1250, oneDecimal, nullptr, 125, "12,5"},
+        {"a decimal the converter does not keep", "2-1-1", twoDecimals, 1255, oneDecimal,
+         filetext::NotRepresentable},
+        {"whole numbers into two decimals", "2-1-1", whole, 600, twoDecimals, nullptr, 60000, "600,00"},
+        {"beyond the converter's word", "2-1-1", whole, 700, twoDecimals, filetext::OutOfLimits},
+        {"converted, but above the converter's maximum", "2-1-1", oneDecimal, 5000, twoDecimalsLow,
+         filetext::OutOfLimits},
+        {"into format 11's hundredths", "2-1-1", oneDecimal, 125, twoRanges, nullptr, 1250, "12,50"},
+        {"into format 11's tenths", "2-1-1", oneDecimal, 4000, twoRanges, nullptr, 33491, "400,0"},
+        {"from format 11's tenths", "2-1-1", twoRanges, 33491, oneDecimal, nullptr, 4000, "400,0"},
+        {"from format 11's hundredths, a decimal lost", "2-1-1", twoRanges, 1255, oneDecimal,
+         filetext::NotRepresentable},
+        {"signed, more decimals", "9-2-2", signedOne, word(-55), signedTwo, nullptr, word(-550), "-5,50"},
+        {"signed and positive into unsigned", "9-2-2", signedOne, 55, unsignedOne, nullptr, 55, "5,5"},
+        {"negative into unsigned", "9-2-2", signedOne, word(-55), unsignedOne, filetext::OutOfLimits},
+        {"a number into a selector", "2-1-1", oneDecimal, 1, selector, filetext::NotAvailable},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            BuildFrom(EditedSample({{TLineEdit::Replace, c.number, c.number + (" " + c.inFile)}}),
+                      EditedSample({{TLineEdit::Replace, c.number, c.number + (" " + c.inConverter)}})));
+        SourceParam(c.number).Value = c.fileWord;
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        const std::uint16_t before = ConnectedParam(c.number).Value;
+        if (!c.refusal) {
+            ASSERT_NE(before, c.taken) << "the load must change the working value";
+        }
+        dialog_.Clear();
+
+        const TFileLoadSummary summary = Load(c.number, sel::SelectedAll);
+        if (!c.refusal) {
+            EXPECT_EQ(summary, (TFileLoadSummary{1, 0, 0, 0}));
+            EXPECT_TRUE(dialog_.Shown().empty());
+            EXPECT_EQ(ConnectedParam(c.number).Value, c.taken);
+            EXPECT_EQ(Working(c.number), c.text);
+            EXPECT_TRUE(Modified(c.number));
+        } else {
+            EXPECT_EQ(summary, (TFileLoadSummary{0, 1, 0, 0}));
+            ASSERT_EQ(dialog_.Shown().size(), 1u);
+            EXPECT_EQ(dialog_.Shown()[0].lines, (std::vector<std::string>{filetext::NotLoadable, c.refusal}));
+            EXPECT_EQ(ConnectedParam(c.number).Value, before);
+            EXPECT_FALSE(Modified(c.number));
+        }
+    }
+}
+
+// A value the converter's format cannot hold is a value refusal like any other:
+// "Mind kihagyja" at one silences the out-of-limits refusals after it.
+TEST_F(ParamFileLoadTest, SkipAllSilencesValuesOfAnotherFormatWithTheOtherValueRefusals) {
+    const std::vector<TLineEdit> file = {
+        {TLineEdit::Replace, "2-1-1",
+         R"(2-1-1 20 fmt=2 unit=Hz min=0 max=600.00 def=50.00 run "Max. frekvencia")"},
+        {TLineEdit::Replace, "9-2-2", R"(9-2-2 256 fmt=17 unit=% min=-100.0 max=100.0 def=0 "Alsó korlát")"},
+    };
+    const std::vector<TLineEdit> converter = {
+        {TLineEdit::Replace, "2-1-1",
+         R"(2-1-1 20 fmt=1 unit=Hz min=0 max=600.0 def=50.0 run "Max. frekvencia")"},
+        {TLineEdit::Replace, "9-2-2", R"(9-2-2 256 fmt=1 unit=% min=0 max=100.0 def=0 "Alsó korlát")"},
+    };
+    ASSERT_NO_FATAL_FAILURE(BuildFrom(EditedSample(file), EditedSample(converter)));
+    SourceParam("2-1-1").Value = 1255;                            // 12.55: one decimal too many
+    SourceParam("9-2-2").Value = static_cast<std::uint16_t>(-55); // -5.5: no unsigned word holds it
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    const std::uint16_t before = ConnectedParam("9-2-2").Value;
+
+    dialog_.ScriptAnswer(btn::SkipAll);
+    const TFileLoadSummary summary = load_->Load(0, sel::FullChanged, dialog_);
+    const auto title = [&](const char* number) {
+        return number + ("  " + file_.MenuText(LineOf(file_, number), true));
+    };
+    // 9-2-2 silenced; the sample's not loadable 11-22-4 is another kind and still asked.
+    EXPECT_EQ(Titles(), (std::vector<std::string>{title("2-1-1"), title("11-22-4")}));
+    EXPECT_EQ(dialog_.Shown().at(0).lines,
+              (std::vector<std::string>{filetext::NotLoadable, filetext::NotRepresentable}));
+    EXPECT_EQ(summary.Refused, 3u);
+    EXPECT_EQ(ConnectedParam("9-2-2").Value, before);
+    EXPECT_FALSE(Modified("2-1-1"));
+    EXPECT_FALSE(Modified("9-2-2"));
 }
 
 // A converter of another type: lines loadable only into the same type ask first.

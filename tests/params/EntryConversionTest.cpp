@@ -1,13 +1,17 @@
 // A value as the user writes it, converted for every value format family of the
 // sample converter, with either decimal separator on the system.
 #include "params/EntryConversion.h"
+#include "protocol/ValueConversions.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tvx {
 namespace {
@@ -151,6 +155,98 @@ std::string SeparatorName(const ::testing::TestParamInfo<const char*>& param) {
     return param.param[0] == '.' ? "Point" : "Comma";
 }
 INSTANTIATE_TEST_SUITE_P(DecimalSeparator, EntryConversion, ::testing::Values(".", ","), SeparatorName);
+
+// ---------------------------------------------------------------- between formats
+
+TParamEntry OfFormat(unsigned format) {
+    TParamEntry p;
+    p.TypeWord = static_cast<std::uint16_t>(format << 7);
+    return p;
+}
+
+TEST(ConvertNumberWord, KeepsTheValueOrRefuses) {
+    using S = TWordConversion;
+    const auto w = [](int value) { return static_cast<std::uint16_t>(value); };
+    struct TCase {
+        unsigned from;
+        std::uint16_t word;
+        unsigned to;
+        S status;
+        std::uint16_t result = 0;
+    };
+    const TCase cases[] = {
+        {1, 125, 2, S::Ok, 1250},
+        {2, 1200, 0, S::Ok, 12},
+        {2, 1255, 1, S::LosesDecimals},
+        {0, 655, 2, S::Ok, 65500},
+        {0, 656, 2, S::OutOfRange},
+        {17, w(-55), 18, S::Ok, w(-550)},
+        {17, w(-55), 1, S::OutOfRange}, // negative into unsigned
+        {1, 32767, 17, S::Ok, 32767},
+        {1, 32768, 17, S::OutOfRange},
+        {8, 40000, 24, S::OutOfRange},
+        {9, 0, 1, S::Ok, 0}, // "N" is zero
+        // format 11: hundredths up to 327.67, tenths above, offset by 29491
+        {2, 32767, 11, S::Ok, 32767},
+        {1, 3277, 11, S::Ok, 32768},
+        {1, 36044, 11, S::Ok, 65535},
+        {1, 36045, 11, S::OutOfRange},
+        {2, 40005, 11, S::LosesDecimals}, // 400.05 has no tenths word
+        {11, 32768, 2, S::Ok, 32770},
+        {11, 32771, 0, S::Ok, 328},
+        {11, 32772, 0, S::LosesDecimals},
+        {1, 65535, 1, S::Ok, 65535},
+        {0, 1, 6, S::NotNumbers},
+        {13, 1, 0, S::NotNumbers},
+        {3, 1, 3, S::NotNumbers},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.word << " from format " << c.from << " into " << c.to);
+        const TConvertedWord r = ConvertNumberWord(OfFormat(c.from), c.word, OfFormat(c.to));
+        EXPECT_EQ(r.Status, c.status);
+        if (c.status == S::Ok) {
+            EXPECT_EQ(r.Word, c.result);
+        }
+    }
+    TParamEntry selector = OfFormat(1);
+    selector.TypeWord |= 0x1000;
+    EXPECT_EQ(ConvertNumberWord(OfFormat(1), 1, selector).Status, S::NotNumbers);
+}
+
+// Against the value texts the grids show: a word converts exactly when some word of
+// the other format shows the same number, and then into that word.
+TEST(ConvertNumberWord, TakesTheWordThatShowsTheSameNumber) {
+    testsupport::TDecimalSeparatorScope point{"."};
+    const unsigned formats[] = {0, 1, 2, 8, 9, 10, 11, 16, 17, 18, 24, 25, 26};
+    const auto hundredths = [](std::uint16_t word, unsigned format) {
+        const std::string text = ValueText(word, format, false);
+        return text == "N" ? 0 : TDecimal::Parse(text).value().Scaled(2).value();
+    };
+    std::map<unsigned, std::map<std::int64_t, std::uint16_t>> wordOf; // format, number: word
+    for (const unsigned f : formats)
+        for (unsigned word = 0; word <= 0xFFFF; ++word)
+            wordOf[f].emplace(hundredths(static_cast<std::uint16_t>(word), f),
+                              static_cast<std::uint16_t>(word));
+    std::vector<std::uint16_t> words = {0, 1, 9, 10, 99, 100, 29490, 29491, 32767, 32768, 32769, 65535};
+    for (unsigned word = 0; word <= 0xFFFF; word += 61)
+        words.push_back(static_cast<std::uint16_t>(word));
+
+    for (const unsigned from : formats) {
+        for (const unsigned to : formats) {
+            for (const std::uint16_t word : words) {
+                const std::int64_t number = hundredths(word, from);
+                const auto expected = wordOf[to].find(number);
+                const TConvertedWord r = ConvertNumberWord(OfFormat(from), word, OfFormat(to));
+                if (expected == wordOf[to].end()) {
+                    EXPECT_NE(r.Status, TWordConversion::Ok) << word << " from " << from << " into " << to;
+                } else {
+                    EXPECT_EQ(r.Status, TWordConversion::Ok) << word << " from " << from << " into " << to;
+                    EXPECT_EQ(r.Word, expected->second) << word << " from " << from << " into " << to;
+                }
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------- applying
 
