@@ -13,7 +13,7 @@ const std::vector<TCommand>& Commands() {
          {"port"}, RunIdentify},
         {"get", "get --port PORT MENÜSZÁM", "egy paraméter kiolvasása a frekvenciaváltóból (MENÜSZÁM, ahogy a Paraméterek ablak mutatja, pl. 2-1-3): érték, tabulátor, mértékegység",
          {"port"}, RunGet},
-        {"set", "set --port PORT MENÜSZÁM ÉRTÉK", "egy paraméter letöltése a frekvenciaváltóba: szám (. vagy , tizedesjel), N, választókapcsoló szövege, menüszám, szöveg; 0 csak ha a frekvenciaváltó elfogadta",
+        {"set", "set --port PORT MENÜSZÁM ÉRTÉK", "egy paraméter letöltése a frekvenciaváltóba: szám (. vagy , tizedesjel), N, választókapcsoló szövege vagy #N (a módosító ablak listájának N. választható értéke; kell, ha több választható értéknek ugyanaz a szövege), menüszám, szöveg. Amit a módosító ablak nem fogad el (több tizedesjegy, mint amennyit a paraméter mutat, határértéken kívüli vagy nem választható érték, menüszám, amelyhez nincs sor), azt nem küldi el: az ok a hibakimeneten, kilépés 1-gyel; 0 csak ha a frekvenciaváltó elfogadta",
          {"port"}, RunSet},
         {"download", "download --port PORT FÁJL.par [--all]", "paraméter fájl betöltése a frekvenciaváltó paraméterkészletébe és letöltése: az alapértéktől eltérő értékek (--all: minden paraméter); más típusú frekvenciaváltóba csak az akármilyen típusba tölthető paraméterek; 0 csak ha minden betöltött értéket elfogadott a frekvenciaváltó",
          {"port"}, RunDownload, {"all"}},

@@ -9,7 +9,9 @@ namespace tvx::cli {
 int RunSet(const TArgs& args, TIo& io) {
     const auto port = args.Option("port");
     if (!port || args.Positional().size() != 2) {
-        io.err << "Használat: tarvolinex-cli set --port PORT MENÜSZÁM ÉRTÉK\n";
+        io.err << "Használat: tarvolinex-cli set --port PORT MENÜSZÁM ÉRTÉK\n"
+                  "(választókapcsolónál ÉRTÉK a választható érték szövege, vagy #N: a lista N. választható "
+                  "értéke)\n";
         return kExitUsage;
     }
     TCliSession cli(io);
@@ -17,7 +19,8 @@ int RunSet(const TArgs& args, TIo& io) {
     const auto menu = cli.FindParameter(args.Positional()[0]);
     if (!menu) return kExitFailed;
     auto& c = cli.Session().Converter();
-    // The value goes through the modify dialog's conversion and checks.
+    // The value goes through the modify dialog's conversion and checks; whatever
+    // they refuse is told and nothing reaches the line.
     TEntryMessage message = TEntryMessage::BadValue;
     try {
         c.BeginEdit(*menu, 0);

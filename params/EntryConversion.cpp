@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace tvx {
 
@@ -61,7 +63,7 @@ TEntryValue NumberWord(const TEntryFormat& entry, const TDecimal& x) {
 TEntryValue NumberValue(const TEntryFormat& entry, std::string_view text) {
     if (ZeroIsN(entry.Format) && (text == "N" || text == "n")) return Word(0);
     const auto x = TDecimal::Parse(text);
-    if (!x) return Failed(TEntryStatus::BadNumber);
+    if (!x || !FitsNumberFormat(entry, *x)) return Failed(TEntryStatus::BadNumber);
     return NumberWord(entry, *x);
 }
 
@@ -90,19 +92,36 @@ std::optional<std::uint16_t> MenuCodeOfText(std::string_view text) {
     return static_cast<std::uint16_t>(code);
 }
 
+// "#3": a place in the list of offered options, counted from 1.
+std::optional<std::size_t> PlaceOfText(std::string_view text) {
+    if (text.size() < 2 || text.size() > 4 || text[0] != '#') return std::nullopt;
+    std::size_t place = 0;
+    for (const char c : text.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        place = place * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return place;
+}
+
 TEntryValue SelectorValue(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
     const std::string wanted = Trim(text);
-    model.SelectorText(0, param.Min, param.Max, param.SelectorGroup());
-    // Options may share a text ("Tartalék"): the available one is the one offered.
-    int first = -1;
-    int firstAvailable = -1;
-    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i) {
-        if (Trim(model.SelectorOptions[i].Text) != wanted) continue;
-        const int position = static_cast<int>(i - param.Min);
-        if (first < 0) first = position;
-        if (firstAvailable < 0 && model.SelectorOptions[i].Available) firstAvailable = position;
+    const std::vector<std::size_t> offered = OfferedOptions(model, param);
+    if (const auto place = PlaceOfText(wanted)) {
+        if (*place < 1 || *place > offered.size()) return Failed(TEntryStatus::NotOffered);
+        return Word(static_cast<std::uint16_t>(offered[*place - 1]));
     }
-    return Word(static_cast<std::uint16_t>(param.Min + (firstAvailable >= 0 ? firstAvailable : first)));
+    // Options may share a text ("Tartalék"): only the offered ones count, and two
+    // offered ones with the same text cannot be told apart by it.
+    std::optional<std::size_t> match;
+    for (const std::size_t i : offered) {
+        if (Trim(model.SelectorOptions[i].Text) != wanted) continue;
+        if (match) return Failed(TEntryStatus::SharedText);
+        match = i;
+    }
+    if (match) return Word(static_cast<std::uint16_t>(*match));
+    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i)
+        if (Trim(model.SelectorOptions[i].Text) == wanted) return Failed(TEntryStatus::NotOffered);
+    return SelectorOptionEntry(param, std::nullopt);
 }
 
 } // namespace
@@ -131,7 +150,15 @@ TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, co
 }
 
 TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t code) {
-    return Word(static_cast<std::uint16_t>(model.MenuIndexOfCode(code)));
+    // MenuIndexOfCode answers 0, the first heading, for a code no line has.
+    const std::size_t n = model.LineCount();
+    for (std::size_t i = 0; i < n; ++i)
+        if (model.MenuTable[i].Code == code) return Word(static_cast<std::uint16_t>(i));
+    return Failed(TEntryStatus::NotOffered);
+}
+
+TEntryValue SelectorOptionEntry(const TParamEntry& param, std::optional<int> position) {
+    return Word(static_cast<std::uint16_t>(param.Min + position.value_or(-1)));
 }
 
 TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
@@ -165,6 +192,8 @@ const char* EntryMessageText(TEntryMessage message) {
     case TEntryMessage::BadValue: return "Hibás érték!";
     case TEntryMessage::OutsideLimits: return "Határértéken kívüli érték!";
     case TEntryMessage::NotSelectable: return "Nem választható érték!";
+    case TEntryMessage::SharedOption:
+        return "Ezzel a szöveggel több érték is választható: adja meg a választott érték sorszámát (#N)!";
     }
     return "";
 }
@@ -173,6 +202,8 @@ TEntryMessage CommitEntry(TFrequencyConverter& model, const TEntryValue& value) 
     switch (value.Status) {
     case TEntryStatus::BadNumber: return TEntryMessage::BadValue;
     case TEntryStatus::OutOfRange: return TEntryMessage::OutsideLimits;
+    case TEntryStatus::NotOffered: return TEntryMessage::NotSelectable;
+    case TEntryStatus::SharedText: return TEntryMessage::SharedOption;
     case TEntryStatus::Ok:
         if (value.IsText) model.EditText = value.Text;
         else model.EditParam.Value = value.Word;
@@ -201,6 +232,9 @@ TEntryMessage ApplyEntry(TFrequencyConverter& model, std::string_view text) {
     } catch (const TRangeError&) {
         return TEntryMessage::BadValue;
     }
+    // Nothing typed can be stored in such a format; CommitEntry would keep the
+    // value as it is, and a caller would send that as if the text had been taken.
+    if (value.Status == TEntryStatus::NoConversion) return TEntryMessage::BadValue;
     return CommitEntry(model, value);
 }
 

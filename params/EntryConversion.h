@@ -15,8 +15,13 @@ namespace tvx {
 
 enum class TEntryStatus {
     Ok,           // Word (or Text) holds the value to store
-    BadNumber,    // the text is no number (menu number) of the format: "Hibás érték!"
+    BadNumber,    // no number (menu number) of the format, or not written as the
+                  // format writes it: "Hibás érték!"
     OutOfRange,   // a number that no word of the format can hold: "Határértéken kívüli érték!"
+    NotOffered,   // an option the converter does not offer, a menu number no line
+                  // has: "Nem választható érték!"
+    SharedText,   // a text several offered options share: the option must be named by
+                  // its place in the list ("#2")
     NoConversion, // the format has no entry; nothing to store
 };
 
@@ -32,24 +37,30 @@ struct TEntryValue {
 //
 //   numbers (0-2, 8-11, 16-18, 24-26)
 //       "12.5", "12,5": "." and "," are both the decimal separator, whatever the
-//       system's is. The word is round(x * 10^decimals), half away from zero;
-//       format 11 stores x <= 327.67 as round(x * 100) and larger x as
-//       round(x * 10) + 29491. Formats that show zero as "N" (8-11, 24-26) read
-//       "N" or "n" as 0. A number outside the 16-bit range of the format (signed
-//       for 16-18 and 24-26) is OutOfRange; the parameter's own limits are
+//       system's is. A number must be written as the format writes it
+//       (FitsNumberFormat: no more decimals than the format shows, format 11 above
+//       327.67 one fewer; no minus sign in the formats that show zero as "N"),
+//       else BadNumber, as the dialog's keystroke filter undoes such a key. The
+//       word is x * 10^decimals; format 11 stores x <= 327.67 as x * 100 and
+//       larger x as x * 10 + 29491. Formats that show zero as "N" (8-11, 24-26)
+//       read "N" or "n" as 0. A number outside the 16-bit range of the format
+//       (signed for 16-18 and 24-26) is OutOfRange; the parameter's own limits are
 //       checked later, by CommitEdit.
 //   menu reference (6)
 //       a menu number such as "3-6" or "2-1-3" (1 to 4 numbers, surrounding
 //       spaces ignored); the word is the index of the menu line with that code,
-//       0 when no line has it.
+//       NotOffered when no line has it.
 //   texts (13, 21)
 //       the text, cut to 4 (13) or 8 (21) characters.
 //   selectors (32-63)
-//       an option's text, compared trimmed; the word is Min plus the option's
-//       position among all options Min..Max, or Min - 1 when no option has the
-//       text, which CommitEdit refuses as outside the limits. Of options that
-//       share a text the first available one is taken, else the first one; an
-//       unavailable option converts too, and CommitEdit refuses it.
+//       an option's text, compared trimmed, or "#N": the N-th offered option
+//       (counted from 1, in the dialog's order, OfferedOptions). The word is the
+//       option's number (Min plus its position among Min..Max). A text of exactly
+//       one offered option names it, whatever unavailable options share it; a
+//       text that several offered options share is SharedText; a text only
+//       unavailable options have, or an N past the offered ones, is NotOffered. A
+//       text no option has gives Min - 1, which CommitEdit refuses as outside the
+//       limits.
 //   anything else
 //       NoConversion.
 //
@@ -57,8 +68,14 @@ struct TEntryValue {
 // TRangeError when the model cannot read the parameter's options.
 TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text);
 
-// The value of a menu reference chosen as a code (the modify dialog's four lists).
+// The value of a menu reference chosen as a code (the modify dialog's four lists):
+// the index of the line with that code, NotOffered when no line has it.
 TEntryValue MenuReferenceEntry(const TFrequencyConverter& model, std::uint16_t code);
+
+// The value of the selector option at `position` among Min..Max (the modify
+// dialog keeps each listed option's position, as texts may repeat). No position
+// (nothing chosen) gives Min - 1, which CommitEdit refuses as outside the limits.
+TEntryValue SelectorOptionEntry(const TParamEntry& param, std::optional<int> position);
 
 // ---- A number word of one format as a word of another (a parameter file's
 // value for a converter whose parameter has another format) ----
@@ -88,20 +105,24 @@ struct TConvertedWord {
 TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, const TParamEntry& to);
 
 // What the user is told about an entry that was not stored.
-enum class TEntryMessage { None, BadValue, OutsideLimits, NotSelectable };
+enum class TEntryMessage { None, BadValue, OutsideLimits, NotSelectable, SharedOption };
 
-// "" / "Hibás érték!" / "Határértéken kívüli érték!" / "Nem választható érték!"
+// "" / "Hibás érték!" / "Határértéken kívüli érték!" / "Nem választható érték!" /
+// the request to name a shared option by its place ("#N"), which only a typed
+// text can need.
 const char* EntryMessageText(TEntryMessage message);
 
 // Writes `value` into the edit buffer (EditParam.Value or EditText) and runs
 // CommitEdit, which stores it and marks the line Modified when it differs from the
 // current value. A value that did not convert reaches neither the buffer nor the
-// model. A model that can no longer read the edited line (tables read again
-// meanwhile) gives BadValue.
+// model. NoConversion commits the buffer as BeginEdit left it (the dialog's OK on a
+// format it offers no entry for). A model that can no longer read the edited line
+// (tables read again meanwhile) gives BadValue.
 TEntryMessage CommitEntry(TFrequencyConverter& model, const TEntryValue& value);
 
-// ConvertEntry for the edit buffer's parameter, then CommitEntry. Call BeginEdit
-// (menu line, which 0) first.
+// ConvertEntry for the edit buffer's parameter, then CommitEntry; a typed text for
+// a format with no entry is refused (BadValue). Call BeginEdit (menu line, which
+// 0) first.
 TEntryMessage ApplyEntry(TFrequencyConverter& model, std::string_view text);
 
 } // namespace tvx

@@ -157,6 +157,12 @@ TEntryFormat EntryFormatOf(const TParamEntry& param) {
     return entry;
 }
 
+bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x) {
+    if (x.HasMinus() && !entry.AllowMinus) return false;
+    const bool aboveThreshold = !entry.Threshold.IsZero() && x > entry.Threshold;
+    return x.FractionDigits() <= (aboveThreshold ? entry.Decimals - 1 : entry.Decimals);
+}
+
 TDecimal LimitValue(std::string_view labelText) {
     const std::string text = Trim(labelText);
     if (text == "N") return TDecimal();
@@ -171,12 +177,7 @@ TKeystroke FilterKeystroke(const TEntryFormat& entry, const TDecimal& maxValue, 
     if (t.empty() || (t == "-" && entry.AllowMinus)) return {t, std::string(field), caret};
 
     bool bad = true;
-    if (const auto x = TDecimal::Parse(t)) {
-        const int d = x->FractionDigits();
-        const bool aboveThreshold = !entry.Threshold.IsZero() && *x > entry.Threshold;
-        bad = (x->HasMinus() && !entry.AllowMinus) || *x > maxValue ||
-              (!aboveThreshold && d > entry.Decimals) || (aboveThreshold && d > entry.Decimals - 1);
-    }
+    if (const auto x = TDecimal::Parse(t)) bad = !FitsNumberFormat(entry, *x) || *x > maxValue;
     if (!bad) return {std::string(field), std::string(field), caret};
     if (entry.AllowN && (field == "N" || field == "n")) return {"N", "N", 1};
     if (!lastAccepted.empty()) return {std::string(lastAccepted), std::string(lastAccepted), std::max(caret - 1, 0)};
@@ -268,6 +269,17 @@ std::optional<std::uint16_t> CodeOfMenuIndex(const TFrequencyConverter& model, s
     return model.MenuTable[menuIndex].Code;
 }
 
+// ---------------------------------------------------------------- selector options
+
+std::vector<std::size_t> OfferedOptions(TFrequencyConverter& model, const TParamEntry& param) {
+    // Refreshes the option cache for Min..Max; the option asked for is irrelevant.
+    model.SelectorText(0, param.Min, param.Max, param.SelectorGroup());
+    std::vector<std::size_t> offered;
+    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i)
+        if (model.SelectorOptions[i].Available) offered.push_back(i);
+    return offered;
+}
+
 // ---------------------------------------------------------------- the view
 
 TModifyView ModifyViewOf(TFrequencyConverter& model) {
@@ -300,19 +312,13 @@ TModifyView ModifyViewOf(TFrequencyConverter& model) {
         view.Field = model.EditText;
         break;
     case TParamEntryKind::Selector: {
-        // Refreshes the option cache for Min..Max; the option asked for is irrelevant.
-        model.SelectorText(0, p.Min, p.Max, p.SelectorGroup());
-        const bool any = p.Min <= p.Max;
-        for (std::size_t i = p.Min; any && i <= p.Max; ++i) {
-            const TSelectorOption& option = model.SelectorOptions[i];
-            view.AllOptions.push_back(Trim(option.Text));
-            if (option.Available) view.Options.push_back(view.AllOptions.back());
+        for (const std::size_t i : OfferedOptions(model, p)) {
+            view.Options.push_back(Trim(model.SelectorOptions[i].Text));
+            view.OptionPositions.push_back(static_cast<int>(i - p.Min));
+            if (i == std::size_t{p.Value}) view.SelectedOption = static_cast<int>(view.Options.size()) - 1;
         }
-        if (p.Value < kSelectorOptionCount && model.SelectorOptions[p.Value].Available) {
-            const std::string current = Trim(model.SelectorOptions[p.Value].Text);
-            const auto it = std::find(view.Options.begin(), view.Options.end(), current);
-            if (it != view.Options.end()) view.SelectedOption = static_cast<int>(it - view.Options.begin());
-        }
+        for (std::size_t i = p.Min; p.Min <= p.Max && i <= p.Max; ++i)
+            view.AllOptions.push_back(Trim(model.SelectorOptions[i].Text));
         const int defaultPosition = int{p.DefaultValue} - int{p.Min};
         view.DefaultText = defaultPosition >= 0 && defaultPosition < static_cast<int>(view.AllOptions.size())
                                ? view.AllOptions[static_cast<std::size_t>(defaultPosition)]

@@ -72,6 +72,12 @@ struct TEntryFormat {
 
 TEntryFormat EntryFormatOf(const TParamEntry& param);
 
+// Whether a number is written as the format writes its values: a minus sign only
+// where the entry takes one (AllowMinus), and no more decimals than it shows (format
+// 11 above its threshold one fewer). The keystroke filter undoes a change that
+// breaks this; an entry that breaks it is refused ("Hibás érték!").
+bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x);
+
 // The number a limit label shows: a number, or "N" for zero. Zero for anything else.
 TDecimal LimitValue(std::string_view labelText);
 
@@ -112,6 +118,13 @@ std::uint16_t AssembleMenuCode(const std::array<std::string, 4>& numberTexts);
 // The code of the menu line with this index; nothing past the last line.
 std::optional<std::uint16_t> CodeOfMenuIndex(const TFrequencyConverter& model, std::size_t menuIndex);
 
+// ---- Selector options ----
+
+// The options of a selector parameter the user may choose, in the order the
+// dialog lists them: the available ones from Min to Max, as option numbers.
+// Refreshes the model's option cache; throws TRangeError when it cannot.
+std::vector<std::size_t> OfferedOptions(TFrequencyConverter& model, const TParamEntry& param);
+
 // ---- What the dialog shows when it opens ----
 
 inline constexpr const char* kNoLimitText = "-";
@@ -129,10 +142,12 @@ struct TModifyView {
     TDecimal MaxValue; // numbers: the value the maximum label shows
 
     // Selectors: every option from Min to Max (trimmed) and the available ones,
-    // which the user chooses from; the selected one, -1 when the current option is
-    // not available.
+    // which the user chooses from, with each one's position among Min..Max (texts
+    // may repeat, positions do not); the selected one, -1 when the current option
+    // is not available.
     std::vector<std::string> AllOptions;
     std::vector<std::string> Options;
+    std::vector<int> OptionPositions;
     int SelectedOption = -1;
 
     // Menu references: the lists for the code of the line the value names.

@@ -179,7 +179,9 @@ void TForm_ParamModify::FormShow() {
         comboSelect_->clear();
         comboSelectTmp_->clear();
         for (const std::string& option : view_.AllOptions) comboSelectTmp_->addItem(Text(option));
-        for (const std::string& option : view_.Options) comboSelect_->addItem(Text(option));
+        // Each item keeps its option's position: texts may repeat ("Tartalék").
+        for (std::size_t k = 0; k < view_.Options.size(); ++k)
+            comboSelect_->addItem(Text(view_.Options[k]), view_.OptionPositions[k]);
         comboSelect_->setCurrentIndex(view_.SelectedOption);
         editParameter_->hide();
         comboSelect_->show();
@@ -267,16 +269,23 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
     case TParamEntryKind::MenuReference:
         message = CommitEntry(model_, MenuReferenceEntry(model_, ChosenMenuCode()));
         break;
-    case TParamEntryKind::Selector:
-        // No choice is no option's text: it converts to Min - 1, outside the limits.
-        message = ApplyEntry(model_, comboSelect_->currentIndex() < 0 ? std::string()
-                                                                      : comboSelect_->currentText().toStdString());
+    case TParamEntryKind::Selector: {
+        std::optional<int> position;
+        if (comboSelect_->currentIndex() >= 0) position = comboSelect_->currentData().toInt();
+        message = CommitEntry(model_, SelectorOptionEntry(model_.EditParam, position));
         break;
+    }
     case TParamEntryKind::Number:
     case TParamEntryKind::Text:
-    case TParamEntryKind::None:
         message = ApplyEntry(model_, editParameter_->text().toStdString());
         break;
+    case TParamEntryKind::None: {
+        // Nothing to enter: OK and Letöltés take the value as it is.
+        TEntryValue unchanged;
+        unchanged.Status = TEntryStatus::NoConversion;
+        message = CommitEntry(model_, unchanged);
+        break;
+    }
     }
     if (message != TEntryMessage::None) {
         ShowError(message);

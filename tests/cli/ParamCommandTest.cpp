@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ protected:
     void SetUp() override { SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config")); }
     void TearDown() override { SetAppPaths(saved_); }
     std::string Link() const { return (dir_ / "zym").string(); }
+    std::string Journal() const { return (dir_ / "journal.txt").string(); }
+    // The simulator's journal: one line per parameter write it received.
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> writes;
+        std::ifstream in(Journal());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("write ", 0) == 0) writes.push_back(line);
+        return writes;
+    }
     TRun Get(const std::string& menu) { return Companion({"get", "--port", Link(), menu}); }
     TRun Set(const std::string& menu, const std::string& value) { return Companion({"set", "--port", Link(), menu, value}); }
 
@@ -46,6 +56,7 @@ TEST_F(ParamCommands, EveryFormatFamilyGoesThereAndBack) {
         {"6-2-2", "B7", "B7\t"},              // text of 4
         {"6-2-1", "Gépház-12345", "Gépház-1\t"}, // text of 8, cut
         {"2-3-2", "Soros", "Soros\t"},        // selector by its option's text
+        {"2-3-2", "#4", "Busz\t"},           // ... and by its place in the list
         {"11-22-1", "3-2", "3-2\t"},          // a menu reference by menu number
     };
     for (const TCase& c : cases) {
@@ -88,6 +99,44 @@ TEST_F(ParamCommands, RefusalsAndFailuresExitWithOneAndSayWhy) {
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+TEST_F(ParamCommands, WhatTheModifyDialogRefusesIsNeverSent) {
+    // Writes of every parameter allowed: only the companion's own checks refuse.
+    TSimProcess sim(Link(), {"--password-level", "3", "--journal", Journal()});
+    ASSERT_TRUE(sim.Serving());
+    struct TCase {
+        const char* menu;
+        const char* value;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"2-1-3", "12.34", "Hibás érték!"},                // one decimal shown, two typed
+        {"1-2-2", "400.25", "Hibás érték!"},               // format 11 above 327.67: tenths only
+        {"2-2-3", "-5", "Hibás érték!"},                   // no minus in this format
+        {"11-22-1", "2-5", "Nem választható érték!"},      // no line has this menu number
+        {"2-1-3", "600.1", "Határértéken kívüli érték!"},  // above the maximum, 600.0
+        {"2-2-1", "0", "Határértéken kívüli érték!"},      // below the minimum, 0.1
+        {"5-1-1-1", "Tartalék", "Nem választható érték!"}, // options the converter does not offer
+        {"5-1-1-1", "#15", "Nem választható érték!"},      // past the 14 offered options
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " " + c.value);
+        const TRun before = Get(c.menu);
+        ASSERT_EQ(before.code, kExitOk) << before.err;
+        const TRun r = Set(c.menu, c.value);
+        EXPECT_EQ(r.code, kExitFailed);
+        EXPECT_EQ(r.err, std::string(c.line) + "\n");
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(Get(c.menu).out, before.out);
+    }
+    EXPECT_EQ(Writes(), std::vector<std::string>{});
+
+    // The journal does see a write the checks let through.
+    EXPECT_EQ(Set("2-1-3", "12.3").code, kExitOk);
+    const std::vector<std::string> writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].rfind("write 22 123 ", 0), 0u) << writes[0];
 }
 
 TEST_F(ParamCommands, Usage) {

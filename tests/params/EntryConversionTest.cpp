@@ -54,48 +54,65 @@ protected:
 TEST_P(EntryConversion, Numbers) {
     using S = TEntryStatus;
     const TConversionCase cases[] = {
-        // format 0, unsigned
+        // format 0, unsigned, no decimals; its field takes a minus, no word holds it
         {"11-1-1", "123", S::Ok, 123},
-        {"11-1-1", "1.5", S::Ok, 2},
-        {"11-1-1", "1,4", S::Ok, 1},
+        {"11-1-1", "12.", S::Ok, 12}, // a separator without digits adds no decimal
+        {"11-1-1", "1.5", S::BadNumber},
+        {"11-1-1", "1,0", S::BadNumber},
         {"11-1-1", "65535", S::Ok, 65535},
         {"11-1-1", "65536", S::OutOfRange},
         {"11-1-1", "-5", S::OutOfRange},
+        {"11-1-1", "-0", S::Ok, 0},
         {"11-1-1", "N", S::BadNumber},
         {"11-1-1", "abc", S::BadNumber},
         {"11-1-1", "", S::BadNumber},
         {"11-1-1", "-", S::BadNumber},
-        // formats 1 and 2
-        {"2-1-3", "12.34", S::Ok, 123},
-        {"2-1-3", "0,05", S::Ok, 1},
-        {"9-1-2", "1.005", S::Ok, 101},
+        // formats 1 and 2: as many decimals as the format shows, not one more
+        {"2-1-3", "12.3", S::Ok, 123},
+        {"2-1-3", "0,5", S::Ok, 5},
+        {"2-1-3", "12.34", S::BadNumber},
+        {"2-1-3", "12.30", S::BadNumber}, // written with two decimals, whatever its value
+        {"9-1-2", "1.01", S::Ok, 101},
         {"9-1-2", "3,14", S::Ok, 314},
-        // formats 8-10: N is zero
+        {"9-1-2", "1.005", S::BadNumber},
+        // formats 8-10: N is zero, no minus
         {"4-2-3", "N", S::Ok, 0},
         {"4-2-3", "n", S::Ok, 0},
         {"4-2-3", "12", S::Ok, 12},
+        {"4-2-3", "1.5", S::BadNumber},
         {"2-2-3", "2.5", S::Ok, 25},
+        {"2-2-3", "-2.5", S::BadNumber},
         {"3-2-2", "0,5", S::Ok, 50},
+        {"3-2-2", "0,505", S::BadNumber},
         // format 11: hundredths up to 327.67, then tenths past 29491
         {"1-2-2", "327.67", S::Ok, 32767},
-        {"1-2-2", "327,68", S::Ok, 3277 + 29491},
+        {"1-2-2", "327,7", S::Ok, 3277 + 29491},
+        {"1-2-2", "327,68", S::BadNumber}, // above the threshold only tenths
+        {"1-2-2", "327.675", S::BadNumber},
+        {"1-2-2", "400.2", S::Ok, 4002 + 29491},
+        {"1-2-2", "400.25", S::BadNumber},
         {"1-2-2", "3604.4", S::Ok, 65535},
         {"1-2-2", "3604.5", S::OutOfRange},
-        {"1-2-2", "-1", S::OutOfRange},
+        {"1-2-2", "-1", S::BadNumber},
         {"1-2-2", "N", S::Ok, 0}, // what the field shows for zero
         // formats 16-18, signed
         {"1-1-8", "-40", S::Ok, 0xFFD8},
         {"1-1-8", "-32768", S::Ok, 0x8000},
         {"1-1-8", "32768", S::OutOfRange},
-        {"7-1-1", "-0.05", S::Ok, 0xFFFF}, // -0.5 rounds away from zero
+        {"1-1-8", "-4.5", S::BadNumber},
+        {"7-1-1", "-0.1", S::Ok, 0xFFFF},
+        {"7-1-1", "-0.05", S::BadNumber},
         {"7-1-1", "-3276.8", S::Ok, 0x8000},
         {"7-1-5", "-1,25", S::Ok, static_cast<std::uint16_t>(-125)},
-        // formats 24-26, signed, N is zero
+        // formats 24-26: N is zero; the entry takes no minus, as the dialog's field
         {"7-3-2", "N", S::Ok, 0},
-        {"7-3-2", "-5", S::Ok, 0xFFFB},
+        {"7-3-2", "5", S::Ok, 5},
+        {"7-3-2", "-5", S::BadNumber},
         {"5-1-1-2", "1.5", S::Ok, 15},
+        {"5-1-1-2", "1.55", S::BadNumber},
         {"3-2-3", "n", S::Ok, 0},
-        {"3-2-3", "-0.5", S::Ok, static_cast<std::uint16_t>(-50)},
+        {"3-2-3", "0.5", S::Ok, 50},
+        {"3-2-3", "-0.5", S::BadNumber},
     };
     for (const auto& c : cases) Check(c);
 }
@@ -106,7 +123,8 @@ TEST_P(EntryConversion, MenuReferencesTextsAndSelectors) {
         {"11-22-1", "2-1-3", S::Ok, std::nullopt, "2-1-3"},
         {"11-22-1", " 5-1-1-2 ", S::Ok, std::nullopt, "5-1-1-2"},
         {"11-22-1", "12", S::Ok, std::nullopt, "12"},
-        {"11-22-1", "2-5", S::Ok, 0}, // no such line
+        {"11-22-1", "2-5", S::NotOffered}, // no line has it: not the first heading
+        {"11-22-1", "0", S::NotOffered},
         {"11-22-1", "16", S::BadNumber},
         {"11-22-1", "2-32", S::BadNumber},
         {"11-22-1", "2-1-3-8", S::BadNumber},
@@ -122,7 +140,7 @@ TEST_P(EntryConversion, MenuReferencesTextsAndSelectors) {
         {"6-2-1", " ZYM ", S::Ok, std::nullopt, nullptr, " ZYM "},
         {"5-1-1-1", "Start", S::Ok, 1},
         {"5-1-1-1", "  Reset ", S::Ok, 3},
-        {"5-1-1-1", "Tartalék", S::Ok, 13}, // unavailable: CommitEdit refuses it
+        {"5-1-1-1", "Tartalék", S::NotOffered}, // options 13 and 14, neither available
         {"5-1-1-1", "start", S::Ok, 0xFFFF},
         {"5-1-1-1", "", S::Ok, 0xFFFF}, // no choice: Min - 1
     };
@@ -135,14 +153,39 @@ TEST_P(EntryConversion, SelectorPositionsCountFromMin) {
     Check({"5-1-1-1", "Irány", TEntryStatus::Ok, 2});
     Check({"5-1-1-1", "PID ki", TEntryStatus::Ok, 15});
     Check({"5-1-1-1", "Nincs", TEntryStatus::Ok, 1}); // option 0 lies below Min: Min - 1
+    Check({"5-1-1-1", "#1", TEntryStatus::Ok, 2});    // the list starts at Min
 }
 
-TEST_P(EntryConversion, OfSharedOptionTextsTheAvailableOneIsTaken) {
-    // Option 14 ("Tartalék", like 13) becomes available.
-    TParamEntry& p = Param("5-1-1-1");
+TEST_P(EntryConversion, SharedOptionTextsAndPlacesInTheList) {
+    // Options 13 and 14 are both "Tartalék"; the sample offers neither.
+    const TParamEntry& p = Param("5-1-1-1");
     std::uint16_t& availability = model_.SelectorTable[4 * p.SelectorGroup()];
-    availability = static_cast<std::uint16_t>(availability | (1u << 14));
-    Check({"5-1-1-1", "Tartalék", TEntryStatus::Ok, 14});
+    const std::uint16_t sample = availability;
+    using S = TEntryStatus;
+    const struct {
+        const char* name;
+        unsigned offered; // options made available besides the sample's
+        TConversionCase conversion;
+    } cases[] = {
+        {"a text of one offered option names it", 1u << 14, {"5-1-1-1", "Tartalék", S::Ok, 14}},
+        {"a text two offered options share is refused",
+         (1u << 13) | (1u << 14),
+         {"5-1-1-1", "Tartalék", S::SharedText}},
+        {"#14 with both offered: the first of them", (1u << 13) | (1u << 14), {"5-1-1-1", "#14", S::Ok, 13}},
+        {"#15 with both offered: the second", (1u << 13) | (1u << 14), {"5-1-1-1", " #15 ", S::Ok, 14}},
+        {"#16: the last offered option", (1u << 13) | (1u << 14), {"5-1-1-1", "#16", S::Ok, 15}},
+        {"#14 counts offered options only", 0, {"5-1-1-1", "#14", S::Ok, 15}},
+        {"#1", 0, {"5-1-1-1", "#1", S::Ok, 0}},
+        {"#0 is no place", 0, {"5-1-1-1", "#0", S::NotOffered}},
+        {"past the last offered option", 0, {"5-1-1-1", "#15", S::NotOffered}},
+        {"# and no number is a text no option has", 0, {"5-1-1-1", "#", S::Ok, 0xFFFF}},
+        {"of two options sharing a text, the offered one", 1u << 13, {"5-1-1-1", "Tartalék", S::Ok, 13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        availability = static_cast<std::uint16_t>(sample | c.offered);
+        Check(c.conversion);
+    }
 }
 
 TEST_P(EntryConversion, FormatsWithoutAnEntryConvertNothing) {
@@ -265,6 +308,28 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     EXPECT_EQ(p.Value, before);
     EXPECT_FALSE(model.MenuTable[line].Has(TMenuFlag::Modified));
 
+    // Refusals of ConvertEntry reach neither the buffer nor the model either.
+    const std::size_t reference = LineOf(model, "11-22-1");
+    TParamEntry& r = model.ParamTable[model.ParamIndexOf(reference, true)];
+    const std::uint16_t referenceBefore = r.Value;
+    model.BeginEdit(reference, 0);
+    EXPECT_EQ(ApplyEntry(model, "2-5"), TEntryMessage::NotSelectable);
+    EXPECT_EQ(r.Value, referenceBefore);
+    const std::size_t selector = LineOf(model, "5-1-1-1");
+    model.BeginEdit(selector, 0);
+    EXPECT_EQ(ApplyEntry(model, "Tartalék"), TEntryMessage::NotSelectable);
+    // A format with no entry: a typed text is refused, though CommitEntry of
+    // NoConversion (the dialog's OK, nothing typed) keeps the value.
+    p.TypeWord = static_cast<std::uint16_t>((p.TypeWord & ~0x1F80u) | (3u << 7));
+    model.BeginEdit(line, 0);
+    EXPECT_EQ(ApplyEntry(model, "5"), TEntryMessage::BadValue);
+    TEntryValue unchanged;
+    unchanged.Status = TEntryStatus::NoConversion;
+    EXPECT_EQ(CommitEntry(model, unchanged), TEntryMessage::None);
+    EXPECT_EQ(p.Value, before);
+    for (const std::size_t changed : {line, reference, selector})
+        EXPECT_FALSE(model.MenuTable[changed].Has(TMenuFlag::Modified)) << changed;
+
     // The tables were read again while the dialog was open, and the line is gone.
     model.MenuTable.resize(line);
     model.MenuCount = line;
@@ -274,6 +339,7 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     EXPECT_STREQ(EntryMessageText(TEntryMessage::BadValue), "Hibás érték!");
     EXPECT_STREQ(EntryMessageText(TEntryMessage::OutsideLimits), "Határértéken kívüli érték!");
     EXPECT_STREQ(EntryMessageText(TEntryMessage::NotSelectable), "Nem választható érték!");
+    EXPECT_NE(std::string(EntryMessageText(TEntryMessage::SharedOption)).find("#N"), std::string::npos);
 }
 
 } // namespace

@@ -379,6 +379,13 @@ TEST_F(ModifyDialog, RefusedEntriesAreToldAndTheDialogStaysOpen) {
              availability = static_cast<std::uint16_t>(availability & ~(1u << 1));
          },
          "Nem választható érték!"},
+        {"a menu number no line has (0 in the first list)", "11-22-1",
+         static_cast<std::uint16_t>(LineOf(model_, "1-1-1")),
+         [](auto& t) {
+             t.Menu(1)->setCurrentIndex(t.Menu(1)->findText("0"));
+             EXPECT_FALSE(t.Menu(2)->isEnabled());
+         },
+         "Nem választható érték!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +409,43 @@ TEST_F(ModifyDialog, RefusedEntriesAreToldAndTheDialogStaysOpen) {
         EXPECT_EQ(Param(c.number).Value, c.value);
         EXPECT_FALSE(Modified(c.number));
         EXPECT_TRUE(commands_.transfers.empty());
+        dialog_.reject();
+    }
+}
+
+TEST_F(ModifyDialog, OptionsSharingATextAreChosenByTheirPlaceInTheList) {
+    // Options 13 and 14 of 5-1-1-1 are both "Tartalék"; the sample offers neither.
+    const struct {
+        const char* name;
+        unsigned offered;    // options made available
+        int tartalek;        // which "Tartalék" of the list is chosen, from 0
+        std::uint16_t value; // stored
+    } cases[] = {
+        {"the first unavailable: the one listed is option 14", 1u << 14, 0, 14},
+        {"both offered: the first one listed", (1u << 13) | (1u << 14), 0, 13},
+        {"both offered: the second one listed", (1u << 13) | (1u << 14), 1, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testing::BuildSampleModel(model_), "");
+        std::uint16_t& availability = model_.SelectorTable[4 * Param("5-1-1-1").SelectorGroup()];
+        availability = static_cast<std::uint16_t>(availability | c.offered);
+        Open("5-1-1-1");
+        const QStringList items = Items(dialog_.ComboSelect());
+        qsizetype index = items.indexOf(Q("Tartalék"));
+        for (int k = 0; k < c.tartalek; ++k)
+            index = items.indexOf(Q("Tartalék"), index + 1);
+        ASSERT_GE(index, 0);
+        dialog_.ComboSelect()->setCurrentIndex(static_cast<int>(index));
+        dialog_.ButtonOK()->click();
+        EXPECT_FALSE(dialog_.isVisible());
+        EXPECT_TRUE(messages_.Shown().empty());
+        EXPECT_EQ(Param("5-1-1-1").Value, c.value);
+        EXPECT_TRUE(Modified("5-1-1-1"));
+
+        // Opened again, the stored option is the one selected, not its namesake.
+        Open("5-1-1-1");
+        EXPECT_EQ(dialog_.ComboSelect()->currentIndex(), static_cast<int>(index));
         dialog_.reject();
     }
 }
