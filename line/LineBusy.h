@@ -13,7 +13,8 @@ inline constexpr const char* Caption = "Figyelem!";
 inline constexpr const char* Busy = "Kiolvasás folyamatban!";
 inline constexpr const char* BusyLine = "A kiválasztott feladat nem hajtható végre.";
 inline constexpr const char* NotIdentified = "Nincs kapcsolat a frekvenciaváltóval!";
-inline constexpr const char* NotIdentifiedLine = "A paraméterek csak azonosított frekvenciaváltóval cserélhetők.";
+inline constexpr const char* NotIdentifiedLine =
+    "A paraméterek csak azonosított frekvenciaváltóval cserélhetők.";
 } // namespace busytext
 
 // The "Kiolvasás folyamatban!" warning.

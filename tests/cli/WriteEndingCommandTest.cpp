@@ -55,11 +55,13 @@ TEST_F(WriteEndings, SetEndsWithTheConvertersAnswer) {
     const TCase cases[] = {
         {"2-1-3", "30", "7", kUnknownReason},
         {"2-1-3", "30", "0", kUnknownReason},
-        {"10-2-4-4", "5", "2", "A változtatás engedélyezés ki van kapcsolva!"}, // the tables are read again after it
+        {"10-2-4-4", "5", "2",
+         "A változtatás engedélyezés ki van kapcsolva!"}, // the tables are read again after it
         {"10-2-4-4", "5", nullptr, ""},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.menu) + " " + c.value + (c.reason ? std::string(", refused ") + c.reason : ""));
+        SCOPED_TRACE(std::string(c.menu) + " " + c.value +
+                     (c.reason ? std::string(", refused ") + c.reason : ""));
         std::vector<std::string> options{"--password-level", "3"};
         if (c.reason) options.insert(options.end(), {"--refuse", Param(c.menu) + ":" + c.reason});
         TSimProcess sim(Link(), options);

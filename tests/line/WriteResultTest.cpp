@@ -60,7 +60,9 @@ struct TShape {
     bool inSet;
 };
 
-std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
+std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) {
+    return c.ParamTable.at(param).MenuIndex;
+}
 
 std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
     std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
@@ -72,11 +74,20 @@ std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
 void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
     auto& f = sim.Faults();
     switch (k.ending) {
-    case TEnding::Accepted: break;
-    case TEnding::Refused: f.refuse[param] = k.reason; break;
-    case TEnding::OutOfLimits: f.outOfLimits.insert(param); break;
-    case TEnding::BusyThenAccepted: f.busyOnce.insert(param); break;
-    case TEnding::NeverAnswered: f.neverEcho = true; break;
+    case TEnding::Accepted:
+        break;
+    case TEnding::Refused:
+        f.refuse[param] = k.reason;
+        break;
+    case TEnding::OutOfLimits:
+        f.outOfLimits.insert(param);
+        break;
+    case TEnding::BusyThenAccepted:
+        f.busyOnce.insert(param);
+        break;
+    case TEnding::NeverAnswered:
+        f.neverEcho = true;
+        break;
     }
 }
 
@@ -185,8 +196,10 @@ TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
         ASSERT_TRUE(line.ReadoutDone());
         // Every ending in every shape on every seed.
         for (const TResultCase& k : kCases) {
-            for (const TShape shape : {TShape{false, false}, TShape{false, true}, TShape{true, false}, TShape{true, true}}) {
-                SCOPED_TRACE(std::string(k.name) + (shape.reread ? ", re-read parameter" : ", plain parameter") +
+            for (const TShape shape :
+                 {TShape{false, false}, TShape{false, true}, TShape{true, false}, TShape{true, true}}) {
+                SCOPED_TRACE(std::string(k.name) +
+                             (shape.reread ? ", re-read parameter" : ", plain parameter") +
                              (shape.inSet ? ", in a set" : ", alone"));
                 RunCase(line, k, shape);
                 if (HasFatalFailure()) return;
