@@ -31,10 +31,9 @@ std::optional<std::uint16_t> MenuReferenceWord(const TFrequencyConverter& file,
     const std::optional<std::uint16_t> code = CodeOfMenuIndex(file, word);
     if (!code) return std::nullopt;
     if (CodeOfMenuIndex(connected, word) == code) return word;
-    const std::size_t n = connected.LineCount();
-    for (std::size_t i = 0; i < n; ++i)
-        if (connected.MenuTable[i].Code == *code) return static_cast<std::uint16_t>(i);
-    return std::nullopt;
+    const TEntryValue line = MenuReferenceEntry(connected, *code);
+    if (line.Status != TEntryStatus::Ok) return std::nullopt;
+    return line.Word;
 }
 
 } // namespace

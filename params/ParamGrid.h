@@ -168,7 +168,6 @@ public:
     TButtonGuards Guards(std::size_t r) const;
     // While a readout or a transfer owns the line, Readout and Download are off.
     void SetLineBusy(bool busy) { lineBusy_ = busy; }
-    bool LineBusy() const { return lineBusy_; }
 
     // Recomputes the value text of row r when its parameter asks for it.
     void RefreshRow(std::size_t r);

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,8 @@ using clitest::TRun;
 using clitest::TSimProcess;
 
 // A simulator with its own folders (the table cache among them) for one test.
-class ParamCommands : public ::testing::Test {
+class ParamCommands : public clitest::TCompanionTest {
 protected:
-    void SetUp() override { SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config")); }
-    void TearDown() override { SetAppPaths(saved_); }
-    std::string Link() const { return (dir_ / "zym").string(); }
     std::string Journal() const { return (dir_ / "journal.txt").string(); }
     // The simulator's journal: one line per parameter write it received.
     std::vector<std::string> Writes() const {
@@ -33,11 +31,6 @@ protected:
             if (line.rfind("write ", 0) == 0) writes.push_back(line);
         return writes;
     }
-    TRun Get(const std::string& menu) { return Companion({"get", "--port", Link(), menu}); }
-    TRun Set(const std::string& menu, const std::string& value) { return Companion({"set", "--port", Link(), menu, value}); }
-
-    test::TTempFolder dir_;
-    TAppPaths saved_ = AppPaths();
 };
 
 TEST_F(ParamCommands, EveryFormatFamilyGoesThereAndBack) {

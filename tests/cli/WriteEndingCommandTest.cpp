@@ -1,11 +1,10 @@
 // A write through the companion ends with the converter's answer: a refusal for a
 // reason the program does not know, and a refusal of a parameter that makes the
 // converter's tables be read again, exit 1 and leave the converter's value as it was.
-#include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/support/SampleModel.h"
 
@@ -24,24 +23,16 @@ using testing::LineOf;
 
 constexpr const char* kUnknownReason = "A frekvenciaváltó elutasította a paraméter módosítását!";
 
-class WriteEndings : public ::testing::Test {
+class WriteEndings : public clitest::TCompanionTest {
 protected:
     void SetUp() override {
-        SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config"));
+        TCompanionTest::SetUp();
         ASSERT_EQ(testing::BuildSampleModel(model_), "");
     }
-    void TearDown() override { SetAppPaths(saved_); }
-    std::string Link() const { return (dir_ / "zym").string(); }
     std::string Param(const std::string& number) {
         return std::to_string(model_.ParamIndexOf(LineOf(model_, number), true));
     }
-    TRun Get(const std::string& menu) { return Companion({"get", "--port", Link(), menu}); }
-    TRun Set(const std::string& menu, const std::string& value) {
-        return Companion({"set", "--port", Link(), menu, value});
-    }
 
-    test::TTempFolder dir_;
-    TAppPaths saved_ = AppPaths();
     TFrequencyConverter model_; // the sample converter
 };
 

@@ -39,6 +39,15 @@ std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const T
     return out;
 }
 
+std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
+
+std::string LogTitle(const TFrequencyConverter& c, std::uint16_t param) {
+    std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+}
+
 THarnessOptions DrawOptions(std::uint64_t seed) {
     TSimRandom r(seed * 7919u + 17u);
     THarnessOptions o;

@@ -13,6 +13,7 @@
 namespace tvx {
 namespace {
 
+using linetest::MenuOf;
 using readouttest::Sample;
 using readouttest::TReadoutRig;
 using readouttest::TSimLine;
@@ -23,8 +24,6 @@ constexpr std::uint16_t kMaxFrequency = 20;  // format 1, may not change while r
 constexpr std::uint16_t kFixedFrequency = 117; // format 1
 constexpr std::uint16_t kSingleOnly = 335;
 constexpr std::uint16_t kReread = 561;       // changes other parameters: a readout follows
-
-std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
 
 void SetValue(TFrequencyConverter& c, std::uint16_t param, std::uint16_t value) {
     c.ParamTable.at(param).Value = value;
@@ -53,12 +52,6 @@ struct TConnected {
         return codes;
     }
 };
-
-std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
-    std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
-    t.erase(0, t.find_first_not_of(' '));
-    return t;
-}
 
 TEST(Transfer, SingleDownloadThatSucceedsClosesByItself) {
     TConnected t;
@@ -118,7 +111,7 @@ TEST(Transfer, RefusalsAreNamedInTheLog) {
         EXPECT_TRUE(t.rig.transfer.Open()) << "the window waits for OK";
         EXPECT_TRUE(t.rig.transferView.okShown);
         EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
-                                                     Title(c, kMaxFrequency), k.line, "--------------",
+                                                     linetest::LogTitle(c, kMaxFrequency), k.line, "--------------",
                                                      "Paraméterek letöltése kész"}));
         EXPECT_EQ(t.line.sim->RamWord(kMaxFrequency), old);
         EXPECT_TRUE(c.MenuTable[MenuOf(c, kMaxFrequency)].Has(TMenuFlag::Modified));
@@ -147,7 +140,7 @@ TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrite
         const auto codes = t.SentCodes();
         EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end(), req::WriteParam1), 5);
         EXPECT_EQ(t.Log()[3], "A paraméter letöltése nem sikerült!");
-        EXPECT_EQ(t.Log()[2], Title(c, kFixedFrequency));
+        EXPECT_EQ(t.Log()[2], linetest::LogTitle(c, kFixedFrequency));
     }
 }
 
@@ -175,7 +168,7 @@ TEST(Transfer, SetDownloadLeavesOutSingleOnlyParametersThatGoAlone) {
     EXPECT_EQ(t.line.sim->RamWord(kMaxFrequency), 480);
     EXPECT_NE(t.line.sim->RamWord(kSingleOnly), c.ParamTable[kSingleOnly].Value);
     EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
-                                                 Title(c, kSingleOnly), "A paraméter csak önállóan tölthető be!",
+                                                 linetest::LogTitle(c, kSingleOnly), "A paraméter csak önállóan tölthető be!",
                                                  "--------------", "Paraméterek letöltése kész"}));
     EXPECT_TRUE(t.rig.transferView.okShown);
     // Alone it goes.

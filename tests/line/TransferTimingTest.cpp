@@ -12,6 +12,7 @@ namespace {
 
 using linetest::Describe;
 using linetest::DrawOptions;
+using linetest::MenuOf;
 using linetest::PlainParameters;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
@@ -21,7 +22,6 @@ using test::TTempFolder;
 constexpr int kSeeds = 100;
 constexpr int kBatches = 5;
 
-std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
 
 
 

@@ -19,6 +19,8 @@ namespace {
 
 using linetest::Describe;
 using linetest::DrawOptions;
+using linetest::LogTitle;
+using linetest::MenuOf;
 using linetest::PlainParameters;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
@@ -59,17 +61,6 @@ struct TShape {
     bool reread;
     bool inSet;
 };
-
-std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) {
-    return c.ParamTable.at(param).MenuIndex;
-}
-
-std::string Title(const TFrequencyConverter& c, std::uint16_t param) {
-    std::string t = c.MenuNumberText(MenuOf(c, param), true) + " - " + c.MenuText(MenuOf(c, param), true);
-    t.erase(0, t.find_first_not_of(' '));
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-}
 
 void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
     auto& f = sim.Faults();
@@ -145,7 +136,7 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     for (const std::uint16_t p : order) {
         const char* problem = p == target ? k.line : everyoneFails ? k.line : nullptr;
         if (!problem) continue;
-        expected.insert(expected.end(), {Title(c, p), problem, "--------------"});
+        expected.insert(expected.end(), {LogTitle(c, p), problem, "--------------"});
         ++problems;
     }
     expected.push_back("Paraméterek letöltése kész");
