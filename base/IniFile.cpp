@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/FileWrite.h"
+#include "base/TextTrim.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,13 +18,6 @@ namespace tvx {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
-
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -35,26 +29,27 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // "[Name]" → Name; nullopt for any other line.
 std::optional<std::string_view> SectionHeader(std::string_view line) {
-    const auto t = Trim(line);
+    const auto t = TrimView(line);
     if (t.size() < 2 || t.front() != '[') return std::nullopt;
     const auto close = t.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return Trim(t.substr(1, close - 1));
+    return TrimView(t.substr(1, close - 1));
 }
 
 bool IsComment(std::string_view trimmed) { return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#'); }
 
 // Splits "key=value" into its trimmed key and value; nullopt for other lines.
 std::optional<std::pair<std::string_view, std::string_view>> KeyValue(std::string_view line) {
-    const auto t = Trim(line);
+    const auto t = TrimView(line);
     if (t.empty() || IsComment(t)) return std::nullopt;
     const auto eq = t.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    return std::make_pair(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+    return std::make_pair(TrimView(t.substr(0, eq)), TrimView(t.substr(eq + 1)));
 }
 
 void DropTrailingBlankLines(std::vector<std::string>& lines) {
-    while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+    while (!lines.empty() && TrimView(lines.back()).empty())
+        lines.pop_back();
 }
 
 std::string OneLine(std::string_view value) {

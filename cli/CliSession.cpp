@@ -49,12 +49,6 @@ void TCliTransferView::SetCommErrorPanel(bool visible) {
     if (visible) err_ << transfertext::ConnectionLost << '\n';
 }
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
     IReadoutHost& host = *this;

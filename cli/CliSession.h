@@ -2,8 +2,9 @@
 // A connection to a converter for the companion's commands: the same session core
 // as the desktop program, with the main thread pumping the port thread's hand-over
 // and the 100 ms poll timer driven from the command's loop.
-#include "base/MessageDialog.h"
 #include "app/core/Session.h"
+#include "base/MessageDialog.h"
+#include "base/TextTrim.h"
 #include "cli/CliCommand.h"
 #include "link/MainThreadGate.h"
 
@@ -59,9 +60,6 @@ public:
 private:
     std::ostream& err_;
 };
-
-// Spaces at both ends cut off.
-std::string Trim(const std::string& text);
 
 class TCliSession final : private IReadoutHost {
 public:

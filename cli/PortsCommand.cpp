@@ -11,11 +11,8 @@ int RunPorts(const TArgs& args, TIo& io) {
         return kExitUsage;
     }
     // The same list the port menu shows.
-    TPortSources sources;
-    sources.serialDevices = SystemSerialDevices();
-    const TFtdiCountResult ftdi = CountFtdiDevices();
-    if (ftdi.status == 0) sources.ftdiCount = ftdi.count;
-    for (const auto& name : ListPorts(true, sources)) io.out << name << '\n';
+    for (const auto& name : ListPorts(true, BuiltTransports().Enumerate()))
+        io.out << name << '\n';
     return kExitOk;
 }
 

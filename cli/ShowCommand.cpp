@@ -1,3 +1,4 @@
+#include "base/TextTrim.h"
 #include "cli/Commands.h"
 #include "files/ParamFile.h"
 #include "files/ParamRows.h"
@@ -6,12 +7,6 @@
 
 namespace tvx::cli {
 namespace {
-
-std::string Trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string Marks(const TParamFileRow& row) {
     std::string marks;
@@ -47,8 +42,8 @@ int RunShow(const TArgs& args, TIo& io) {
     if (!ReadParamFile(args.Positional()[0], model, messages)) return kExitFailed;
     PrintIdentity(model, io.out);
     for (const TParamFileRow& row : ParamFileRows(model)) {
-        io.out << row.number << '\t' << Trimmed(row.text) << '\t' << Trimmed(row.value) << '\t' << Trimmed(row.unit)
-               << '\t' << Trimmed(row.defaultValue) << '\t' << Marks(row) << '\n';
+        io.out << row.number << '\t' << Trim(row.text) << '\t' << Trim(row.value) << '\t' << Trim(row.unit)
+               << '\t' << Trim(row.defaultValue) << '\t' << Marks(row) << '\n';
     }
     return kExitOk;
 }

@@ -2,6 +2,7 @@
 // whatever was read must be read back the same from the text written over it.
 #include "base/IniFile.h"
 #include "base/Settings.h"
+#include "base/TextTrim.h"
 
 #include <cstdlib>
 
@@ -18,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.Tarvolinex.FindFreq) p.clear();
     for (char& c : p)
         if (c == '\r') c = ' ';
-    const auto first = p.find_first_not_of(" \t");
-    p = first == std::string::npos ? std::string() : p.substr(first, p.find_last_not_of(" \t") - first + 1);
+    p = Trim(p);
     if (!(ParseSettings(written) == expected)) std::abort();
     const TIniDocument doc = TIniDocument::Parse(text);
     (void)doc.Text();

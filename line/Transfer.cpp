@@ -1,5 +1,6 @@
 #include "line/Transfer.h"
 
+#include "base/TextTrim.h"
 #include "line/LinkEngine.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
@@ -14,13 +15,6 @@ namespace {
 constexpr std::size_t kResultPayload = 23;   // a display line up to its result byte
 constexpr std::size_t kResultFirstByte = 21; // where a read answer's words start
 constexpr std::uint8_t kRunLamp = 0x08;
-
-std::string Trimmed(std::string text) {
-    const auto notSpace = [](unsigned char c) { return c != ' '; };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    return text;
-}
 
 bool IsWrite(std::uint8_t code) {
     return code == req::WriteParam1 || code == req::WriteParam2 || code == req::WriteParam4;
@@ -257,7 +251,8 @@ void TTransfer::Append(const std::string& text, std::uint32_t colour) {
 void TTransfer::LogParameterMessage(const std::string& text, std::uint16_t menuIndex) {
     std::string title;
     try {
-        title = Trimmed(converter_.MenuNumberText(menuIndex, true) + " - " + converter_.MenuText(menuIndex, true));
+        title =
+            Trim(converter_.MenuNumberText(menuIndex, true) + " - " + converter_.MenuText(menuIndex, true));
     } catch (const TRangeError&) {
         title = "-";
     }

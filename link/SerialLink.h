@@ -103,8 +103,12 @@ private:
 bool IsUsbPortName(const std::string& portName);
 std::optional<int> UsbDeviceIndex(const std::string& portName);
 
-// The platform's choice: an FTDI adapter for names starting with "USB", else the
-// platform's serial device.
+// The explanatory line for an errno of a failed open; empty when none fits. Every
+// backend tells the user the same words, the in-process ones included.
+std::string SerialOpenErrorLine(int err);
+
+// The link of the built transports (link/LinkRegistry.h) for a port name: an
+// adapter for names starting with "USB", else the platform's serial device.
 std::unique_ptr<ISerialLink> CreateDefaultLink(const std::string& portName);
 
 } // namespace tvx

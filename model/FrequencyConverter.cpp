@@ -1,5 +1,7 @@
 #include "model/FrequencyConverter.h"
 
+#include "base/TextTrim.h"
+
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
 
@@ -41,13 +43,6 @@ std::string WordText(const TWords& words, std::size_t start, std::size_t maxChar
     }
     if (bytes.size() > maxChars) bytes.resize(maxChars);
     return Cp1250ToUtf8(bytes);
-}
-
-std::string Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
 }
 
 bool IsMenuLineWithParam(const TMenuEntry& line) { return line.ParamIndex() != 0; }

@@ -1,5 +1,7 @@
 #include "params/EntryConversion.h"
 
+#include "base/TextTrim.h"
+
 #include "params/ParamEntry.h"
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
@@ -12,13 +14,6 @@
 namespace tvx {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
 
 TEntryValue Failed(TEntryStatus status) {
     TEntryValue value;

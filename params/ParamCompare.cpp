@@ -1,17 +1,13 @@
 #include "params/ParamCompare.h"
 
+#include "base/TextTrim.h"
+
 #include <algorithm>
 #include <map>
 
 namespace tvx {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 struct TSide {
     std::string Name;
@@ -23,8 +19,8 @@ struct TSide {
 // The texts of parameter line m; nothing when the model cannot form them.
 std::optional<TSide> SideOf(TFrequencyConverter& model, std::size_t m) {
     try {
-        return TSide{model.MenuText(m, true), Trimmed(model.ValueText(m, 0, true)),
-                     Trimmed(model.UnitText(m, true)), Trimmed(model.ValueText(m, 2, true))};
+        return TSide{model.MenuText(m, true), Trim(model.ValueText(m, 0, true)),
+                     Trim(model.UnitText(m, true)), Trim(model.ValueText(m, 2, true))};
     } catch (const TRangeError&) {
         return std::nullopt;
     }
@@ -74,7 +70,7 @@ TCompareResult CompareSets(TFrequencyConverter& a, TFrequencyConverter& b) {
     for (const std::uint16_t code : codes) {
         TCompareRow row;
         row.Code = code;
-        row.Number = Trimmed(TFrequencyConverter::MenuCodeText(code));
+        row.Number = Trim(TFrequencyConverter::MenuCodeText(code));
         std::optional<TSide> sideA;
         std::optional<TSide> sideB;
         if (const auto it = linesA.find(code); it != linesA.end()) {

@@ -1,5 +1,7 @@
 #include "params/ParamEntry.h"
 
+#include "base/TextTrim.h"
+
 #include "protocol/ValueConversions.h"
 
 #include <algorithm>
@@ -8,13 +10,6 @@
 namespace tvx {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
 
 // Integer and fraction digits with leading and trailing zeros dropped.
 struct TMagnitude {

@@ -1,14 +1,10 @@
 #include "params/ParamGrid.h"
 
+#include "base/TextTrim.h"
+
 namespace tvx {
 
 namespace {
-
-std::string TrimmedText(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 int MainMenuOf(std::uint32_t code) { return static_cast<int>((code >> 12) & 0xF); }
 
@@ -17,7 +13,7 @@ bool IsLogMenu(int mainMenu) { return mainMenu == kEventLogMenu || mainMenu == k
 } // namespace
 
 std::string LineTitle(const TFrequencyConverter& model, std::size_t m) {
-    return TrimmedText(model.MenuNumberText(m, true)) + "  " + model.MenuText(m, true);
+    return Trim(model.MenuNumberText(m, true)) + "  " + model.MenuText(m, true);
 }
 
 TParamGrid::TParamGrid(TFrequencyConverter& model, TGridView view) : model_(model), view_(view) {

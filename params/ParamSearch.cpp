@@ -1,5 +1,7 @@
 #include "params/ParamSearch.h"
 
+#include "base/TextTrim.h"
+
 #include <cstdint>
 
 namespace tvx {
@@ -89,12 +91,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, std::uint32_t& cod
     return length;
 }
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 bool NumberMatches(std::string_view number, std::string_view query) {
     // "2-1-" asks for the lines below 2-1 only; "2-1" for 2-1 itself too.
     if (!query.empty() && query.back() == '-') return number.starts_with(query);
@@ -136,7 +132,7 @@ std::string FoldText(std::string_view utf8) {
 
 TSearchQuery ParseQuery(std::string_view typed) {
     TSearchQuery query;
-    query.Text = Trimmed(typed);
+    query.Text = Trim(typed);
     query.Number = !query.Text.empty() && query.Text.front() != '-' &&
                    query.Text.find_first_not_of("0123456789-") == std::string::npos &&
                    query.Text.find("--") == std::string::npos;
@@ -147,7 +143,7 @@ TSearchQuery ParseQuery(std::string_view typed) {
 bool LineMatches(const TFrequencyConverter& model, std::size_t m, const TSearchQuery& query) {
     if (query.Text.empty() || m >= model.LineCount()) return false;
     if (query.Number)
-        return NumberMatches(Trimmed(TFrequencyConverter::MenuCodeText(model.MenuTable[m].Code)), query.Text);
+        return NumberMatches(Trim(TFrequencyConverter::MenuCodeText(model.MenuTable[m].Code)), query.Text);
     try {
         return FoldText(model.MenuText(m, true)).find(query.Text) != std::string::npos;
     } catch (const TRangeError&) {

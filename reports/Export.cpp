@@ -49,18 +49,6 @@ void TExportDocument::End() { writer_->End(state_); }
 
 namespace exporttext {
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string TrimRight(std::string_view text) {
-    const auto last = text.find_last_not_of(' ');
-    if (last == std::string_view::npos) return {};
-    return std::string(text.substr(0, last + 1));
-}
-
 void WriteLine(IByteSink& sink, std::string_view utf8) {
     // Text mode: every line feed, also one inside a text, goes out as CR LF.
     std::string bytes;

@@ -1,5 +1,6 @@
 #pragma once
 // The four format writers behind TExportDocument, and the text helpers they share.
+#include "base/TextTrim.h"
 #include "reports/Export.h"
 
 #include <memory>
@@ -22,10 +23,6 @@ std::unique_ptr<IExportWriter> MakeCsvWriter(IByteSink& sink);
 std::unique_ptr<IExportWriter> MakeWorksheetWriter(IByteSink& sink);
 
 namespace exporttext {
-
-// Without spaces at both ends / at the end.
-std::string Trim(std::string_view text);
-std::string TrimRight(std::string_view text);
 
 // One line of a text format: the UTF-8 text as Windows-1250 bytes, then CR LF.
 void WriteLine(IByteSink& sink, std::string_view utf8);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* kCharsetLine = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">";
 
-using exporttext::TrimRight;
 using exporttext::WriteLine;
 
 // Converter and file texts may hold markup characters; written raw they would
@@ -173,7 +172,7 @@ private:
         std::array<std::string, kExportCells> c;
         c[0] = state.Cells[0].empty() ? "&nbsp;" : EscapeMarkup(state.Cells[0]);
         for (std::size_t k = 1; k < kExportCells; ++k) c[k] = Spaced(TrimRight(state.Cells[k]));
-        if (exporttext::Trim(state.Cells[5]).empty()) c[5] = "&nbsp;";
+        if (Trim(state.Cells[5]).empty()) c[5] = "&nbsp;";
 
         if (IsHeadingRow(flags)) {
             const bool main = RowDepth(flags) == 0;

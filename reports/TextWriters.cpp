@@ -8,7 +8,6 @@
 namespace tvx {
 namespace {
 
-using exporttext::Trim;
 using exporttext::WriteLine;
 
 std::string Left(std::string_view s, std::size_t n) { return Pad(s, TAlign::Left, n); }

@@ -89,8 +89,6 @@ std::string WorksheetBytes(const TWorksheetGrid& grid) {
 
 namespace {
 
-using exporttext::Trim;
-
 // Every cell the layout names becomes a text cell, an empty text included.
 class TWorksheetWriter : public IExportWriter {
 public:

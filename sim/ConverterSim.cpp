@@ -2,6 +2,7 @@
 
 #include "protocol/FrameCodec.h"
 #include "protocol/TextCodec.h"
+#include "sim/SimValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,6 @@ constexpr std::uint16_t kMemoryCopyBase = 0x1100;
 constexpr std::uint64_t kMemoryReadPatience = 8; // display frames to wait for a memory answer
 
 enum { kConfigSpace = 0, kDataSpace = 1, kExtendedSpace = 2 };
-
-bool IsSignedFormat(unsigned f) { return (f >= 16 && f <= 20) || (f >= 24 && f <= 28); }
 
 // The terminal's own character codes for the accented letters it can show.
 std::uint8_t DisplayCode(unsigned char cp1250) {
@@ -51,19 +50,6 @@ std::array<std::uint8_t, 16> DisplayRow(const std::string& utf8) {
     const std::string bytes = Utf8ToCp1250(utf8);
     for (std::size_t i = 0; i < bytes.size() && i < 16; ++i) row[i] = DisplayCode(static_cast<unsigned char>(bytes[i]));
     return row;
-}
-
-std::string FixedPoint(long value, int decimals) {
-    const bool negative = value < 0;
-    unsigned long magnitude = negative ? static_cast<unsigned long>(-value) : static_cast<unsigned long>(value);
-    unsigned long divisor = 1;
-    for (int i = 0; i < decimals; ++i) divisor *= 10;
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / divisor);
-    if (decimals > 0) {
-        const std::string fraction = std::to_string(magnitude % divisor);
-        text += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
-    }
-    return text;
 }
 
 std::string CodeText(std::uint16_t code) {
@@ -104,7 +90,7 @@ TConverterSim::TConverterSim(TSimDescription description, TConverterImage image,
     for (const auto& line : m_d.menu)
         if (line.param != 0) m_paramOfCode[line.code] = line.param;
     for (const auto& [index, p] : m_d.params)
-        if (!p.live.empty()) m_liveRole[index] = p.live;
+        if (const auto live = simvalue::LiveByName(p.live)) m_liveRole[index] = *live;
     // The first display frame follows power-up after a short while, not at once.
     m_nextDisplay = 10000 + m_random.Below(20000);
     m_nextLive = kLiveStepMicros;
@@ -320,14 +306,15 @@ TBytes TConverterSim::DisplayPayload() {
     }
     p[2] = static_cast<std::uint8_t>(lamps | row);
     if (m_graphic && row < 3) {
-        static const char* roles[3] = {"freq", "current", "torque"};
+        static constexpr simvalue::TLive roles[3] = {simvalue::TLive::Freq, simvalue::TLive::Current,
+                                                     simvalue::TLive::Torque};
         double fraction = 0;
         std::string tail;
         for (const auto& [param, role] : m_liveRole) {
             if (role != roles[row]) continue;
             const auto& d = m_d.params.at(param);
-            const long raw = IsSignedFormat(d.format) ? static_cast<std::int16_t>(m_ram[param]) : m_ram[param];
-            const long maxRaw = IsSignedFormat(d.format) ? static_cast<std::int16_t>(d.max) : d.max;
+            const long raw = simvalue::WordValue(d.format, m_ram[param]);
+            const long maxRaw = simvalue::WordValue(d.format, d.max);
             fraction = maxRaw > 0 ? std::clamp(static_cast<double>(std::labs(raw)) / static_cast<double>(maxRaw), 0.0, 1.0) : 0;
             tail = std::to_string(static_cast<long>(std::lround(fraction * 100)));
             break;
@@ -494,9 +481,9 @@ void TConverterSim::ParameterRead(std::uint8_t code, std::uint16_t address) {
     const auto& d = m_d.params.at(param);
     std::array<std::uint16_t, 4> words{m_ram[param], 0, 0, 0};
     const int count = code == req::ReadParamS ? 4 : code == req::ReadParamQ ? 2 : 1;
-    if (d.format == 13 || d.format == 21) {
+    if (simvalue::IsText(d.format)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
-        const int have = d.format == 13 ? 2 : 4;
+        const auto have = static_cast<int>(simvalue::TextWords(d.format));
         for (int i = 0; i < count; ++i) words[static_cast<std::size_t>(i)] = i < have ? m_ram[first + static_cast<std::size_t>(i)] : 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -526,20 +513,18 @@ std::pair<std::uint8_t, std::uint8_t> TConverterSim::CheckWrite(std::uint16_t pa
     if (d.level > AccessLevel())
         return {simresult::Refused, static_cast<std::uint8_t>(simreason::UserPassword + d.level - 1)};
     if (d.runLock && m_running) return {simresult::Refused, simreason::Running};
-    const bool text = d.format == 13 || d.format == 21;
+    const bool text = simvalue::IsText(d.format);
     if (text) {
-        const std::uint8_t expected = d.format == 13 ? req::WriteParam2 : req::WriteParam4;
+        const std::uint8_t expected =
+            simvalue::TextWords(d.format) == 2 ? req::WriteParam2 : req::WriteParam4;
         return {code == expected ? simresult::Accepted : simresult::OutOfLimits, 0};
     }
     if (code != req::WriteParam1 || values.empty()) return {simresult::OutOfLimits, 0};
     const std::uint16_t v = values[0];
-    if (IsSignedFormat(d.format)) {
-        const auto s = static_cast<std::int16_t>(v);
-        if (s < static_cast<std::int16_t>(d.min) || s > static_cast<std::int16_t>(d.max)) return {simresult::OutOfLimits, 0};
-    } else if (v < d.min || v > d.max) {
+    const long s = simvalue::WordValue(d.format, v);
+    if (s < simvalue::WordValue(d.format, d.min) || s > simvalue::WordValue(d.format, d.max))
         return {simresult::OutOfLimits, 0};
-    }
-    if (d.format >= 32) {
+    if (simvalue::IsSelector(d.format)) {
         const auto& g = m_d.selectors.at(d.group);
         if (v >= g.options.size() || g.unavailable.count(v)) return {simresult::OutOfLimits, 0};
     }
@@ -571,9 +556,9 @@ void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std
 
 void TConverterSim::Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) {
     const auto& d = m_d.params.at(param);
-    if (d.format == 13 || d.format == 21) {
+    if (simvalue::IsText(d.format)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
-        const std::size_t n = std::min<std::size_t>(values.size(), d.format == 13 ? 2 : 4);
+        const std::size_t n = std::min<std::size_t>(values.size(), simvalue::TextWords(d.format));
         for (std::size_t i = 0; i < n; ++i) m_ram[first + i] = values[i];
     } else if (code == req::WriteParam1 && !values.empty()) {
         m_ram[param] = values[0];
@@ -623,10 +608,11 @@ void TConverterSim::AppendLog(bool errorLog, std::uint16_t code) {
 void TConverterSim::UpdateLive() {
     double setpoint = 0;
     double maxFreq = 50;
+    using simvalue::TLive;
     for (const auto& [param, role] : m_liveRole) {
         const auto& d = m_d.params.at(param);
-        if (role == "setpoint") setpoint = m_ram[param] / 10.0;
-        if (role == "freq") maxFreq = std::max(1.0, d.max / 10.0);
+        if (role == TLive::Setpoint) setpoint = simvalue::ValueOf(d.format, m_ram[param]);
+        if (role == TLive::Freq) maxFreq = std::max(1.0, simvalue::ValueOf(d.format, d.max));
     }
     const double target = m_running ? std::clamp(setpoint, 0.0, maxFreq) : 0.0;
     const double step = 5.0 * static_cast<double>(kLiveStepMicros) / 1e6 * 10; // 50 Hz a second
@@ -637,22 +623,39 @@ void TConverterSim::UpdateLive() {
     const double jitter = (static_cast<double>(m_random.Below(1000)) - 500.0) / 50000.0;
     const double ratedCurrent = m_d.identity.power100 / 100.0 * 2.0;
     for (const auto& [param, role] : m_liveRole) {
-        const auto& d = m_d.params.at(param);
-        const double scale = std::pow(10.0, (d.format % 8 == 1) ? 1 : (d.format % 8 == 2) ? 2 : 0);
         double value = 0;
-        if (role == "freq") value = m_frequency;
-        else if (role == "current") value = m_frequency > 0 ? ratedCurrent * (0.35 + 0.5 * load + jitter) : 0;
-        else if (role == "voltage") value = m_d.identity.voltage * std::min(1.0, m_frequency / 50.0);
-        else if (role == "power") value = m_d.identity.power100 / 100.0 * load * (0.8 + jitter);
-        else if (role == "speed") value = m_frequency * 29.4;
-        else if (role == "torque") value = m_frequency > 0 ? 60 + 40 * jitter * 10 : 0;
-        else if (role == "dcbus") value = m_d.identity.voltage * 1.35 + jitter * 100;
-        else if (role == "temp") value = 31 + 25 * load;
-        else if (role == "hours") value = m_d.operatingHours + static_cast<double>(m_runMicros) / 3.6e9;
-        else continue; // the setpoint is read, not written
-        const long raw = std::lround(value * scale);
-        m_ram[param] = IsSignedFormat(d.format) ? static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(raw, -32768L, 32767L)))
-                                                : static_cast<std::uint16_t>(std::clamp(raw, 0L, 65535L));
+        switch (role) {
+        case TLive::Freq:
+            value = m_frequency;
+            break;
+        case TLive::Current:
+            value = m_frequency > 0 ? ratedCurrent * (0.35 + 0.5 * load + jitter) : 0;
+            break;
+        case TLive::Voltage:
+            value = m_d.identity.voltage * std::min(1.0, m_frequency / 50.0);
+            break;
+        case TLive::Power:
+            value = m_d.identity.power100 / 100.0 * load * (0.8 + jitter);
+            break;
+        case TLive::Speed:
+            value = m_frequency * 29.4;
+            break;
+        case TLive::Torque:
+            value = m_frequency > 0 ? 60 + 40 * jitter * 10 : 0;
+            break;
+        case TLive::DcBus:
+            value = m_d.identity.voltage * 1.35 + jitter * 100;
+            break;
+        case TLive::Temp:
+            value = 31 + 25 * load;
+            break;
+        case TLive::Hours:
+            value = m_d.operatingHours + static_cast<double>(m_runMicros) / 3.6e9;
+            break;
+        case TLive::Setpoint:
+            continue; // read, not written
+        }
+        m_ram[param] = simvalue::ClampedWordOf(m_d.params.at(param).format, value);
     }
 }
 
@@ -709,7 +712,7 @@ void TConverterSim::ShowMessage(const std::string& text) {
 
 std::uint16_t TConverterSim::StepEditValue(int steps) const {
     const auto& d = m_d.params.at(m_d.menu[m_line].param);
-    if (d.format >= 32) {
+    if (simvalue::IsSelector(d.format)) {
         const auto& g = m_d.selectors.at(d.group);
         long v = m_editValue;
         const int dir = steps > 0 ? 1 : -1;
@@ -723,12 +726,10 @@ std::uint16_t TConverterSim::StepEditValue(int steps) const {
         }
         return static_cast<std::uint16_t>(v);
     }
-    if (IsSignedFormat(d.format)) {
-        const long v = std::clamp<long>(static_cast<std::int16_t>(m_editValue) + steps, static_cast<std::int16_t>(d.min),
-                                        static_cast<std::int16_t>(d.max));
-        return static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-    }
-    return static_cast<std::uint16_t>(std::clamp<long>(static_cast<long>(m_editValue) + steps, d.min, d.max));
+    const long v =
+        std::clamp<long>(simvalue::WordValue(d.format, m_editValue) + steps,
+                         simvalue::WordValue(d.format, d.min), simvalue::WordValue(d.format, d.max));
+    return static_cast<std::uint16_t>(v);
 }
 
 void TConverterSim::OnKey(const TSimKey& key) {
@@ -784,7 +785,7 @@ void TConverterSim::OnKey(const TSimKey& key) {
                 if (m_line + 1 < m_d.menu.size() && Depth(m_line + 1) > Depth(m_line)) m_line = m_line + 1;
             } else {
                 const auto& d = m_d.params.at(line.param);
-                if (d.format == 13 || d.format == 21 || d.format == 6 || !d.live.empty()) {
+                if (simvalue::IsText(d.format) || d.format == 6 || !d.live.empty()) {
                     ShowMessage(d.live.empty() ? "Csak PC-ről" : "Csak olvasható");
                 } else {
                     m_editValue = m_ram[line.param];
@@ -824,28 +825,25 @@ void TConverterSim::OnKey(const TSimKey& key) {
 std::string TConverterSim::ValueTextOf(std::uint16_t param, std::uint16_t raw) const {
     const auto& d = m_d.params.at(param);
     const unsigned f = d.format;
-    if (f >= 32) {
+    if (simvalue::IsSelector(f)) {
         const auto& g = m_d.selectors.at(d.group);
         return raw < g.options.size() ? g.options[raw] : "?";
     }
-    if (f == 13 || f == 21) {
+    if (simvalue::IsText(f)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
         std::string bytes;
-        for (std::size_t i = 0; i < (f == 13 ? 2u : 4u); ++i) {
+        for (std::size_t i = 0; i < simvalue::TextWords(f); ++i) {
             const std::uint16_t w = m_ram[first + i];
             if (w & 0xFF) bytes += static_cast<char>(w & 0xFF);
             if (w >> 8) bytes += static_cast<char>(w >> 8);
         }
         return Cp1250ToUtf8(bytes);
     }
-    if (f == 6) return raw < m_d.menu.size() ? CodeText(m_d.menu[raw].code) : "?";
-    if (((f >= 8 && f <= 11) || (f >= 24 && f <= 26)) && raw == 0) return "N";
-    if (f == 11) return raw < 32768 ? FixedPoint(raw, 2) : FixedPoint(static_cast<long>(raw) - 29491, 1);
-    const long v = IsSignedFormat(f) ? static_cast<std::int16_t>(raw) : static_cast<long>(raw);
-    return FixedPoint(v, f % 8 == 1 ? 1 : f % 8 == 2 ? 2 : 0);
+    if (simvalue::IsMenuLine(f)) return raw < m_d.menu.size() ? CodeText(m_d.menu[raw].code) : "?";
+    return simvalue::NumberText(f, raw);
 }
 
-std::string TConverterSim::LiveText(const char* role) const {
+std::string TConverterSim::LiveText(simvalue::TLive role) const {
     for (const auto& [param, r] : m_liveRole)
         if (r == role) return ValueTextOf(param, m_ram[param]) + m_d.params.at(param).unit;
     return "-";
@@ -864,9 +862,9 @@ std::array<std::string, 4> TConverterSim::ScreenRows() const {
     const bool message = !m_message.empty() && m_now < m_messageUntil;
     const std::string bottom = message ? m_message : StatusText();
     if (m_screen == TScreen::Home || m_d.menu.empty()) {
-        rows[0] = "f  " + PadLeft(LiveText("freq"), 13);
-        rows[1] = "I  " + PadLeft(LiveText("current"), 13);
-        rows[2] = "U  " + PadLeft(LiveText("voltage"), 13);
+        rows[0] = "f  " + PadLeft(LiveText(simvalue::TLive::Freq), 13);
+        rows[1] = "I  " + PadLeft(LiveText(simvalue::TLive::Current), 13);
+        rows[2] = "U  " + PadLeft(LiveText(simvalue::TLive::Voltage), 13);
         rows[3] = bottom;
     } else {
         const auto& line = m_d.menu[m_line];

@@ -6,6 +6,7 @@
 #include "protocol/Bytes.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
+#include "sim/SimValues.h"
 
 #include <array>
 #include <cstdint>
@@ -180,7 +181,7 @@ private:
     void OnKeys(std::uint8_t key0, std::uint8_t key1);
     void OnKey(const TSimKey& key);
     std::string ValueTextOf(std::uint16_t param, std::uint16_t raw) const;
-    std::string LiveText(const char* role) const;
+    std::string LiveText(simvalue::TLive role) const;
     std::string StatusText() const;
     int Depth(std::size_t line) const;
     std::size_t NextSibling(std::size_t line, int direction) const;
@@ -200,7 +201,7 @@ private:
     TWords m_extended;
     std::uint16_t m_statusWord = 0;
     std::map<std::uint16_t, std::uint16_t> m_paramOfCode;
-    std::map<std::uint16_t, std::string> m_liveRole; // parameter -> role
+    std::map<std::uint16_t, simvalue::TLive> m_liveRole; // parameter -> live value
 
     std::uint64_t m_now = 0;
     std::deque<TOutByte> m_out;

@@ -1,6 +1,8 @@
 #include "sim/SimDescription.h"
 
+#include "base/TextTrim.h"
 #include "protocol/TextCodec.h"
+#include "sim/SimValues.h"
 
 #include <cctype>
 #include <cmath>
@@ -23,14 +25,6 @@ struct TToken {
     bool quoted = false;
 };
 
-std::string Trim(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Cuts a comment ('#' outside quotes) off a line.
 std::string StripComment(std::string_view s) {
     bool inQuote = false;
@@ -45,10 +39,11 @@ bool Tokenise(std::string_view s, std::vector<TToken>& tokens, std::string& erro
     tokens.clear();
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && IsBlank(s[i]))
+            ++i;
         if (i >= s.size()) break;
         TToken token;
-        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) {
+        while (i < s.size() && !IsBlank(s[i])) {
             if (s[i] == '"') {
                 token.quoted = true;
                 ++i;
@@ -83,7 +78,8 @@ public:
 
 private:
     void Skip() {
-        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos]))) ++m_pos;
+        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+            ++m_pos;
     }
     bool Sum(long& v) {
         if (!Product(v)) return false;
@@ -305,39 +301,22 @@ bool ParseScaled(std::string_view s, int decimals, long& v) {
     return true;
 }
 
-int FormatDecimals(unsigned format) {
-    switch (format % 8) {
-    case 1: return format <= 26 ? 1 : 0;
-    case 2: return format <= 26 ? 2 : 0;
-    default: return 0;
-    }
-}
-
-bool IsSigned(unsigned format) { return (format >= 16 && format <= 20) || (format >= 24 && format <= 28); }
-
 // A value in the parameter's own units, stored as the converter's raw word.
 bool ParseParamValue(const std::string& s, unsigned format, std::uint16_t& raw) {
     if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return ParseWord(s, raw);
-    long v = 0;
+    std::optional<std::uint16_t> word;
     if (format == 11) {
-        double d = 0;
-        std::string text(s);
         char* end = nullptr;
-        d = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || d < 0) return false;
-        v = d <= 327.67 ? std::lround(d * 100) : std::lround(d * 10) + 29491;
-        if (v > 0xFFFF) return false;
-        raw = static_cast<std::uint16_t>(v);
-        return true;
+        const double d = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || *end != '\0') return false;
+        word = simvalue::WordOf(format, d);
+    } else {
+        long v = 0;
+        if (!ParseScaled(s, simvalue::Decimals(format), v)) return false;
+        word = simvalue::WordOfScaled(format, v);
     }
-    if (!ParseScaled(s, format < 32 ? FormatDecimals(format) : 0, v)) return false;
-    if (IsSigned(format)) {
-        if (v < -32768 || v > 32767) return false;
-        raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-        return true;
-    }
-    if (v < 0 || v > 0xFFFF) return false;
-    raw = static_cast<std::uint16_t>(v);
+    if (!word) return false;
+    raw = *word;
     return true;
 }
 
@@ -584,15 +563,15 @@ private:
             keys.erase("group");
         } else if (keys.count("fmt")) {
             std::uint16_t f = 0;
-            static const std::set<unsigned> numeric{0, 1, 2, 6, 8, 9, 10, 11, 13, 16, 17, 18, 19, 20, 21, 24, 25, 26};
-            if (!ParseWord(keys["fmt"], f) || !numeric.count(f)) return Fail("unsupported format", error);
+            if (!ParseWord(keys["fmt"], f) || !simvalue::IsDescribable(f))
+                return Fail("unsupported format", error);
             p.format = f;
             keys.erase("fmt");
         } else {
             return Fail("a parameter needs fmt= or group=", error);
         }
         if (keys.count("unit")) {
-            if (p.format >= 32) return Fail("a selector has no unit", error);
+            if (simvalue::IsSelector(p.format)) return Fail("a selector has no unit", error);
             p.unit = keys["unit"];
             if (Utf8Length(p.unit) > 4) return Fail("unit longer than 4 characters", error);
             keys.erase("unit");
@@ -604,23 +583,22 @@ private:
             keys.erase("level");
         }
         if (keys.count("live")) {
-            static const std::set<std::string> roles{"freq", "current", "voltage", "power", "speed", "torque",
-                                                     "dcbus", "temp", "hours", "setpoint"};
-            if (!roles.count(keys["live"])) return Fail("unknown live value '" + keys["live"] + "'", error);
+            if (!simvalue::LiveByName(keys["live"]))
+                return Fail("unknown live value '" + keys["live"] + "'", error);
             p.live = keys["live"];
             keys.erase("live");
         }
-        const bool text = p.format == 13 || p.format == 21;
-        if (text) {
+        if (simvalue::IsText(p.format)) {
             p.textDefault = keys.count("def") ? keys["def"] : "";
-            const std::size_t cap = p.format == 13 ? 4 : 8;
+            const std::size_t cap = 2 * simvalue::TextWords(p.format);
             if (Utf8ToCp1250(p.textDefault).size() > cap) return Fail("text default too long", error);
             keys.erase("def");
             if (keys.count("min") || keys.count("max")) return Fail("a text parameter has no limits", error);
         } else {
             for (const char* k : {"def", "min", "max"}) {
                 if (!keys.count(k)) {
-                    if (p.format >= 32 && std::string(k) != "def") continue; // selector range defaults to all options
+                    if (simvalue::IsSelector(p.format) && std::string(k) != "def")
+                        continue; // selector range defaults to all options
                     return Fail(std::string("missing ") + k + "=", error);
                 }
             }
@@ -639,7 +617,7 @@ private:
                 }
                 keys.erase(names[i]);
             }
-            if (p.format >= 32) {
+            if (simvalue::IsSelector(p.format)) {
                 const auto& g = m_d.selectors.at(p.group);
                 bool hasMax = false;
                 for (std::size_t i = 2; i + 1 < t.size(); ++i)

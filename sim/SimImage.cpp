@@ -1,6 +1,7 @@
 #include "sim/SimImage.h"
 
 #include "protocol/TextCodec.h"
+#include "sim/SimValues.h"
 
 #include <algorithm>
 
@@ -174,9 +175,9 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
 
     // Region 5: text variables, two or four per text parameter.
     for (const auto& [index, p] : d.params) {
-        if (p.format != 13 && p.format != 21) continue;
+        if (!simvalue::IsText(p.format)) continue;
         image.firstTextVariable[index] = static_cast<std::uint16_t>(r[region::TextVariables].size());
-        const TWords words = PackFixed(p.textDefault, p.format == 13 ? 2 : 4);
+        const TWords words = PackFixed(p.textDefault, simvalue::TextWords(p.format));
         r[region::TextVariables].insert(r[region::TextVariables].end(), words.begin(), words.end());
     }
     image.textVariableCount = static_cast<std::uint16_t>(r[region::TextVariables].size());
@@ -186,18 +187,18 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
     for (const auto& [index, p] : d.params) {
         std::uint16_t type = 0;
         std::uint16_t max = p.max;
-        if (p.format >= 32) {
+        if (simvalue::IsSelector(p.format)) {
             type = static_cast<std::uint16_t>(0x1000 | p.group);
         } else {
             const std::uint16_t unit = p.unit.empty() ? 0 : units[p.unit];
             image.unitIndex[index] = unit;
             type = static_cast<std::uint16_t>(p.format << 7 | unit);
-            if (p.format == 13 || p.format == 21) max = image.firstTextVariable[index];
+            if (simvalue::IsText(p.format)) max = image.firstTextVariable[index];
         }
         if (p.runLock) type = static_cast<std::uint16_t>(type | 0x8000);
         const std::size_t at = 4u * index;
-        r[region::Params][at] = p.format == 13 || p.format == 21 ? 0 : p.defaultValue;
-        r[region::Params][at + 1] = p.format == 13 || p.format == 21 ? 0 : p.min;
+        r[region::Params][at] = simvalue::IsText(p.format) ? 0 : p.defaultValue;
+        r[region::Params][at + 1] = simvalue::IsText(p.format) ? 0 : p.min;
         r[region::Params][at + 2] = max;
         r[region::Params][at + 3] = type;
     }
@@ -213,7 +214,7 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
     const std::uint16_t setParam = d.identity.line == 1 ? 370 : 581;
     {
         const auto& p = d.params.at(setParam);
-        if (p.format < 32) {
+        if (!simvalue::IsSelector(p.format)) {
             error = "parameter " + std::to_string(setParam) + " must be a selector (it counts the text sets)";
             return false;
         }

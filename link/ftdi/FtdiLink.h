@@ -27,6 +27,14 @@ inline constexpr int kFtdiNoPermission = -8;
 // user is refused the adapter's USB device node, which -4 alone does not say.
 TLinkOpenResult FtdiOpenFailure(int status, bool nodeDenied);
 
+struct TFtdiCountResult {
+    int status = 0; // 0 on success, the library status otherwise
+    int count = 0;
+};
+// The FTDI devices libftdi finds (its default vendor and product ids, the same
+// list an open by index walks).
+TFtdiCountResult CountFtdiDevices();
+
 class TFtdiLink final : public ISerialLink {
 public:
     // A negative index never opens.

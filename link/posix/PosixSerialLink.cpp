@@ -15,34 +15,6 @@ namespace tvx {
 
 namespace {
 
-struct TErrnoLine {
-    int err;
-    const char* line;
-};
-
-// Why an open failed, in the user's words. EAGAIN is EWOULDBLOCK here: the lock
-// of another program that holds the device.
-constexpr TErrnoLine kOpenErrorLines[] = {
-    {ENOENT, "Nincs ilyen soros port"},
-    {ENOTDIR, "Nincs ilyen soros port"},
-    {ENAMETOOLONG, "Nincs ilyen soros port"},
-    {EBUSY, "Más eszköz használja a soros portot"},
-    {EWOULDBLOCK, "Más eszköz használja a soros portot"},
-    {EACCES, "Az eszköz nem nyitható meg"},
-    {EPERM, "Az eszköz nem nyitható meg"},
-    {EROFS, "Az eszköz nem nyitható meg"},
-    {EMFILE, "Az eszköz nem nyitható meg"},
-    {ENFILE, "Az eszköz nem nyitható meg"},
-    {ENXIO, "Nincs ilyen eszköz"},
-    {ENODEV, "Nincs ilyen eszköz"},
-    {ENOTTY, "Nincs soros eszköz"},
-    {EISDIR, "Nincs soros eszköz"},
-    {EIO, "Hibás IO eszköz"},
-    {EINVAL, "Nem támogatott eszköz"},
-    {EOPNOTSUPP, "Nem támogatott eszköz"},
-    {ETXTBSY, "Foglalt eszköz"},
-};
-
 struct TBaudSpeed {
     std::uint32_t baud;
     speed_t speed;
@@ -117,12 +89,6 @@ bool MakeRawTermios(const termios& own, const TLineSettings& s, termios& t) {
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     return cfsetispeed(&t, speed) == 0 && cfsetospeed(&t, speed) == 0;
-}
-
-std::string SerialOpenErrorLine(int err) {
-    for (const auto& e : kOpenErrorLines)
-        if (e.err == err) return e.line;
-    return {};
 }
 
 TLinkOpenResult SerialOpenFailure(int err) {

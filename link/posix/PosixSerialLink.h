@@ -7,11 +7,14 @@
 #include <mutex>
 #include <string>
 #include <termios.h>
+#include <vector>
 
 namespace tvx {
 
-// The explanatory line for an errno of a failed open; empty when none fits.
-std::string SerialOpenErrorLine(int err);
+// The tty devices under `sysClassTty` that have real hardware behind them: a
+// `device` link, and for the 8250-style ttyS ports a serial type other than
+// unknown (0), because the kernel lists every possible ttyS port in sysfs.
+std::vector<std::string> SystemSerialDevices(const std::string& sysClassTty = "/sys/class/tty");
 // A failed open as the link reports it for an errno: the error, its line, and
 // whether it was for lack of permission (EACCES, EPERM).
 TLinkOpenResult SerialOpenFailure(int err);

@@ -1,8 +1,8 @@
 #include "link/sim/SimLink.h"
 #include "sim/SampleConverter.h"
 
+#include "link/LinkRegistry.h"
 #include "link/PortList.h"
-#include "link/posix/PosixSerialLink.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -172,13 +172,29 @@ std::optional<TLineSettings> TSimLink::AppliedSettings() const {
     return applied_;
 }
 
+void RegisterSimTransport(TLinkRegistry& registry) {
+    registry.Add({"sim",
+                  [](const std::string& portName) { return portName == kSimPortName; },
+                  [](const std::string&) -> std::unique_ptr<ISerialLink> {
+                      std::string error;
+                      auto bench = TSimBench::Shared(error);
+                      return std::make_unique<TSimLink>(std::move(bench), std::move(error));
+                  },
+                  {}});
+}
+
+const TLinkRegistry& TransportsWithSim() {
+    static const TLinkRegistry registry = [] {
+        TLinkRegistry r;
+        RegisterSimTransport(r);
+        RegisterBuiltTransports(r);
+        return r;
+    }();
+    return registry;
+}
+
 std::unique_ptr<ISerialLink> CreateLinkWithSim(const std::string& portName) {
-    if (portName == kSimPortName) {
-        std::string error;
-        auto bench = TSimBench::Shared(error);
-        return std::make_unique<TSimLink>(std::move(bench), std::move(error));
-    }
-    return CreateDefaultLink(portName);
+    return TransportsWithSim().Open(portName);
 }
 
 } // namespace tvx

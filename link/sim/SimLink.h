@@ -97,6 +97,14 @@ private:
     TLineSettings applied_;
 };
 
+class TLinkRegistry;
+
+// The transport of the port "SIM": the shared bench's converter. It has nothing
+// to enumerate, since the port list always ends in "SIM".
+void RegisterSimTransport(TLinkRegistry& registry);
+// "SIM" first, then the built transports.
+const TLinkRegistry& TransportsWithSim();
+
 // The link factory for TPortThread::SetLinkFactory: "SIM" is the bench's
 // converter, every other name the platform's link.
 std::unique_ptr<ISerialLink> CreateLinkWithSim(const std::string& portName);

@@ -1,12 +1,15 @@
 // The folders are layers: a file may include its own folder and the rows below its
-// own, never a row above it nor a neighbour in its own row. The rows are the ones
-// docs/architecture.md draws; a new folder has to be placed here before it builds.
+// own, never a row above it nor a neighbour in its own row. The rows are read from
+// docs/architecture.md, so the page and the code cannot drift apart; every folder
+// of the repository has a row there or is named as holding no source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,26 +19,79 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folder -> row, lowest first. Subfolders not listed belong to their parent.
-const std::map<std::string, int> kRows{
-    {"base", 0},
-    {"protocol", 1},
-    {"model", 2},     {"terminal", 2}, {"sim", 2},      {"link", 2},
-    {"link/sim", 3},  {"sim/model", 3}, {"line", 3},
-    {"params", 4},    {"files", 4},    {"logs", 4},
-    {"app/core", 5},  {"reports", 5},
-    {"model/ui", 6},  {"terminal/ui", 6}, {"line/ui", 6}, {"params/ui", 6}, {"files/ui", 6}, {"logs/ui", 6},
-    {"reports/ui", 6},
-    {"link/qt", 6},
-    {"cli", 6},       {"fuzz", 6},
-    {"app/ui", 7},
-    {"app", 8},
+const char* const kPage = "docs/architecture.md";
+
+struct TLayerPage {
+    std::map<std::string, int> rows;    // folder -> row; subfolders not listed belong to their parent
+    std::vector<std::string> notSource; // names, a trailing '*' for any ending
+    std::vector<std::string> errors;    // lines of the tables that do not read
 };
 
+// The two tables of the page: "| Row | Folder | ..." and "| Not source | ...".
+// A table's header names it; its lines after the separator are its entries.
+TLayerPage ReadLayerPage(std::istream& in) {
+    TLayerPage page;
+    const std::regex rowLine(R"(^\|\s*(\d+)\s*\|\s*`([^`]+)`\s*\|)");
+    const std::regex notSourceLine(R"(^\|\s*`([^`]+)`\s*\|)");
+    const std::regex separator(R"(^\|[\s:|-]+\|\s*$)");
+    enum { None, Rows, NotSource } table = None;
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] != '|') {
+            table = None;
+            continue;
+        }
+        if (std::regex_match(line, separator)) continue;
+        if (std::regex_search(line, std::regex(R"(^\|\s*Row\s*\|\s*Folder\s*\|)"))) {
+            table = Rows;
+        } else if (std::regex_search(line, std::regex(R"(^\|\s*Not source\s*\|)"))) {
+            table = NotSource;
+        } else if (table == Rows && std::regex_search(line, m, rowLine)) {
+            const std::string folder = m[2];
+            if (!page.rows.emplace(folder, std::stoi(m[1])).second)
+                page.errors.push_back("two rows for " + folder);
+        } else if (table == NotSource && std::regex_search(line, m, notSourceLine)) {
+            page.notSource.push_back(m[1]);
+        } else if (table != None) {
+            page.errors.push_back("unreadable table line: " + line);
+        }
+    }
+    return page;
+}
+
+TLayerPage ReadLayerPage(const fs::path& root) {
+    std::ifstream in(root / kPage);
+    return ReadLayerPage(in);
+}
+
+bool Matches(const std::string& name, const std::string& pattern) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    return name == pattern;
+}
+
+// The folders at the top of the repository that neither have a row nor are named
+// as holding no source.
+std::vector<std::string> UnplacedFolders(const fs::path& root, const TLayerPage& page) {
+    std::vector<std::string> unplaced;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (page.rows.count(name)) continue;
+        bool named = false;
+        for (const auto& pattern : page.notSource)
+            named = named || Matches(name, pattern);
+        if (!named) unplaced.push_back(name);
+    }
+    std::sort(unplaced.begin(), unplaced.end());
+    return unplaced;
+}
+
 // The listed folder a path lies in (the longest match), or empty.
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const TLayerPage& page, const std::string& path) {
     std::string best;
-    for (const auto& [folder, row] : kRows)
+    for (const auto& [folder, row] : page.rows)
         if (path.rfind(folder + "/", 0) == 0 && folder.size() > best.size()) best = folder;
     return best;
 }
@@ -45,16 +101,16 @@ struct TArrow {
     std::string include;
 };
 
-std::vector<TArrow> WrongArrows(const fs::path& root) {
+std::vector<TArrow> WrongArrows(const fs::path& root, const TLayerPage& page) {
     std::vector<TArrow> wrong;
     const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
-    for (const auto& [top, row] : kRows) {
+    for (const auto& [top, row] : page.rows) {
         if (top.find('/') != std::string::npos || !fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".in")) continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            const std::string own = FolderOf(file);
+            const std::string own = FolderOf(page, file);
             std::ifstream in(entry.path());
             std::string line;
             std::smatch m;
@@ -63,38 +119,121 @@ std::vector<TArrow> WrongArrows(const fs::path& root) {
                 const std::string include = m[1];
                 // "Foo.h" without a folder is a neighbour in the same folder.
                 if (include.find('/') == std::string::npos) continue;
-                const std::string target = FolderOf(include);
+                const std::string target = FolderOf(page, include);
                 if (target.empty()) {
                     wrong.push_back({file, include + " (no layer)"});
                     continue;
                 }
                 const bool sameFolder = target == own;
-                if (!sameFolder && kRows.at(target) >= kRows.at(own)) wrong.push_back({file, include});
+                if (!sameFolder && page.rows.at(target) >= page.rows.at(own))
+                    wrong.push_back({file, include});
             }
         }
     }
     return wrong;
 }
 
+// A small repository in a temporary folder, removed afterwards.
+class TFixtureTree {
+public:
+    TFixtureTree() : root_(fs::temp_directory_path() / ("tvx-layers-" + std::to_string(::getpid()))) {
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "docs");
+    }
+    ~TFixtureTree() { fs::remove_all(root_); }
+    const fs::path& Root() const { return root_; }
+    void Write(const std::string& path, const std::string& text) const {
+        fs::create_directories((root_ / path).parent_path());
+        std::ofstream(root_ / path) << text;
+    }
+
+private:
+    fs::path root_;
+};
+
+const char* const kFixturePage = R"(# Architecture
+
+| Row | Folder | What it holds |
+|----:|--------|---------------|
+| 1 | `model` | tables |
+| 0 | `protocol` | bytes only |
+
+Folders that hold no code of a layer:
+
+| Not source | What it holds |
+|------------|---------------|
+| `build*` | build trees |
+| `docs` | this page |
+)";
+
+TEST(Layers, ThePageHasARowForEveryFolderItNames) {
+    const fs::path root = TVX_SOURCE_ROOT;
+    const TLayerPage page = ReadLayerPage(root);
+    for (const auto& error : page.errors)
+        ADD_FAILURE() << kPage << ": " << error;
+    ASSERT_TRUE(page.rows.count("protocol")) << "no layer table read from " << kPage;
+    EXPECT_TRUE(page.rows.count("bench"));
+    for (const auto& [folder, row] : page.rows)
+        EXPECT_TRUE(fs::is_directory(root / folder))
+            << kPage << " has a row for " << folder << ", which is not there";
+}
+
+TEST(Layers, EveryFolderOfTheRepositoryIsPlaced) {
+    const fs::path root = TVX_SOURCE_ROOT;
+    for (const auto& folder : UnplacedFolders(root, ReadLayerPage(root)))
+        ADD_FAILURE() << "the folder " << folder << " has no row in " << kPage
+                      << " and is not named there as holding no source";
+}
+
 TEST(Layers, NoFileIncludesItsOwnRowOrAHigherOne) {
     const fs::path root = TVX_SOURCE_ROOT;
-    ASSERT_TRUE(fs::is_directory(root / "protocol")) << root;
-    for (const auto& arrow : WrongArrows(root)) ADD_FAILURE() << arrow.file << " includes " << arrow.include;
+    const TLayerPage page = ReadLayerPage(root);
+    ASSERT_TRUE(page.rows.count("protocol")) << root;
+    for (const auto& arrow : WrongArrows(root, page))
+        ADD_FAILURE() << arrow.file << " includes " << arrow.include;
+}
+
+TEST(Layers, ThePageReadsBothTables) {
+    std::istringstream in(std::string(kFixturePage) + "\n| 2 | `line` | after the tables: not a row |\n");
+    const TLayerPage page = ReadLayerPage(in);
+    EXPECT_TRUE(page.errors.empty());
+    EXPECT_EQ(page.rows, (std::map<std::string, int>{{"model", 1}, {"protocol", 0}}));
+    EXPECT_EQ(page.notSource, (std::vector<std::string>{"build*", "docs"}));
+
+    std::istringstream broken("| Row | Folder | x |\n|--|--|--|\n| two | `model` | x |\n| 1 | `model` | x "
+                              "|\n| 2 | `model` | x |\n");
+    EXPECT_EQ(
+        ReadLayerPage(broken).errors,
+        (std::vector<std::string>{"unreadable table line: | two | `model` | x |", "two rows for model"}));
+}
+
+TEST(Layers, AFolderWithoutARowIsNamed) {
+    const TFixtureTree tree;
+    tree.Write("docs/architecture.md", kFixturePage);
+    tree.Write("protocol/Codec.cpp", "#include \"protocol/Codec.h\"\n");
+    tree.Write("model/Tables.cpp", "#include \"protocol/Codec.h\"\n");
+    tree.Write("build-asan/x.cpp", "");
+    EXPECT_TRUE(UnplacedFolders(tree.Root(), ReadLayerPage(tree.Root())).empty());
+
+    tree.Write("gadgets/Gadget.cpp", "#include \"model/Tables.h\"\n");
+    tree.Write("buildings/Plan.cpp", "");
+    EXPECT_EQ(UnplacedFolders(tree.Root(), ReadLayerPage(tree.Root())), (std::vector<std::string>{"gadgets"}))
+        << "build* names build trees only by their start";
 }
 
 TEST(Layers, TheRuleCatchesAnUpwardArrow) {
     // The check itself: a file of the protocol row that reaches up to the model.
-    const fs::path root = fs::temp_directory_path() / ("tvx-layers-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "protocol");
-    fs::create_directories(root / "model");
-    std::ofstream(root / "protocol" / "Codec.cpp") << "#include \"protocol/Codec.h\"\n#include \"model/Tables.h\"\n";
-    std::ofstream(root / "model" / "Tables.cpp") << "#include \"protocol/Codec.h\"\n#include \"Tables.h\"\n";
-    const auto wrong = WrongArrows(root);
-    fs::remove_all(root);
-    ASSERT_EQ(wrong.size(), 1u);
-    EXPECT_EQ(wrong[0].file, "protocol/Codec.cpp");
-    EXPECT_EQ(wrong[0].include, "model/Tables.h");
+    const TFixtureTree tree;
+    tree.Write("docs/architecture.md", kFixturePage);
+    tree.Write("protocol/Codec.cpp", "#include \"protocol/Codec.h\"\n#include \"model/Tables.h\"\n");
+    tree.Write("model/Tables.cpp",
+               "#include \"protocol/Codec.h\"\n#include \"Tables.h\"\n#include \"gadgets/G.h\"\n");
+    const auto wrong = WrongArrows(tree.Root(), ReadLayerPage(tree.Root()));
+    ASSERT_EQ(wrong.size(), 2u);
+    EXPECT_EQ(wrong[0].file, "model/Tables.cpp");
+    EXPECT_EQ(wrong[0].include, "gadgets/G.h (no layer)");
+    EXPECT_EQ(wrong[1].file, "protocol/Codec.cpp");
+    EXPECT_EQ(wrong[1].include, "model/Tables.h");
 }
 
 } // namespace

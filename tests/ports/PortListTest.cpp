@@ -1,7 +1,9 @@
+#include "link/PortList.h"
 #include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
-#include "link/PortList.h"
 #include "link/PortThread.h"
+#include "link/ftdi/FtdiLink.h"
+#include "link/posix/PosixSerialLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "tests/support/SampleModel.h"
 
+#include "base/TextTrim.h"
 #include "sim/SampleConverter.h"
 #include "sim/model/SimModel.h"
 
@@ -12,10 +13,7 @@ std::string BuildSampleModel(TFrequencyConverter& model) {
 }
 
 std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::size_t first = 0;
-    while (first < text.size() && text[first] == ' ') ++first;
-    return text.substr(first);
+    return Trim(text);
 }
 
 std::size_t LineOf(TFrequencyConverter& model, const std::string& number) {
