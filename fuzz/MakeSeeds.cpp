@@ -3,6 +3,7 @@
 // Run once when a format or the sample converter changes; the results are kept
 // in fuzz/corpus.
 #include "base/Settings.h"
+#include "base/TextTrim.h"
 #include "files/ParamFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LineRig.h"
@@ -238,9 +239,7 @@ void EntrySeeds(TFrequencyConverter& m) {
         if (p == 0 || p >= m.ParamTable.size()) continue;
         const TParamEntry& param = m.ParamTable[p];
         if (!formats.insert(param.Format()).second) continue;
-        std::string text = m.ValueText(line, 0, true);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+        const std::string text = Trim(m.ValueText(line, 0, true));
         TBytes out;
         for (const std::uint16_t w : {static_cast<std::uint16_t>(line), param.TypeWord, param.Min, param.Max, param.Value})
             PutWord(out, w);

@@ -1,5 +1,7 @@
 #include "reports/PrintLayout.h"
 
+#include "base/TextTrim.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,8 +17,8 @@ int Pixels(double value) { return static_cast<int>(std::lround(value)); }
 } // namespace
 
 bool IsMarginText(std::string_view text) {
+    text = TrimView(text);
     std::size_t k = 0;
-    while (k < text.size() && text[k] == ' ') ++k;
     if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
     double value = 0;
     double scale = 0; // 0 before the separator, then the place of the next digit
@@ -37,7 +39,6 @@ bool IsMarginText(std::string_view text) {
             break;
         }
     }
-    while (k < text.size() && text[k] == ' ') ++k;
     if (k != text.size() || digits == 0) return false;
     // A sign only ever makes the number smaller than 0, except for "-0".
     const bool negative = text.find('-') != std::string_view::npos;
@@ -45,8 +46,7 @@ bool IsMarginText(std::string_view text) {
 }
 
 int MarginOfText(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = TrimView(text);
     int value = 0;
     std::size_t k = 0;
     if (k < text.size() && text[k] == '+') ++k;

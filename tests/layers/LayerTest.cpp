@@ -1,7 +1,8 @@
 // The folders are layers: a file may include its own folder and the rows below its
 // own, never a row above it nor a neighbour in its own row. The rows are read from
 // docs/architecture.md, so the page and the code cannot drift apart; every folder
-// of the repository has a row there or is named as holding no source.
+// of the repository has a row there or is named as holding no source, and the
+// platform backends are included only by their own files (and the tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,17 +25,18 @@ const char* const kPage = "docs/architecture.md";
 struct TLayerPage {
     std::map<std::string, int> rows;    // folder -> row; subfolders not listed belong to their parent
     std::vector<std::string> notSource; // names, a trailing '*' for any ending
+    std::vector<std::string> backends;  // folders that only their own files and the tests include
     std::vector<std::string> errors;    // lines of the tables that do not read
 };
 
-// The two tables of the page: "| Row | Folder | ..." and "| Not source | ...".
+// The tables of the page: "| Row | Folder | ...", "| Not source | ..." and "| Backend | ...".
 // A table's header names it; its lines after the separator are its entries.
 TLayerPage ReadLayerPage(std::istream& in) {
     TLayerPage page;
     const std::regex rowLine(R"(^\|\s*(\d+)\s*\|\s*`([^`]+)`\s*\|)");
     const std::regex notSourceLine(R"(^\|\s*`([^`]+)`\s*\|)");
     const std::regex separator(R"(^\|[\s:|-]+\|\s*$)");
-    enum { None, Rows, NotSource } table = None;
+    enum { None, Rows, NotSource, Backends } table = None;
     std::string line;
     std::smatch m;
     while (std::getline(in, line)) {
@@ -51,8 +53,12 @@ TLayerPage ReadLayerPage(std::istream& in) {
             const std::string folder = m[2];
             if (!page.rows.emplace(folder, std::stoi(m[1])).second)
                 page.errors.push_back("two rows for " + folder);
+        } else if (std::regex_search(line, std::regex(R"(^\|\s*Backend\s*\|)"))) {
+            table = Backends;
         } else if (table == NotSource && std::regex_search(line, m, notSourceLine)) {
             page.notSource.push_back(m[1]);
+        } else if (table == Backends && std::regex_search(line, m, notSourceLine)) {
+            page.backends.push_back(m[1]);
         } else if (table != None) {
             page.errors.push_back("unreadable table line: " + line);
         }
@@ -125,8 +131,15 @@ std::vector<TArrow> WrongArrows(const fs::path& root, const TLayerPage& page) {
                     continue;
                 }
                 const bool sameFolder = target == own;
-                if (!sameFolder && page.rows.at(target) >= page.rows.at(own))
+                if (!sameFolder && page.rows.at(target) >= page.rows.at(own)) {
                     wrong.push_back({file, include});
+                    continue;
+                }
+                for (const auto& backend : page.backends) {
+                    const std::string prefix = backend + "/";
+                    if (include.rfind(prefix, 0) == 0 && file.rfind(prefix, 0) != 0 && top != "tests")
+                        wrong.push_back({file, include + " (a backend)"});
+                }
             }
         }
     }
@@ -164,6 +177,10 @@ Folders that hold no code of a layer:
 |------------|---------------|
 | `build*` | build trees |
 | `docs` | this page |
+
+| Backend | What it opens |
+|---------|---------------|
+| `model/disk` | table files |
 )";
 
 TEST(Layers, ThePageHasARowForEveryFolderItNames) {
@@ -193,12 +210,13 @@ TEST(Layers, NoFileIncludesItsOwnRowOrAHigherOne) {
         ADD_FAILURE() << arrow.file << " includes " << arrow.include;
 }
 
-TEST(Layers, ThePageReadsBothTables) {
+TEST(Layers, ThePageReadsItsTables) {
     std::istringstream in(std::string(kFixturePage) + "\n| 2 | `line` | after the tables: not a row |\n");
     const TLayerPage page = ReadLayerPage(in);
     EXPECT_TRUE(page.errors.empty());
     EXPECT_EQ(page.rows, (std::map<std::string, int>{{"model", 1}, {"protocol", 0}}));
     EXPECT_EQ(page.notSource, (std::vector<std::string>{"build*", "docs"}));
+    EXPECT_EQ(page.backends, (std::vector<std::string>{"model/disk"}));
 
     std::istringstream broken("| Row | Folder | x |\n|--|--|--|\n| two | `model` | x |\n| 1 | `model` | x "
                               "|\n| 2 | `model` | x |\n");
@@ -228,12 +246,18 @@ TEST(Layers, TheRuleCatchesAnUpwardArrow) {
     tree.Write("protocol/Codec.cpp", "#include \"protocol/Codec.h\"\n#include \"model/Tables.h\"\n");
     tree.Write("model/Tables.cpp",
                "#include \"protocol/Codec.h\"\n#include \"Tables.h\"\n#include \"gadgets/G.h\"\n");
-    const auto wrong = WrongArrows(tree.Root(), ReadLayerPage(tree.Root()));
-    ASSERT_EQ(wrong.size(), 2u);
-    EXPECT_EQ(wrong[0].file, "model/Tables.cpp");
-    EXPECT_EQ(wrong[0].include, "gadgets/G.h (no layer)");
-    EXPECT_EQ(wrong[1].file, "protocol/Codec.cpp");
-    EXPECT_EQ(wrong[1].include, "model/Tables.h");
+    // A backend is included by its own folder only, even from its own layer.
+    tree.Write("model/disk/Disk.cpp", "#include \"model/disk/Disk.h\"\n#include \"model/Tables.h\"\n");
+    tree.Write("model/Cache.cpp", "#include \"model/disk/Disk.h\"\n");
+    auto wrong = WrongArrows(tree.Root(), ReadLayerPage(tree.Root()));
+    std::sort(wrong.begin(), wrong.end(), [](const TArrow& a, const TArrow& b) { return a.file < b.file; });
+    ASSERT_EQ(wrong.size(), 3u);
+    EXPECT_EQ(wrong[0].file, "model/Cache.cpp");
+    EXPECT_EQ(wrong[0].include, "model/disk/Disk.h (a backend)");
+    EXPECT_EQ(wrong[1].file, "model/Tables.cpp");
+    EXPECT_EQ(wrong[1].include, "gadgets/G.h (no layer)");
+    EXPECT_EQ(wrong[2].file, "protocol/Codec.cpp");
+    EXPECT_EQ(wrong[2].include, "model/Tables.h");
 }
 
 } // namespace
