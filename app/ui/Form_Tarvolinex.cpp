@@ -327,7 +327,6 @@ void TForm_Tarvolinex::FormCreate() {
             break;
         case TPortMenuChange::Search:
             menuFindFrequencyConverter_->setChecked(Session().Ports().SearchEnabled());
-            Settings().Tarvolinex.FindFreq = Session().Ports().SearchEnabled();
             break;
         }
     });
@@ -511,11 +510,11 @@ bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
     case TMainCommand::SaveParamFile:
         return desktop_->Session().Converter().MenuCount > 0;
     case TMainCommand::OpenParamFile:
-        return menuOpenParameterFile_->isEnabled();
+        return true;
     case TMainCommand::ShowEventLog:
-        return menuShowEventLog_->isEnabled();
     case TMainCommand::ShowErrorLog:
-        return menuShowErrorLog_->isEnabled();
+        // Offered once a readout has found the converter's logs.
+        return desktop_->Session().LogsAvailable();
     }
     return false;
 }
@@ -527,13 +526,13 @@ void TForm_Tarvolinex::RunCommand(TMainCommand command) {
         paramSave_->StartSave(Session().Converter());
         break;
     case TMainCommand::OpenParamFile:
-        menuOpenParameterFile_->trigger();
+        OpenDocument(TOpenFileKind::ParamFile);
         break;
     case TMainCommand::ShowEventLog:
-        menuShowEventLog_->trigger();
+        ShowLogWindow(TForm_Log::kEventTag);
         break;
     case TMainCommand::ShowErrorLog:
-        menuShowErrorLog_->trigger();
+        ShowLogWindow(TForm_Log::kErrorTag);
         break;
     }
 }
@@ -682,7 +681,7 @@ void TForm_Tarvolinex::ShowLogWindow(int tag) {
     }
     auto* window =
         new TForm_Log(tag, Session().Converter(), desktop_->LogStore(), *messageDialog_, *this, mdiArea_);
-    window->SetSaveNameSource([this] { return AskLogFileName(true); });
+    window->SetSaveNameSource([this] { return AskFileName(TOpenFileKind::LogFile, true); });
     window->SetFolders(&Settings().Folders);
     slot = window;
     (tag == TForm_Log::kEventTag ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(true);
@@ -704,22 +703,6 @@ void TForm_Tarvolinex::Menu_HideEventLogClick() {
 
 void TForm_Tarvolinex::Menu_HideErrorLogClick() {
     if (errorLogWindow_) errorLogWindow_->close();
-}
-
-std::optional<QString> TForm_Tarvolinex::AskLogFileName(bool save) {
-    std::optional<QString> chosen;
-    if (logFileName_) {
-        chosen = logFileName_(save);
-    } else {
-        QFileDialog dialog(this);
-        ConfigureLogFileDialog(dialog, save);
-        if (const auto folder = Settings().Folders.StartFolder(folderkind::Log); !folder.empty())
-            dialog.setDirectory(QString::fromStdString(folder));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        chosen = dialog.selectedFiles().front();
-    }
-    if (chosen) Settings().Folders.Remember(folderkind::Log, chosen->toStdString());
-    return chosen;
 }
 
 void TForm_Tarvolinex::Menu_OpenLogFileClick() {
@@ -744,22 +727,6 @@ std::vector<TForm_ParamOpen*> TForm_Tarvolinex::ParamFileWindows() const {
     return DocumentWindows<TForm_ParamOpen>(TOpenFileKind::ParamFile);
 }
 
-std::optional<QString> TForm_Tarvolinex::AskParamFileName() {
-    std::optional<QString> chosen;
-    if (paramFileName_) {
-        chosen = paramFileName_();
-    } else {
-        QFileDialog dialog(this);
-        ConfigureParamOpenDialog(dialog);
-        if (const auto folder = Settings().Folders.StartFolder(folderkind::Param); !folder.empty())
-            dialog.setDirectory(QString::fromStdString(folder));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        chosen = dialog.selectedFiles().front();
-    }
-    if (chosen) Settings().Folders.Remember(folderkind::Param, chosen->toStdString());
-    return chosen;
-}
-
 void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
     OpenDocument(TOpenFileKind::ParamFile);
 }
@@ -774,8 +741,31 @@ template <class TWindow> std::vector<TWindow*> TForm_Tarvolinex::DocumentWindows
     return windows;
 }
 
+std::optional<QString> TForm_Tarvolinex::AskFileName(TOpenFileKind kind, bool save) {
+    const bool log = kind == TOpenFileKind::LogFile;
+    const std::string_view folderKind = log ? folderkind::Log : folderkind::Param;
+    std::optional<QString> chosen;
+    if (log && logFileName_) {
+        chosen = logFileName_(save);
+    } else if (!log && paramFileName_) {
+        chosen = paramFileName_();
+    } else {
+        QFileDialog dialog(this);
+        if (log)
+            ConfigureLogFileDialog(dialog, save);
+        else
+            ConfigureParamOpenDialog(dialog);
+        if (const auto folder = Settings().Folders.StartFolder(folderKind); !folder.empty())
+            dialog.setDirectory(QString::fromStdString(folder));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        chosen = dialog.selectedFiles().front();
+    }
+    if (chosen) Settings().Folders.Remember(folderKind, chosen->toStdString());
+    return chosen;
+}
+
 void TForm_Tarvolinex::OpenDocument(TOpenFileKind kind) {
-    const auto chosen = kind == TOpenFileKind::ParamFile ? AskParamFileName() : AskLogFileName(false);
+    const auto chosen = AskFileName(kind, false);
     if (!chosen || !QFileInfo::exists(*chosen)) return;
     const std::string path = chosen->toStdString();
     if (documents_->BringForward(kind, path)) return;

@@ -190,8 +190,9 @@ private:
     void ExportLog(const TLogExport& log) override;
     // Show-or-create of the event (2) or error (3) log window, after the busy guard.
     void ShowLogWindow(int tag);
-    std::optional<QString> AskLogFileName(bool save);
-    std::optional<QString> AskParamFileName();
+    // A file's name from its dialog (or the test's source), starting in the folder
+    // last used for its kind, which then remembers the answer. Parameter files are only opened here.
+    std::optional<QString> AskFileName(TOpenFileKind kind, bool save);
 
     // Both kinds of file window: asks for the file, brings an open one forward or
     // opens a new window with its menu entry.
