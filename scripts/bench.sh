@@ -13,7 +13,8 @@ export QT_QPA_PLATFORM=offscreen
 # -O2: GCC 12 at -O3 reports a false -Wrestrict inside std::string, and warnings are errors.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DTVX_BUILD_BENCH=ON >/dev/null
-if ! log=$(cmake --build build-bench -j "$jobs" --target bench_suite protocol_bench transfer_bench 2>&1); then
+# tarvolinex-bench: the desktop program with the exit hook its start and memory cases need.
+if ! log=$(cmake --build build-bench -j "$jobs" --target bench_suite tarvolinex-bench protocol_bench transfer_bench 2>&1); then
   echo "$log" >&2
   exit 1
 fi

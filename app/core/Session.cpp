@@ -113,6 +113,7 @@ void TSession::TablesFailed() {
 }
 
 void TSession::EnableLogAndMemoryItems() {
+    logsAvailable_ = true;
     if (readoutHost_) readoutHost_->EnableLogAndMemoryItems();
 }
 

@@ -62,6 +62,8 @@ public:
 
     // The identified converter: identity answered and stored.
     bool Identified() const;
+    // A readout has found the converter's logs and memories: they may be read.
+    bool LogsAvailable() const { return logsAvailable_; }
 
 private:
     void ParameterChangedInConverter(std::uint16_t menuIndex) override;
@@ -85,6 +87,7 @@ private:
     ILinkEvents* sink_ = nullptr;
     IReadoutHost* readoutHost_ = nullptr;
     ITransferHost* transferHost_ = nullptr;
+    bool logsAvailable_ = false;
     TFrequencyConverter converter_;
     TTerminalState terminal_;
     TJournal journal_;

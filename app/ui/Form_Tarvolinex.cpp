@@ -1,32 +1,29 @@
 #include "app/ui/Form_Tarvolinex.h"
 
-#include "files/ParamFile.h"
-#include "params/ui/Form_ParamOpen.h"
-
+#include "app/core/DesktopSession.h"
 #include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_Help.h"
-#include "app/ui/HelpTopics.h"
 #include "app/ui/Form_MessageDialog.h"
-#include "link/PortThread.h"
-#include "link/qt/QtMainThreadGate.h"
+#include "app/ui/HelpTopics.h"
 #include "base/AppPaths.h"
 #include "files/ParamFile.h"
-#include "params/ui/Form_ParamOpen.h"
 #include "files/ui/Form_ParamSave.h"
-#include "model/ui/Form_Entries.h"
 #include "line/LineBusy.h"
 #include "line/ui/Form_ParamDlRo.h"
 #include "line/ui/Form_Readout.h"
+#include "link/PortThread.h"
+#include "link/qt/QtMainThreadGate.h"
 #include "logs/LogFile.h"
+#include "model/ui/Form_Entries.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "params/ui/Form_ParamModify.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
+#include "params/ui/MenuGrid.h"
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
-#include "params/ui/MenuGrid.h"
-#include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
 
 #include <QAction>
@@ -42,7 +39,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 namespace tvx {
@@ -50,14 +46,30 @@ namespace tvx {
 namespace {
 
 std::int16_t ToField(int value) {
-    return static_cast<std::int16_t>(
-        std::clamp(value, int(std::numeric_limits<std::int16_t>::min()), int(std::numeric_limits<std::int16_t>::max())));
+    return static_cast<std::int16_t>(std::clamp(value, int(std::numeric_limits<std::int16_t>::min()),
+                                                int(std::numeric_limits<std::int16_t>::max())));
 }
+
+// A file's window in the area, as the document list brings it forward.
+class TMdiDocument final : public IDocumentWindow {
+public:
+    TMdiDocument(QMdiArea& area, QMdiSubWindow& window) : area_(area), window_(&window) {}
+    void BringForward() override {
+        if (!window_) return;
+        window_->showNormal();
+        area_.setActiveSubWindow(window_);
+        window_->raise();
+    }
+    QMdiSubWindow* Window() const { return window_; }
+
+private:
+    QMdiArea& area_;
+    QPointer<QMdiSubWindow> window_;
+};
 
 } // namespace
 
-TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
-    : QMainWindow(parent), settingsPath_(std::move(settingsPath)) {
+TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form_Tarvolinex");
     setWindowTitle("Tarvolinex V9.1");
     mdiArea_ = new QMdiArea(this);
@@ -72,6 +84,13 @@ TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TForm_Tarvolinex::TimerOnTimer);
+    documents_ = std::make_unique<TDocumentList>(static_cast<IDocumentMenus&>(*this));
+    gate_ = std::make_unique<TQtMainThreadGate>();
+    // Link preset 0, the receive callback, the identify request and the start
+    // holdoff are set up by the session; the settings and the memory file are read.
+    desktop_ = std::make_unique<TDesktopSession>(std::move(settingsPath), *messageDialog_, *gate_, *this,
+                                                 AppPaths().DataFolder(), TPortMenu::TListPorts{},
+                                                 [] { QApplication::processEvents(); });
     FormCreate();
     CreateWindows();
 }
@@ -80,15 +99,15 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     timer_->stop();
     // The windows that draw the session's state go before the session; the session's
     // port thread stops before anything it reports to goes away.
-    session_->SetEventSink(nullptr);
-    session_->SetReadoutHost(nullptr);
-    session_->SetReadoutView(nullptr);
-    session_->SetTransferHost(nullptr);
-    session_->SetTransferView(nullptr);
-    session_->Journal().SetView(nullptr);
+    TSession& session = Session();
+    session.SetEventSink(nullptr);
+    session.SetReadoutHost(nullptr);
+    session.SetReadoutView(nullptr);
+    session.SetTransferHost(nullptr);
+    session.SetTransferView(nullptr);
+    session.Journal().SetView(nullptr);
     delete paramMemoryWindow_;
     delete terminalWindow_;
-    memoryFile_.reset();
     delete parametersWindow_;
     delete entriesWindow_;
     delete readoutWindow_;
@@ -98,10 +117,24 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     parametersWindow_ = nullptr;
     entriesWindow_ = nullptr;
     readoutWindow_ = nullptr;
-    session_.reset();
+    desktop_.reset();
 }
 
-TPortThread& TForm_Tarvolinex::PortThread() { return session_->Port(); }
+TSession& TForm_Tarvolinex::Session() {
+    return desktop_->Session();
+}
+TSettings& TForm_Tarvolinex::Settings() {
+    return desktop_->Settings();
+}
+const std::string& TForm_Tarvolinex::SettingsPath() const {
+    return desktop_->SettingsPath();
+}
+const TRawLog& TForm_Tarvolinex::LogStore() const {
+    return desktop_->LogStore();
+}
+TPortThread& TForm_Tarvolinex::PortThread() {
+    return Session().Port();
+}
 
 QAction* TForm_Tarvolinex::AddItem(QMenu* menu, const char* name, const char* caption, bool enabled) {
     QAction* action = menu->addAction(QString::fromUtf8(caption));
@@ -157,13 +190,16 @@ void TForm_Tarvolinex::CreateMenus() {
     connect(menuShowParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParametersClick);
     connect(menuHideParameters_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParametersClick);
     params->addSeparator();
-    menuShowParamMemory_ = AddItem(params, "Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false);
-    menuHideParamMemory_ = AddItem(params, "Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false);
+    menuShowParamMemory_ =
+        AddItem(params, "Menu_ShowParamMemory", "Memóriában tárolt paraméterek mutatása", false);
+    menuHideParamMemory_ =
+        AddItem(params, "Menu_HideParamMemory", "Memóriában tárolt paraméterek elrejtése", false);
     connect(menuShowParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowParamMemoryClick);
     connect(menuHideParamMemory_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideParamMemoryClick);
     params->addSeparator();
     menuOpenParameterFile_ = AddItem(params, "Menu_OpenParameterFile", "Paraméter fájl megnyitása...");
-    connect(menuOpenParameterFile_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_OpenParameterFileClick);
+    connect(menuOpenParameterFile_, &QAction::triggered, this,
+            &TForm_Tarvolinex::Menu_OpenParameterFileClick);
     params->addSeparator();
 
     QMenu* logs = menuBar()->addMenu("Naplók");
@@ -199,9 +235,11 @@ void TForm_Tarvolinex::CreateMenus() {
     portMenu_ = settings->addMenu("Port kezelés");
     portMenu_->setObjectName("Menu_PortHandling");
     menuFindAvailablePorts_ = AddItem(portMenu_, "Menu_FindAvailablePorts", "Elérhető portok keresése");
-    menuFindFrequencyConverter_ = AddItem(portMenu_, "Menu_FindFrequencyConverter", "Frekvenciaváltó keresése");
+    menuFindFrequencyConverter_ =
+        AddItem(portMenu_, "Menu_FindFrequencyConverter", "Frekvenciaváltó keresése");
     menuFindFrequencyConverter_->setCheckable(true);
-    connect(menuFindAvailablePorts_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_FindAvailablePortsClick);
+    connect(menuFindAvailablePorts_, &QAction::triggered, this,
+            &TForm_Tarvolinex::Menu_FindAvailablePortsClick);
     connect(menuFindFrequencyConverter_, &QAction::triggered, this,
             &TForm_Tarvolinex::Menu_FindFrequencyConverterClick);
     portMenu_->addSeparator();
@@ -245,9 +283,13 @@ std::string TForm_Tarvolinex::PanelText(int panel) const {
     return statusPanels_[static_cast<std::size_t>(panel)]->text().toStdString();
 }
 
-void TForm_Tarvolinex::Menu_OpenHelpClick() { ShowHelp(QString::fromUtf8(kHelpContentsPage)); }
+void TForm_Tarvolinex::Menu_OpenHelpClick() {
+    ShowHelp(QString::fromUtf8(kHelpContentsPage));
+}
 
-TForm_Help* TForm_Tarvolinex::HelpWindow() const { return helpWindow_; }
+TForm_Help* TForm_Tarvolinex::HelpWindow() const {
+    return helpWindow_;
+}
 
 void TForm_Tarvolinex::ShowHelp(const QString& page) {
     // Only a modal dialog's own children take input while it runs.
@@ -268,137 +310,124 @@ void TForm_Tarvolinex::ShowHelp(const QString& page) {
 }
 
 void TForm_Tarvolinex::FormCreate() {
-    firstStart_ = !std::filesystem::exists(settingsPath_);
-    settings_ = LoadSettings(settingsPath_);
-    gate_ = std::make_unique<TQtMainThreadGate>();
-    // Link preset 0, the receive callback, the identify request and the start
-    // holdoff are set up by the session.
-    session_ = std::make_unique<TSession>(*messageDialog_, *gate_, *this, AppPaths().DataFolder(),
-                                          TPortMenu::TListPorts{}, [] { QApplication::processEvents(); });
-    session_->SetEventSink(this);
-    session_->SetReadoutHost(this);
-    session_->SetTransferHost(this);
-    // Beside the settings file: the program's folder, or the per-user folder when
-    // that cannot be written. A damaged file is ignored without a word.
-    memoryFile_ = std::make_unique<TTerminalMemoryFile>(
-        session_->Terminal(), *messageDialog_, std::filesystem::path(settingsPath_).parent_path() / kDefaultMemoryFileName);
-    memoryFile_->LoadMemoryFile({});
+    TSession& session = Session();
+    session.SetEventSink(this);
+    session.SetReadoutHost(this);
+    session.SetTransferHost(this);
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
-    for (int i = 0; i < 5; ++i) SetPanel(i, panels[i]);
-    auto& ports = session_->Ports();
-    ports.SetChangeHandler([this](TPortMenuChange change) {
+    for (int i = 0; i < 5; ++i)
+        SetPanel(i, panels[i]);
+    session.Ports().SetChangeHandler([this](TPortMenuChange change) {
         switch (change) {
-        case TPortMenuChange::Items: RebuildPortItems(); break;
-        case TPortMenuChange::Check: CheckPortItem(); break;
+        case TPortMenuChange::Items:
+            RebuildPortItems();
+            break;
+        case TPortMenuChange::Check:
+            CheckPortItem();
+            break;
         case TPortMenuChange::Search:
-            menuFindFrequencyConverter_->setChecked(session_->Ports().SearchEnabled());
-            settings_.Tarvolinex.FindFreq = session_->Ports().SearchEnabled();
+            menuFindFrequencyConverter_->setChecked(Session().Ports().SearchEnabled());
             break;
         }
     });
-    ports.Rebuild();
-    RebuildPortItems();
     ApplySettings();
-    ports.SetSearchEnabled(settings_.Tarvolinex.FindFreq);
-    menuFindFrequencyConverter_->setChecked(settings_.Tarvolinex.FindFreq);
-    // A newcomer sees a live (emulated) converter at once.
-    rememberedPort_ = firstStart_ ? std::string("SIM") : settings_.Tarvolinex.Port;
-    if (!rememberedPort_.empty()) {
-        // Chosen now, opened in a moment: a close before the open keeps it for next time.
-        ports.SetCurrentPortName(rememberedPort_);
-        QTimer::singleShot(0, this, &TForm_Tarvolinex::ReopenRememberedPort);
-    }
+    // Opened once the window is up, so that an open error shows over it.
+    if (!desktop_->Start().empty())
+        QTimer::singleShot(0, this, [this] {
+            if (!closing_) desktop_->OpenStartPort();
+        });
+    RebuildPortItems();
+    menuFindFrequencyConverter_->setChecked(Session().Ports().SearchEnabled());
     timer_->start();
 }
 
 void TForm_Tarvolinex::CreateWindows() {
-    terminalWindow_ = new TForm_Terminal(session_->Terminal(), settings_.Terminal, mdiArea_);
+    terminalWindow_ = new TForm_Terminal(Session().Terminal(), Settings().Terminal, mdiArea_);
     menuTerminalSizeBig_->setChecked(terminalWindow_->IsBig());
     menuTerminalSizeSmall_->setChecked(!terminalWindow_->IsBig());
     menuHideTerminal_->setEnabled(terminalWindow_->ShownSetting());
     connect(menuTerminalSizeBig_, &QAction::triggered, terminalWindow_, &TForm_Terminal::BigSizeClick);
     connect(menuTerminalSizeSmall_, &QAction::triggered, terminalWindow_, &TForm_Terminal::SmallSizeClick);
     connect(menuMemoryClear_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryClearClick);
-    terminalWindow_->SetMemoryFile(memoryFile_.get());
+    terminalWindow_->SetMemoryFile(&desktop_->MemoryFile());
     // The file dialogs start in the folder last used for their kind of file.
-    terminalWindow_->SetFolders(&settings_.Folders);
+    terminalWindow_->SetFolders(&Settings().Folders);
     connect(menuMemoryLoad_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemoryLoadClick);
     connect(menuMemorySave_, &QAction::triggered, terminalWindow_, &TForm_Terminal::MemorySaveClick);
     menuMemorySave_->setEnabled(terminalWindow_->MemorySaveEnabled());
-    connect(terminalWindow_, &TForm_Terminal::MemorySaveEnabledChanged, menuMemorySave_, &QAction::setEnabled);
+    connect(terminalWindow_, &TForm_Terminal::MemorySaveEnabledChanged, menuMemorySave_,
+            &QAction::setEnabled);
     connect(terminalWindow_, &TForm_Terminal::SizeChosen, this, [this](bool big) {
         menuTerminalSizeBig_->setChecked(big);
         menuTerminalSizeSmall_->setChecked(!big);
     });
-    connect(terminalWindow_, &TForm_Terminal::ClosedByUser, this, [this] { menuHideTerminal_->setEnabled(false); });
+    connect(terminalWindow_, &TForm_Terminal::ClosedByUser, this,
+            [this] { menuHideTerminal_->setEnabled(false); });
 
     readoutWindow_ = new TForm_Readout(this);
-    session_->SetReadoutView(readoutWindow_);
+    Session().SetReadoutView(readoutWindow_);
     transferWindow_ = new TForm_ParamDlRo(this);
-    transferWindow_->SetTransfer(&session_->Transfer());
-    session_->SetTransferView(transferWindow_);
+    transferWindow_->SetTransfer(&Session().Transfer());
+    Session().SetTransferView(transferWindow_);
     paramSave_ = new TForm_ParamSave(*messageDialog_, this);
-    paramSave_->SetFolders(&settings_.Folders);
+    paramSave_->SetFolders(&Settings().Folders);
     paramExport_ = new TForm_ParamExport(*messageDialog_, this);
-    paramExport_->ApplySettings(settings_.Export);
-    paramExport_->SetFolders(&settings_.Folders);
+    paramExport_->ApplySettings(Settings().Export);
+    paramExport_->SetFolders(&Settings().Folders);
     paramPrint_ = new TForm_ParamPrint(*messageDialog_, this);
-    paramPrint_->ApplySettings(settings_.Print);
-    paramPrint_->SetFolders(&settings_.Folders);
+    paramPrint_->ApplySettings(Settings().Print);
+    paramPrint_->SetFolders(&Settings().Folders);
     paramSelect_ = new TForm_ParamSelect(*messageDialog_, this);
-    paramModify_ = new TForm_ParamModify(session_->Converter(), *messageDialog_, this);
-    parametersWindow_ = new TForm_Parameters(session_->Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
-    parametersWindow_->ApplySettings(settings_.Parameters);
-    menuHideParameters_->setEnabled(settings_.Parameters.Visible);
-    connect(parametersWindow_, &TForm_Parameters::Hidden, this, [this] { menuHideParameters_->setEnabled(false); });
+    paramModify_ = new TForm_ParamModify(Session().Converter(), *messageDialog_, this);
+    parametersWindow_ =
+        new TForm_Parameters(Session().Converter(), *paramSelect_, *paramModify_, this, mdiArea_);
+    parametersWindow_->ApplySettings(Settings().Parameters);
+    menuHideParameters_->setEnabled(Settings().Parameters.Visible);
+    connect(parametersWindow_, &TForm_Parameters::Hidden, this,
+            [this] { menuHideParameters_->setEnabled(false); });
 
     entriesWindow_ = new TForm_Entries(mdiArea_);
-    entriesWindow_->ApplySettings(settings_.Entries);
-    menuHideEntries_->setEnabled(settings_.Entries.Visible);
+    entriesWindow_->ApplySettings(Settings().Entries);
+    menuHideEntries_->setEnabled(Settings().Entries.Visible);
     connect(entriesWindow_, &TForm_Entries::Hidden, this, [this] { menuHideEntries_->setEnabled(false); });
-    auto& journal = session_->Journal();
+    auto& journal = Session().Journal();
     journal.SetView(entriesWindow_);
     WriteJournalStartLines(journal, PortThread().IsOpen(), PortThread().PortName());
 
     // From here on port events go to the journal.
-    session_->Ports().SetJournal(&journal);
-    session_->Ports().MarkStartupFinished();
-}
-
-void TForm_Tarvolinex::ReopenRememberedPort() {
-    if (closing_) return;
-    session_->OpenPort(rememberedPort_);
+    Session().Ports().SetJournal(&journal);
+    Session().Ports().MarkStartupFinished();
 }
 
 void TForm_Tarvolinex::RebuildPortItems() {
-    const auto actions = portMenu_->actions();
-    for (int i = 3; i < actions.size(); ++i) {
-        portGroup_->removeAction(actions[i]);
-        portMenu_->removeAction(actions[i]);
-        actions[i]->deleteLater();
+    for (QAction* action : portItems_) {
+        portGroup_->removeAction(action);
+        portMenu_->removeAction(action);
+        action->deleteLater();
     }
-    const auto& items = session_->Ports().Items();
+    portItems_.clear();
+    // One menu item per item of the port menu core, separators included, so that
+    // the core's indexes are the items' places in portItems_.
+    const auto& items = Session().Ports().Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].IsSeparator()) {
-            portMenu_->addSeparator();
+            portItems_.push_back(portMenu_->addSeparator());
             continue;
         }
         QAction* action = portMenu_->addAction(QString::fromStdString(items[i].name));
         action->setObjectName(QString("Menu_Port_%1").arg(QString::fromStdString(items[i].name)));
         action->setCheckable(true);
         portGroup_->addAction(action);
-        connect(action, &QAction::triggered, this, [this, i] { session_->Ports().ChoosePort(i); });
+        connect(action, &QAction::triggered, this, [this, i] { Session().Ports().ChoosePort(i); });
+        portItems_.push_back(action);
     }
     CheckPortItem();
 }
 
 void TForm_Tarvolinex::CheckPortItem() {
-    const auto checked = session_->Ports().CheckedIndex();
-    const auto actions = portMenu_->actions();
-    for (int i = 3; i < actions.size(); ++i) {
-        const bool on = checked && static_cast<int>(*checked) == i - 3;
-        if (actions[i]->isCheckable()) actions[i]->setChecked(on);
-    }
+    const auto checked = Session().Ports().CheckedIndex();
+    for (std::size_t i = 0; i < portItems_.size(); ++i)
+        if (portItems_[i]->isCheckable()) portItems_[i]->setChecked(checked && *checked == i);
 }
 
 QSize TForm_Tarvolinex::ClientSize() const {
@@ -410,7 +439,7 @@ void TForm_Tarvolinex::SetClientSize(int width, int height) {
 }
 
 void TForm_Tarvolinex::ApplySettings() {
-    const auto& main = settings_.Tarvolinex;
+    const auto& main = Settings().Tarvolinex;
     if (main.Size) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
@@ -420,7 +449,7 @@ void TForm_Tarvolinex::ApplySettings() {
 }
 
 void TForm_Tarvolinex::RefreshSettings() {
-    auto& main = settings_.Tarvolinex;
+    auto& main = Settings().Tarvolinex;
     main.Size = isMaximized();
     // A maximized window keeps the normal geometry read at start.
     if (!main.Size) {
@@ -430,30 +459,25 @@ void TForm_Tarvolinex::RefreshSettings() {
         main.Left = ToField(x());
         main.Top = ToField(y());
     }
-    main.FindFreq = session_->Ports().SearchEnabled();
-    if (terminalWindow_) {
-        terminalWindow_->StoreSettings(settings_.Terminal);
-        settings_.Terminal.Visible = menuHideTerminal_->isEnabled();
-    }
+    // Shown or not as the user left each window, also while the frame itself is
+    // not (or no longer) on screen: only an explicit hide counts.
+    if (terminalWindow_) terminalWindow_->StoreSettings(Settings().Terminal);
     if (parametersWindow_) {
-        settings_.Parameters = parametersWindow_->CurrentSettings();
-        settings_.Parameters.Visible = menuHideParameters_->isEnabled();
+        Settings().Parameters = parametersWindow_->CurrentSettings();
+        Settings().Parameters.Visible = !parametersWindow_->isHidden();
     }
-    if (paramExport_) settings_.Export = paramExport_->CurrentSettings();
-    if (paramPrint_) settings_.Print = paramPrint_->CurrentSettings();
+    if (paramExport_) Settings().Export = paramExport_->CurrentSettings();
+    if (paramPrint_) Settings().Print = paramPrint_->CurrentSettings();
     if (entriesWindow_) {
-        const bool wasShown = menuHideEntries_->isEnabled();
-        settings_.Entries = entriesWindow_->CurrentSettings();
-        settings_.Entries.Visible = wasShown;
+        Settings().Entries = entriesWindow_->CurrentSettings();
+        Settings().Entries.Visible = !entriesWindow_->isHidden();
     }
 }
 
 void TForm_Tarvolinex::FormClose() {
     timer_->stop();
     RefreshSettings();
-    SaveSettings(settingsPath_, settings_, session_->Ports().CurrentPortName(), *messageDialog_);
-    memoryFile_->SaveMemoryFile({});
-    if (PortThread().IsOpen()) PortThread().Close();
+    desktop_->Finish();
     QApplication::processEvents();
 }
 
@@ -466,7 +490,9 @@ void TForm_Tarvolinex::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm_Tarvolinex::TimerOnTimer() { session_->Engine().OnTimerTick(); }
+void TForm_Tarvolinex::TimerOnTimer() {
+    Session().Engine().OnTimerTick();
+}
 
 void TForm_Tarvolinex::FocusTerminal() {
     if (terminalWindow_ && terminalWindow_->isVisible()) {
@@ -481,10 +507,14 @@ void TForm_Tarvolinex::ParameterChangedInConverter(std::uint16_t) {
 
 bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
     switch (command) {
-    case TMainCommand::SaveParamFile: return session_->Converter().MenuCount > 0;
-    case TMainCommand::OpenParamFile: return menuOpenParameterFile_->isEnabled();
-    case TMainCommand::ShowEventLog: return menuShowEventLog_->isEnabled();
-    case TMainCommand::ShowErrorLog: return menuShowErrorLog_->isEnabled();
+    case TMainCommand::SaveParamFile:
+        return desktop_->Session().Converter().MenuCount > 0;
+    case TMainCommand::OpenParamFile:
+        return true;
+    case TMainCommand::ShowEventLog:
+    case TMainCommand::ShowErrorLog:
+        // Offered once a readout has found the converter's logs.
+        return desktop_->Session().LogsAvailable();
     }
     return false;
 }
@@ -492,26 +522,34 @@ bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
 void TForm_Tarvolinex::RunCommand(TMainCommand command) {
     if (!CommandEnabled(command)) return;
     switch (command) {
-    case TMainCommand::SaveParamFile: paramSave_->StartSave(session_->Converter()); break;
-    case TMainCommand::OpenParamFile: menuOpenParameterFile_->trigger(); break;
-    case TMainCommand::ShowEventLog: menuShowEventLog_->trigger(); break;
-    case TMainCommand::ShowErrorLog: menuShowErrorLog_->trigger(); break;
+    case TMainCommand::SaveParamFile:
+        paramSave_->StartSave(Session().Converter());
+        break;
+    case TMainCommand::OpenParamFile:
+        OpenDocument(TOpenFileKind::ParamFile);
+        break;
+    case TMainCommand::ShowEventLog:
+        ShowLogWindow(TForm_Log::kEventTag);
+        break;
+    case TMainCommand::ShowErrorLog:
+        ShowLogWindow(TForm_Log::kErrorTag);
+        break;
     }
 }
 
 void TForm_Tarvolinex::SetSendHoldoff(int frames) {
-    session_->Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
+    Session().Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
 }
 
 void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
     // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
-    const TTransferStart start = session_->Transfer().StartTransfer(selection, download, menuIndex);
+    const TTransferStart start = Session().Transfer().StartTransfer(selection, download, menuIndex);
     if (start.Kind == TTransferStart::TKind::LineBusy) ShowLineBusy(*messageDialog_);
     if (start.Kind == TTransferStart::TKind::NotIdentified) ShowNotIdentified(*messageDialog_);
     if (!start) return;
-    SetMenuBarEnabled(false);
+    menuBar()->setEnabled(false);
     transferWindow_->RunModal();
-    SetMenuBarEnabled(true);
+    menuBar()->setEnabled(true);
 }
 
 void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
@@ -527,14 +565,13 @@ void TForm_Tarvolinex::ShowPrint(TFrequencyConverter& model) {
     paramPrint_->SetPrintedModel(emptyModel_);
 }
 
-void TForm_Tarvolinex::ExportLog(const TLogExport& log) { paramExport_->ExportLog(log); }
-
-void TForm_Tarvolinex::SetMenuBarEnabled(bool enabled) {
-    menuBar()->setEnabled(enabled);
-    for (TForm_ParamOpen* window : ParamFileWindows()) window->FollowMenuBar();
+void TForm_Tarvolinex::ExportLog(const TLogExport& log) {
+    paramExport_->ExportLog(log);
 }
 
-void TForm_Tarvolinex::BuildRows(int startRow) { parametersWindow_->BuildRows(startRow); }
+void TForm_Tarvolinex::BuildRows(int startRow) {
+    parametersWindow_->BuildRows(startRow);
+}
 
 void TForm_Tarvolinex::LineBusyChanged(bool busy) {
     if (!parametersWindow_) return; // the session's jobs may end while the windows are made or gone
@@ -542,15 +579,20 @@ void TForm_Tarvolinex::LineBusyChanged(bool busy) {
     if (paramMemoryWindow_) paramMemoryWindow_->SetLineBusy(busy);
     for (TForm_Log* window : {eventLogWindow_.data(), errorLogWindow_.data()})
         if (window) window->SetLineBusy(busy);
-    for (TForm_ParamOpen* window : ParamFileWindows()) window->SetLineBusy(busy);
+    for (TForm_ParamOpen* window : ParamFileWindows())
+        window->LineBusyChanged();
 }
 
 void TForm_Tarvolinex::SetPollTimerRunning(bool running) {
-    if (running && !closing_) timer_->start();
-    else timer_->stop();
+    if (running && !closing_)
+        timer_->start();
+    else
+        timer_->stop();
 }
 
-void TForm_Tarvolinex::ProcessPendingMessages() { QApplication::processEvents(); }
+void TForm_Tarvolinex::ProcessPendingMessages() {
+    QApplication::processEvents();
+}
 
 void TForm_Tarvolinex::Wait(int milliseconds) {
     QEventLoop loop;
@@ -609,19 +651,21 @@ TForm_Log* TForm_Tarvolinex::LogWindow(int tag) const {
 }
 
 std::vector<TForm_Log*> TForm_Tarvolinex::LogFileWindows() const {
-    std::vector<TForm_Log*> windows;
-    for (const auto& window : logFileWindows_)
-        if (window) windows.push_back(window.data());
-    return windows;
+    return DocumentWindows<TForm_Log>(TOpenFileKind::LogFile);
 }
 
-bool TForm_Tarvolinex::LineBusy() const { return session_->Engine().BusyMode() != TBusyMode::Dispatcher; }
+bool TForm_Tarvolinex::LineBusy() const {
+    return desktop_->Session().Engine().LineBusy();
+}
 
 bool TForm_Tarvolinex::StartLogReadout(TLogKind kind) {
-    return session_->Readout().StartReadout(kind == TLogKind::Events ? TReadoutMode::EventLog : TReadoutMode::ErrorLog);
+    return Session().Readout().StartReadout(kind == TLogKind::Events ? TReadoutMode::EventLog
+                                                                     : TReadoutMode::ErrorLog);
 }
 
-void TForm_Tarvolinex::OpenLogFileCommand() { Menu_OpenLogFileClick(); }
+void TForm_Tarvolinex::OpenLogFileCommand() {
+    Menu_OpenLogFileClick();
+}
 
 void TForm_Tarvolinex::ShowLogWindow(int tag) {
     if (LineBusy()) {
@@ -635,9 +679,10 @@ void TForm_Tarvolinex::ShowLogWindow(int tag) {
         slot->raise();
         return;
     }
-    auto* window = new TForm_Log(tag, session_->Converter(), logStore_, *messageDialog_, *this, mdiArea_);
-    window->SetSaveNameSource([this] { return AskLogFileName(true); });
-    window->SetFolders(&settings_.Folders);
+    auto* window =
+        new TForm_Log(tag, Session().Converter(), desktop_->LogStore(), *messageDialog_, *this, mdiArea_);
+    window->SetSaveNameSource([this] { return AskFileName(TOpenFileKind::LogFile, true); });
+    window->SetFolders(&Settings().Folders);
     slot = window;
     (tag == TForm_Log::kEventTag ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(true);
     window->show();
@@ -645,8 +690,12 @@ void TForm_Tarvolinex::ShowLogWindow(int tag) {
     window->ReadLog();
 }
 
-void TForm_Tarvolinex::Menu_ShowEventLogClick() { ShowLogWindow(TForm_Log::kEventTag); }
-void TForm_Tarvolinex::Menu_ShowErrorLogClick() { ShowLogWindow(TForm_Log::kErrorTag); }
+void TForm_Tarvolinex::Menu_ShowEventLogClick() {
+    ShowLogWindow(TForm_Log::kEventTag);
+}
+void TForm_Tarvolinex::Menu_ShowErrorLogClick() {
+    ShowLogWindow(TForm_Log::kErrorTag);
+}
 
 void TForm_Tarvolinex::Menu_HideEventLogClick() {
     if (eventLogWindow_) eventLogWindow_->close();
@@ -656,165 +705,134 @@ void TForm_Tarvolinex::Menu_HideErrorLogClick() {
     if (errorLogWindow_) errorLogWindow_->close();
 }
 
-std::optional<QString> TForm_Tarvolinex::AskLogFileName(bool save) {
-    std::optional<QString> chosen;
-    if (logFileName_) {
-        chosen = logFileName_(save);
-    } else {
-        QFileDialog dialog(this);
-        ConfigureLogFileDialog(dialog, save);
-        if (const auto folder = settings_.Folders.StartFolder(folderkind::Log); !folder.empty())
-            dialog.setDirectory(QString::fromStdString(folder));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        chosen = dialog.selectedFiles().front();
-    }
-    if (chosen) settings_.Folders.Remember(folderkind::Log, chosen->toStdString());
-    return chosen;
-}
-
 void TForm_Tarvolinex::Menu_OpenLogFileClick() {
-    const auto chosen = AskLogFileName(false);
-    if (!chosen || !QFileInfo::exists(*chosen)) return;
-    const std::string path = chosen->toStdString();
-    for (TForm_Log* window : LogFileWindows()) {
-        if (window->Hint() != path) continue;
-        mdiArea_->setActiveSubWindow(window);
-        window->raise();
-        return;
-    }
-    auto* window = new TForm_Log(TForm_Log::kFileTag, session_->Converter(), logStore_, *messageDialog_, *this, mdiArea_);
-    if (!window->OpenLog(path)) {
-        // The failure has been shown; a window that could not load its file never appears.
-        mdiArea_->removeSubWindow(window);
-        delete window;
-        return;
-    }
-    logFileWindows_.emplace_back(window);
-    QAction* item = logsMenu_->addAction(QString::fromStdString(LogFileNameOf(path)));
-    item->setToolTip(*chosen);
-    item->setStatusTip(*chosen);
-    item->setData(*chosen);
-    connect(item, &QAction::triggered, this, [this, hint = *chosen] { Menu_SwitchLogClick(hint); });
-    window->show();
-    mdiArea_->setActiveSubWindow(window);
-}
-
-void TForm_Tarvolinex::Menu_SwitchLogClick(const QString& hint) {
-    for (TForm_Log* window : LogFileWindows()) {
-        if (QString::fromStdString(window->Hint()) != hint) continue;
-        window->showNormal();
-        mdiArea_->setActiveSubWindow(window);
-        window->raise();
-        return;
-    }
+    OpenDocument(TOpenFileKind::LogFile);
 }
 
 void TForm_Tarvolinex::LogWindowClosing(TForm_Log& window) {
-    // Closed while its log is being read: the readout stops and gives the line back.
-    const bool converterLog = &window == eventLogWindow_.data() || &window == errorLogWindow_.data();
-    const TReadoutMode mode = &window == eventLogWindow_.data() ? TReadoutMode::EventLog : TReadoutMode::ErrorLog;
-    if (converterLog && session_->Readout().Running() && session_->Readout().ReadoutMode == mode)
-        session_->Readout().Stop();
-    if (&window == eventLogWindow_.data()) {
-        eventLogWindow_.clear();
-        menuHideEventLog_->setEnabled(false);
-    } else if (&window == errorLogWindow_.data()) {
-        errorLogWindow_.clear();
-        menuHideErrorLog_->setEnabled(false);
+    if (&window == eventLogWindow_.data() || &window == errorLogWindow_.data()) {
+        const bool events = &window == eventLogWindow_.data();
+        // Closed while its log is being read: the readout stops and gives the line back.
+        desktop_->LogWindowClosing(events ? TReadoutMode::EventLog : TReadoutMode::ErrorLog);
+        (events ? eventLogWindow_ : errorLogWindow_).clear();
+        (events ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(false);
     } else if (!window.Hint().empty()) {
-        const QString hint = QString::fromStdString(window.Hint());
-        for (QAction* item : logsMenu_->actions()) {
-            if (item->data().toString() != hint) continue;
-            logsMenu_->removeAction(item);
-            item->deleteLater();
-            break;
-        }
-        std::erase_if(logFileWindows_, [&](const QPointer<TForm_Log>& w) { return !w || w.data() == &window; });
+        documents_->Remove(TOpenFileKind::LogFile, window.Hint());
     }
 }
 
 // ---------------------------------------------------------------- parameter files
 
 std::vector<TForm_ParamOpen*> TForm_Tarvolinex::ParamFileWindows() const {
-    std::vector<TForm_ParamOpen*> windows;
-    for (const auto& window : paramFileWindows_)
-        if (window) windows.push_back(window.data());
+    return DocumentWindows<TForm_ParamOpen>(TOpenFileKind::ParamFile);
+}
+
+void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
+    OpenDocument(TOpenFileKind::ParamFile);
+}
+
+// ---------------------------------------------------------------- both kinds of file
+
+template <class TWindow> std::vector<TWindow*> TForm_Tarvolinex::DocumentWindows(TOpenFileKind kind) const {
+    std::vector<TWindow*> windows;
+    for (IDocumentWindow* document : documents_->Windows(kind))
+        if (auto* window = qobject_cast<TWindow*>(static_cast<TMdiDocument*>(document)->Window()))
+            windows.push_back(window);
     return windows;
 }
 
-std::optional<QString> TForm_Tarvolinex::AskParamFileName() {
+std::optional<QString> TForm_Tarvolinex::AskFileName(TOpenFileKind kind, bool save) {
+    const bool log = kind == TOpenFileKind::LogFile;
+    const std::string_view folderKind = log ? folderkind::Log : folderkind::Param;
     std::optional<QString> chosen;
-    if (paramFileName_) {
+    if (log && logFileName_) {
+        chosen = logFileName_(save);
+    } else if (!log && paramFileName_) {
         chosen = paramFileName_();
     } else {
         QFileDialog dialog(this);
-        ConfigureParamOpenDialog(dialog);
-        if (const auto folder = settings_.Folders.StartFolder(folderkind::Param); !folder.empty())
+        if (log)
+            ConfigureLogFileDialog(dialog, save);
+        else
+            ConfigureParamOpenDialog(dialog);
+        if (const auto folder = Settings().Folders.StartFolder(folderKind); !folder.empty())
             dialog.setDirectory(QString::fromStdString(folder));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         chosen = dialog.selectedFiles().front();
     }
-    if (chosen) settings_.Folders.Remember(folderkind::Param, chosen->toStdString());
+    if (chosen) Settings().Folders.Remember(folderKind, chosen->toStdString());
     return chosen;
 }
 
-void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
-    const auto chosen = AskParamFileName();
+void TForm_Tarvolinex::OpenDocument(TOpenFileKind kind) {
+    const auto chosen = AskFileName(kind, false);
     if (!chosen || !QFileInfo::exists(*chosen)) return;
     const std::string path = chosen->toStdString();
-    for (TForm_ParamOpen* window : ParamFileWindows()) {
-        if (window->Hint() != path) continue;
-        window->showNormal();
-        mdiArea_->setActiveSubWindow(window);
-        window->raise();
-        return;
-    }
-    auto* window = new TForm_ParamOpen(session_->Converter(), *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
-    if (!window->Create(path)) {
-        // The failure has been shown; a window that could not read its file never appears.
-        mdiArea_->removeSubWindow(window);
-        delete window;
-        return;
-    }
-    window->SetMenuBar(menuBar());
-    window->SetLineBusy(LineBusy());
-    window->SetCommands(this);
-    paramFileWindows_.emplace_back(window);
-    QAction* item = paramsMenu_->addAction(QString::fromStdString(FileNameOf(path)));
-    item->setToolTip(*chosen);
-    item->setStatusTip(*chosen);
-    item->setData(*chosen);
-    connect(item, &QAction::triggered, this, [this, hint = *chosen] { Menu_SwitchParameterClick(hint); });
-    connect(window, &TForm_ParamOpen::Closed, this,
-            [this, window](const QString& closedPath) { ParamFileWindowClosing(window, closedPath); });
+    if (documents_->BringForward(kind, path)) return;
+    QMdiSubWindow* window = CreateDocumentWindow(kind, path);
+    if (!window) return;
+    documents_->Add(kind, path, std::make_unique<TMdiDocument>(*mdiArea_, *window));
     window->show();
     // The area's own placement may put a new window below what the frame shows
     // (the area has no scroll bars): moved up and left until it is all in view.
-    const QSize area = mdiArea_->viewport()->size();
-    const QRect placed = window->geometry();
-    window->move(std::clamp(placed.x(), 0, std::max(0, area.width() - placed.width())),
-                 std::clamp(placed.y(), 0, std::max(0, area.height() - placed.height())));
+    if (kind == TOpenFileKind::ParamFile) {
+        const QSize area = mdiArea_->viewport()->size();
+        const QRect placed = window->geometry();
+        window->move(std::clamp(placed.x(), 0, std::max(0, area.width() - placed.width())),
+                     std::clamp(placed.y(), 0, std::max(0, area.height() - placed.height())));
+    }
     mdiArea_->setActiveSubWindow(window);
 }
 
-void TForm_Tarvolinex::Menu_SwitchParameterClick(const QString& hint) {
-    for (TForm_ParamOpen* window : ParamFileWindows()) {
-        if (QString::fromStdString(window->Hint()) != hint) continue;
-        window->showNormal();
-        mdiArea_->setActiveSubWindow(window);
-        window->raise();
-        return;
+QMdiSubWindow* TForm_Tarvolinex::CreateDocumentWindow(TOpenFileKind kind, const std::string& path) {
+    if (kind == TOpenFileKind::LogFile) {
+        auto* window = new TForm_Log(TForm_Log::kFileTag, Session().Converter(), desktop_->LogStore(),
+                                     *messageDialog_, *this, mdiArea_);
+        if (window->OpenLog(path)) return window;
+        // The failure has been shown; a window that could not load its file never appears.
+        mdiArea_->removeSubWindow(window);
+        delete window;
+        return nullptr;
     }
+    auto* window = new TForm_ParamOpen(Session().Converter(), *messageDialog_, *paramSelect_,
+                                       *parametersWindow_, mdiArea_);
+    if (!window->Create(path)) {
+        mdiArea_->removeSubWindow(window);
+        delete window;
+        return nullptr;
+    }
+    window->SetLine(&Session().Engine());
+    window->SetCommands(this);
+    connect(window, &TForm_ParamOpen::Closed, this, [this](const QString& closed) {
+        documents_->Remove(TOpenFileKind::ParamFile, closed.toStdString());
+    });
+    return window;
 }
 
-void TForm_Tarvolinex::ParamFileWindowClosing(TForm_ParamOpen* window, const QString& path) {
-    // Only the file entries carry a path; the fixed items before them have none.
-    for (QAction* item : paramsMenu_->actions()) {
-        if (item->data().toString() != path) continue;
-        paramsMenu_->removeAction(item);
+QMenu* TForm_Tarvolinex::DocumentMenu(TOpenFileKind kind) const {
+    return kind == TOpenFileKind::ParamFile ? paramsMenu_ : logsMenu_;
+}
+
+void TForm_Tarvolinex::AddEntry(TOpenFileKind kind, int entry, const std::string& name,
+                                const std::string& path) {
+    const QString hint = QString::fromStdString(path);
+    QAction* item = DocumentMenu(kind)->addAction(QString::fromStdString(name));
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
+    // Only the file entries carry data; the fixed items before them have none.
+    item->setData(hint);
+    connect(item, &QAction::triggered, this, [this, entry] { documents_->EntryChosen(entry); });
+    documentEntries_[entry] = item;
+}
+
+void TForm_Tarvolinex::RemoveEntry(TOpenFileKind kind, int entry) {
+    const auto it = documentEntries_.find(entry);
+    if (it == documentEntries_.end()) return;
+    if (QAction* item = it->second) {
+        DocumentMenu(kind)->removeAction(item);
         item->deleteLater();
     }
-    std::erase_if(paramFileWindows_, [&](const QPointer<TForm_ParamOpen>& w) { return !w || w.data() == window; });
+    documentEntries_.erase(it);
 }
 
 void TForm_Tarvolinex::Menu_ShowParametersClick() {
@@ -829,13 +847,16 @@ void TForm_Tarvolinex::Menu_HideParametersClick() {
     menuHideParameters_->setEnabled(false);
 }
 
-TForm_ParamMemory* TForm_Tarvolinex::ParamMemoryWindow() const { return paramMemoryWindow_; }
+TForm_ParamMemory* TForm_Tarvolinex::ParamMemoryWindow() const {
+    return paramMemoryWindow_;
+}
 
 void TForm_Tarvolinex::Menu_ShowParamMemoryClick() {
-    if (RefuseWhileBusy(session_->Engine(), *messageDialog_)) return;
+    if (RefuseWhileBusy(Session().Engine(), *messageDialog_)) return;
     if (!paramMemoryWindow_) {
-        paramMemoryWindow_ = new TForm_ParamMemory(session_->Converter(), session_->Readout(), session_->Engine(),
-                                                   *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
+        paramMemoryWindow_ =
+            new TForm_ParamMemory(Session().Converter(), Session().Readout(), Session().Engine(),
+                                  *messageDialog_, *paramSelect_, *parametersWindow_, mdiArea_);
         paramMemoryWindow_->SetCommands(this);
         connect(paramMemoryWindow_, &TForm_ParamMemory::Closed, this, [this] {
             paramMemoryWindow_ = nullptr;
@@ -879,12 +900,20 @@ void TForm_Tarvolinex::Menu_HideEntriesClick() {
     menuHideEntries_->setEnabled(false);
 }
 
-void TForm_Tarvolinex::Menu_FindAvailablePortsClick() { session_->Ports().Rebuild(); }
+void TForm_Tarvolinex::Menu_FindAvailablePortsClick() {
+    Session().Ports().Rebuild();
+}
 
-void TForm_Tarvolinex::Menu_FindFrequencyConverterClick() { session_->Ports().ToggleSearch(); }
+void TForm_Tarvolinex::Menu_FindFrequencyConverterClick() {
+    Session().Ports().ToggleSearch();
+}
 
-void TForm_Tarvolinex::Menu_ExitClick() { close(); }
+void TForm_Tarvolinex::Menu_ExitClick() {
+    close();
+}
 
-void TForm_Tarvolinex::Menu_AboutClick() { aboutBox_->ShowModalCentred(); }
+void TForm_Tarvolinex::Menu_AboutClick() {
+    aboutBox_->ShowModalCentred();
+}
 
 } // namespace tvx

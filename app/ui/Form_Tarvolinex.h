@@ -1,19 +1,22 @@
 #pragma once
 // The program's frame window: holds every other window as a child, carries the
-// main menu, the status bar and the 100 ms poll timer, and owns the start and
-// the end of the program. The line's work is done by the session's core.
+// main menu, the status bar and the 100 ms poll timer, and wires them to the
+// desktop session's core, which owns the start and the end of the program, the
+// settings and the open documents.
+#include "app/core/DocumentList.h"
 #include "base/Settings.h"
+#include "line/LinkInterfaces.h"
 #include "line/Readout.h"
 #include "line/Transfer.h"
-#include "params/MainCommands.h"
-#include "line/LinkInterfaces.h"
 #include "logs/LogStore.h"
 #include "logs/ui/Form_Log.h"
+#include "params/MainCommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
@@ -45,11 +49,17 @@ class TForm_Parameters;
 class TForm_Terminal;
 class TPortThread;
 class TQtMainThreadGate;
+class TDesktopSession;
 class TSession;
-class TTerminalMemoryFile;
 
-class TForm_Tarvolinex : public QMainWindow, public IStatusBar, private ILinkEvents, private IMainCommands,
-                         private IReadoutHost, private ITransferHost, private ILogWindowHost {
+class TForm_Tarvolinex : public QMainWindow,
+                         public IStatusBar,
+                         private ILinkEvents,
+                         private IMainCommands,
+                         private IReadoutHost,
+                         private ITransferHost,
+                         private ILogWindowHost,
+                         private IDocumentMenus {
     Q_OBJECT
 public:
     static constexpr int kStatusPanels = 6;
@@ -60,11 +70,12 @@ public:
     explicit TForm_Tarvolinex(std::string settingsPath, QWidget* parent = nullptr);
     ~TForm_Tarvolinex() override;
 
-    TSettings& Settings() { return settings_; }
-    const std::string& SettingsPath() const { return settingsPath_; }
+    TSettings& Settings();
+    const std::string& SettingsPath() const;
     QMdiArea* MdiArea() const { return mdiArea_; }
     TForm_MessageDialog& MessageDialog() { return *messageDialog_; }
-    TSession& Session() { return *session_; }
+    TSession& Session();
+    TDesktopSession& Desktop() { return *desktop_; }
     TPortThread& PortThread();
     TForm_Terminal& TerminalWindow() { return *terminalWindow_; }
     TForm_Entries& EntriesWindow() { return *entriesWindow_; }
@@ -90,7 +101,7 @@ public:
     // The log windows of opened files, in the order they were opened.
     std::vector<TForm_Log*> LogFileWindows() const;
     // The raw log store shared by the log windows.
-    const TRawLog& LogStore() const { return logStore_; }
+    const TRawLog& LogStore() const;
 
     // Where the log file dialogs' answers come from (save: true for the save
     // dialog); the default shows the dialog.
@@ -128,7 +139,6 @@ public slots:
     void Menu_HideErrorLogClick();
     void Menu_OpenLogFileClick();
     void Menu_OpenParameterFileClick();
-    void Menu_SwitchParameterClick(const QString& hint);
     void TimerOnTimer();
 
 protected:
@@ -143,12 +153,9 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const char* caption, bool enabled = true);
     void ApplySettings();
     void RefreshSettings();
-    // The port menu's items after its three fixed ones, from the port menu core.
+    // The port menu's items after its fixed ones, from the port menu core.
     void RebuildPortItems();
     void CheckPortItem();
-    // The port from the settings (the simulator on a first start), opened once the
-    // window is up so that an open error shows over it.
-    void ReopenRememberedPort();
 
     // The line's events.
     void FocusTerminal() override;
@@ -183,17 +190,22 @@ private:
     void ExportLog(const TLogExport& log) override;
     // Show-or-create of the event (2) or error (3) log window, after the busy guard.
     void ShowLogWindow(int tag);
-    void Menu_SwitchLogClick(const QString& hint);
-    std::optional<QString> AskLogFileName(bool save);
-    std::optional<QString> AskParamFileName();
-    void ParamFileWindowClosing(TForm_ParamOpen* window, const QString& path);
-    // The menu bar is disabled while a transfer runs; the file windows' load buttons follow it.
-    void SetMenuBarEnabled(bool enabled);
+    // A file's name from its dialog (or the test's source), starting in the folder
+    // last used for its kind, which then remembers the answer. Parameter files are only opened here.
+    std::optional<QString> AskFileName(TOpenFileKind kind, bool save);
 
-    std::string settingsPath_;
-    TSettings settings_;
-    bool firstStart_ = false;
-    std::string rememberedPort_;
+    // Both kinds of file window: asks for the file, brings an open one forward or
+    // opens a new window with its menu entry.
+    void OpenDocument(TOpenFileKind kind);
+    // The new window of a file, read from `path`; null when it could not be read
+    // (the failure has been shown).
+    QMdiSubWindow* CreateDocumentWindow(TOpenFileKind kind, const std::string& path);
+    // The documents' menu entries.
+    void AddEntry(TOpenFileKind kind, int entry, const std::string& name, const std::string& path) override;
+    void RemoveEntry(TOpenFileKind kind, int entry) override;
+    QMenu* DocumentMenu(TOpenFileKind kind) const;
+    template <class TWindow> std::vector<TWindow*> DocumentWindows(TOpenFileKind kind) const;
+
     QMdiArea* mdiArea_ = nullptr;
     TForm_MessageDialog* messageDialog_ = nullptr;
     TForm_AboutBox* aboutBox_ = nullptr;
@@ -229,29 +241,30 @@ private:
     QAction* menuHideParamMemory_ = nullptr;
     QAction* menuOpenParameterFile_ = nullptr;
     QMenu* paramsMenu_ = nullptr;
-    std::vector<QPointer<TForm_ParamOpen>> paramFileWindows_;
     TParamFileNameSource paramFileName_;
     // Handed to the export and print dialogs between showings, so that they never hold a freed set.
     TFrequencyConverter emptyModel_;
-    // The folder of the last parameter file opened in this run.
     QAction* menuShowEventLog_ = nullptr;
     QAction* menuHideEventLog_ = nullptr;
     QAction* menuShowErrorLog_ = nullptr;
     QAction* menuHideErrorLog_ = nullptr;
     QMenu* logsMenu_ = nullptr;
-    TRawLog logStore_;
     QPointer<TForm_Log> eventLogWindow_;
     QPointer<TForm_Log> errorLogWindow_;
-    std::vector<QPointer<TForm_Log>> logFileWindows_;
     TLogFileNameSource logFileName_;
+    // The open documents' entries in their menus, by entry number.
+    std::map<int, QPointer<QAction>> documentEntries_;
     QAction* menuShowEntries_ = nullptr;
     QAction* menuHideEntries_ = nullptr;
     QAction* menuFindAvailablePorts_ = nullptr;
     QAction* menuFindFrequencyConverter_ = nullptr;
+    // The port menu's items from the port menu core, after its fixed ones.
+    std::vector<QAction*> portItems_;
     // The gate outlives the session whose port thread waits on it.
     std::unique_ptr<TQtMainThreadGate> gate_;
-    std::unique_ptr<TSession> session_;
-    std::unique_ptr<TTerminalMemoryFile> memoryFile_;
+    std::unique_ptr<TDesktopSession> desktop_;
+    // The parameter and log files open in windows of their own.
+    std::unique_ptr<TDocumentList> documents_;
 };
 
 } // namespace tvx

@@ -1,6 +1,7 @@
 #include "params/ui/Form_ParamOpen.h"
 
 #include "files/ParamFile.h"
+#include "line/LinkEngine.h"
 #include "params/ParamSelection.h"
 #include "params/ui/Form_ParamCompare.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -120,7 +121,7 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     if (area) area->addSubWindow(this);
     SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
     LayoutClient(kClientHeight);
-    FollowMenuBar();
+    LineBusyChanged();
 }
 
 TForm_ParamOpen::~TForm_ParamOpen() = default;
@@ -136,18 +137,17 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     return true;
 }
 
-void TForm_ParamOpen::SetMenuBar(QWidget* menuBar) {
-    menuBar_ = menuBar;
-    FollowMenuBar();
+void TForm_ParamOpen::SetLine(const TLinkEngine* line) {
+    line_ = line;
+    LineBusyChanged();
 }
 
-void TForm_ParamOpen::FollowMenuBar() { buttons_[kLoad]->setEnabled(MayLoad()); }
+void TForm_ParamOpen::LineBusyChanged() {
+    buttons_[kLoad]->setEnabled(MayLoad());
+}
 
-bool TForm_ParamOpen::MayLoad() const { return !lineBusy_ && (!menuBar_ || menuBar_->isEnabled()); }
-
-void TForm_ParamOpen::SetLineBusy(bool busy) {
-    lineBusy_ = busy;
-    FollowMenuBar();
+bool TForm_ParamOpen::MayLoad() const {
+    return !line_ || !line_->LineBusy();
 }
 
 void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
@@ -177,7 +177,8 @@ bool TForm_ParamOpen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm_ParamOpen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) FollowMenuBar();
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        LineBusyChanged();
     QMdiSubWindow::changeEvent(event);
 }
 

@@ -30,6 +30,7 @@ namespace tvx {
 class TForm_ParamCompare;
 class TForm_ParamSelect;
 class TForm_Parameters;
+class TLinkEngine;
 class TMenuGrid;
 class TSearchField;
 class TSetStatusBar;
@@ -55,13 +56,11 @@ public:
     // The full path: it tells the window apart from other file windows.
     const std::string& Hint() const { return path_; }
 
-    // The load button follows the main window's menu bar, which is disabled while
-    // a transfer with the converter runs.
-    void SetMenuBar(QWidget* menuBar);
-    // Re-reads the menu bar's state: on activation and when the main window changes it.
-    void FollowMenuBar();
-    // While a readout or a transfer owns the line nothing is loaded into the working set.
-    void SetLineBusy(bool busy);
+    // The line whose jobs rebuild (a readout) or write (a transfer) the working
+    // set: while one owns it nothing is loaded. Null: no converter's line.
+    void SetLine(const TLinkEngine* line);
+    // The line became busy or free: the load button follows.
+    void LineBusyChanged();
     bool MayLoad() const;
 
     // The main window, whose export and print dialogs the buttons open over the file's set.
@@ -117,8 +116,7 @@ private:
     TSelectionAsker asker_;
     TCompareChooser chooser_;
     TCompareShower shower_;
-    QPointer<QWidget> menuBar_; // may go before the window when the program ends
-    bool lineBusy_ = false;
+    const TLinkEngine* line_ = nullptr;
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;

@@ -2,6 +2,9 @@
 // painted load marks, folding, and the load into the parameters window through
 // the selection dialog, with the type question of a converter of another type.
 #include "files/ParamFile.h"
+#include "base/Journal.h"
+#include "line/LinkEngine.h"
+#include "terminal/TerminalState.h"
 #include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -283,20 +286,36 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
     delete alone;
 }
 
-TEST_F(ParamOpenWindow, LoadButtonFollowsTheMenuBar) {
+// The working set is rebuilt by a readout and written by a transfer: while either
+// owns the line the load button is off.
+TEST_F(ParamOpenWindow, LoadFollowsTheLine) {
+    struct TNoWriter final : ILineWriter {
+        bool IsOpen() const override { return false; }
+        bool Write(const TBytes&) override { return false; }
+    } writer;
+    struct TNoStatusBar final : IStatusBar {
+        void SetPanel(int, const std::string&) override {}
+    } statusBar;
+    ILinkEvents events;
+    TTerminalState terminal;
+    TJournal journal;
+    TLinkEngine line(connected_, terminal, writer, journal, statusBar, events);
+
     ASSERT_NO_FATAL_FAILURE(Open());
-    auto* menuBar = new QWidget(&frame_);
-    form_->SetMenuBar(menuBar);
+    form_->SetLine(&line);
     EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
-    menuBar->setEnabled(false);
-    form_->FollowMenuBar();
-    EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
-    menuBar->setEnabled(true);
-    form_->FollowMenuBar();
-    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
-    delete menuBar; // the window outlives it at the program's end
-    form_->FollowMenuBar();
-    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
+    for (const TBusyMode job : {TBusyMode::TableReadout, TBusyMode::Transfer}) {
+        line.SetBusyMode(job);
+        form_->LineBusyChanged();
+        EXPECT_FALSE(form_->MayLoad());
+        EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
+        line.SetBusyMode(TBusyMode::Dispatcher);
+        form_->LineBusyChanged();
+        EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
+    }
+    // A window without a converter's line never waits for it.
+    form_->SetLine(nullptr);
+    EXPECT_TRUE(form_->MayLoad());
 }
 
 // The export and print buttons hand over the file's own set, not the converter's.

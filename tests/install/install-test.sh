@@ -48,13 +48,24 @@ programs)
   # The desktop program's settings and terminal memory go to the per-user folder
   # although the prefix is writable; nothing lands beside the programs.
   "$prefix/bin/tarvolinex-cli" identify --port SIM >"$work/identify" 2>&1 || { cat "$work/identify"; fail "identify exited"; }
-  # Leaks are the window tests' business; under the sanitizers Qt's own start-up would be counted here.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=offscreen TVX_BENCH_EXIT=first-paint \
-    "$prefix/bin/tarvolinex" >"$work/gui" 2>&1 ||
-    { cat "$work/gui"; fail "tarvolinex exited with an error"; }
-  for f in tarvolinex.ini Tarvolinex.mem; do
-    [ -f "$HOME/.config/tarvolinex/$f" ] || fail "$f not in the per-user folder"
-  done
+  ! grep -q TVX_BENCH_EXIT "$prefix/bin/tarvolinex" || fail "the installed tarvolinex carries the benchmark's exit hook"
+  # The installed program has no way to end by itself; the benchmark's build of it
+  # (the same program with an exit hook) stands in its place for one run, so that
+  # it starts from the installation's folder and writes its files at the end.
+  if [ -x "$build/bin/tarvolinex-bench" ]; then
+    cp "$prefix/bin/tarvolinex" "$work/tarvolinex.installed"
+    cp "$build/bin/tarvolinex-bench" "$prefix/bin/tarvolinex"
+    # Leaks are the window tests' business; under the sanitizers Qt's own start-up would be counted here.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=offscreen TVX_BENCH_EXIT=first-paint \
+      "$prefix/bin/tarvolinex" >"$work/gui" 2>&1 ||
+      { cat "$work/gui"; fail "tarvolinex exited with an error"; }
+    cp "$work/tarvolinex.installed" "$prefix/bin/tarvolinex"
+    for f in tarvolinex.ini Tarvolinex.mem; do
+      [ -f "$HOME/.config/tarvolinex/$f" ] || fail "$f not in the per-user folder"
+    done
+  else
+    echo "no tarvolinex-bench (TVX_BUILD_BENCH off): the desktop program's files are not checked"
+  fi
   extra=$(ls -A "$prefix/bin" | grep -vxE 'tarvolinex|tarvolinex-cli|tarvolinex-sim' || true)
   [ -z "$extra" ] || fail "written beside the programs: $extra"
   # A broken installed description is what the simulator reads, so it must refuse to start.

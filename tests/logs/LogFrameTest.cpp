@@ -144,11 +144,15 @@ TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
     EXPECT_EQ(frame.LogsMenu()->actions().indexOf(entries()[0]), frame.LogsMenu()->actions().size() - 1)
         << "after the last separator";
 
-    // The same file again: the window comes forward; the menu entry brings it forward too.
+    // The same file again: the window comes forward, also from minimised; the menu
+    // entry brings it forward too.
+    file->showMinimized();
     frame.MdiArea()->setActiveSubWindow(events);
     Item(frame, "Menu_OpenLogFile")->trigger();
     EXPECT_EQ(frame.LogFileWindows().size(), 1u);
+    EXPECT_EQ(entries().size(), 1);
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), file);
+    EXPECT_FALSE(file->isMinimized());
     frame.MdiArea()->setActiveSubWindow(events);
     entries()[0]->trigger();
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), file);

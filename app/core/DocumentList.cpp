@@ -1,0 +1,51 @@
+#include "app/core/DocumentList.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tvx {
+
+const TDocument* TDocumentList::Find(TOpenFileKind kind, const std::string& path) const {
+    const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                 [&](const TDocument& d) { return d.kind == kind && d.path == path; });
+    return it == documents_.end() ? nullptr : &*it;
+}
+
+bool TDocumentList::BringForward(TOpenFileKind kind, const std::string& path) {
+    const TDocument* document = Find(kind, path);
+    if (!document) return false;
+    document->window->BringForward();
+    return true;
+}
+
+bool TDocumentList::Add(TOpenFileKind kind, const std::string& path,
+                        std::unique_ptr<IDocumentWindow> window) {
+    if (BringForward(kind, path)) return false;
+    const int entry = nextEntry_++;
+    documents_.push_back({kind, path, std::move(window), entry});
+    menus_.AddEntry(kind, entry, std::filesystem::path(path).filename().string(), path);
+    return true;
+}
+
+void TDocumentList::EntryChosen(int entry) {
+    for (const TDocument& document : documents_)
+        if (document.entry == entry) document.window->BringForward();
+}
+
+void TDocumentList::Remove(TOpenFileKind kind, const std::string& path) {
+    const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                 [&](const TDocument& d) { return d.kind == kind && d.path == path; });
+    if (it == documents_.end()) return;
+    const int entry = it->entry;
+    documents_.erase(it);
+    menus_.RemoveEntry(kind, entry);
+}
+
+std::vector<IDocumentWindow*> TDocumentList::Windows(TOpenFileKind kind) const {
+    std::vector<IDocumentWindow*> windows;
+    for (const TDocument& document : documents_)
+        if (document.kind == kind) windows.push_back(document.window.get());
+    return windows;
+}
+
+} // namespace tvx
