@@ -3,6 +3,7 @@
 #include "app/ui/Form_Tarvolinex.h"
 #include "app/ui/QtTranslations.h"
 #include "base/AppPaths.h"
+#include "base/Version.h"
 #include "link/CrashRestore.h"
 #include "protocol/ValueConversions.h"
 

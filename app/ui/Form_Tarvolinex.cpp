@@ -11,6 +11,7 @@
 #include "link/PortThread.h"
 #include "link/qt/QtMainThreadGate.h"
 #include "base/AppPaths.h"
+#include "base/Version.h"
 #include "files/ParamFile.h"
 #include "params/ui/Form_ParamOpen.h"
 #include "files/ui/Form_ParamSave.h"
@@ -59,7 +60,7 @@ std::int16_t ToField(int value) {
 TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent)
     : QMainWindow(parent), settingsPath_(std::move(settingsPath)) {
     setObjectName("Form_Tarvolinex");
-    setWindowTitle("Tarvolinex V9.1");
+    setWindowTitle("Tarvolinex V" TVX_VERSION);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName("MdiArea");
     setCentralWidget(mdiArea_);
