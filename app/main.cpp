@@ -1,5 +1,6 @@
 // The desktop program.
 #include "app/DesktopMain.h"
+#include "base/Version.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include "base/Version.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ostream>

@@ -81,7 +81,19 @@ private:
     IByteSink& sink_;
 };
 
-// No quoting: a ";" inside a text is written as it is.
+// A cell that holds the separator, a quote or a line break goes in double quotes
+// with its quotes doubled, so that a reader keeps it in one column; every other
+// cell is written as it is.
+std::string CsvCell(std::string_view text) {
+    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        if (ch == '"') quoted += '"';
+        quoted += ch;
+    }
+    return quoted + '"';
+}
+
 class TCsvWriter : public IExportWriter {
 public:
     explicit TCsvWriter(IByteSink& sink) : sink_(sink) {}
@@ -89,7 +101,8 @@ public:
     void Begin(const TExportState& s) override {
         const std::size_t count = s.Kind == TDocumentKind::ParamSet && s.Columns == 6 ? 6 : 5;
         std::string line;
-        for (std::size_t k = 0; k < count; ++k) line += (k ? ";" : "") + s.Header[k];
+        for (std::size_t k = 0; k < count; ++k)
+            line += (k ? ";" : "") + CsvCell(s.Header[k]);
         WriteLine(sink_, line);
     }
 
@@ -97,12 +110,13 @@ public:
         const auto& c = s.Cells;
         std::string line;
         if (s.Kind == TDocumentKind::Log) {
-            for (std::size_t k = 0; k < 5; ++k) line += (k ? ";" : "") + Trim(c[k]);
+            for (std::size_t k = 0; k < 5; ++k)
+                line += (k ? ";" : "") + Cell(c[k]);
         } else {
-            line = Trim(c[0]) + ";" + Trim(c[1]) + ";" + Trim(c[2]) + ";";
-            if (s.ValueColumn) line += Trim(c[3]) + ";";
-            if (s.DefaultColumn) line += Trim(c[4]) + ";";
-            line += Trim(c[5]);
+            line = Cell(c[0]) + ";" + Cell(c[1]) + ";" + Cell(c[2]) + ";";
+            if (s.ValueColumn) line += Cell(c[3]) + ";";
+            if (s.DefaultColumn) line += Cell(c[4]) + ";";
+            line += Cell(c[5]);
         }
         WriteLine(sink_, line);
     }
@@ -110,6 +124,7 @@ public:
     void End(const TExportState&) override {}
 
 private:
+    static std::string Cell(std::string_view text) { return CsvCell(Trim(text)); }
     IByteSink& sink_;
 };
 

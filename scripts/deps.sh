@@ -11,7 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   qt6-translations-l10n
   # The installation's checks and the Debian package (scripts/package.sh).
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 if [ "${1:-}" = "--desktop" ]; then
   packages+=(qt6-qpa-plugins)

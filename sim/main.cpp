@@ -1,5 +1,6 @@
 // tarvolinex-sim: an emulated converter on a pseudo-terminal.
 #include "base/AppPaths.h"
+#include "base/Version.h"
 #include "sim/ConverterSim.h"
 #include "sim/SampleConverter.h"
 #include "sim/SimPtyServer.h"

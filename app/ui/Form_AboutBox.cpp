@@ -1,5 +1,7 @@
 #include "Form_AboutBox.h"
 
+#include "base/Version.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
@@ -48,7 +50,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget* parent)
     product->setFont(productFont);
     product->setGeometry(95, 15, 250, 28);
 
-    auto* version = new QLabel("Verzió: V9.1", this);
+    auto* version = new QLabel("Verzió: V" TVX_VERSION, this);
     version->setObjectName("Label_Version");
     version->setGeometry(95, 48, 250, 18);
 

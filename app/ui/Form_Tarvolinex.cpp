@@ -7,6 +7,7 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/HelpTopics.h"
 #include "base/AppPaths.h"
+#include "base/Version.h"
 #include "files/ParamFile.h"
 #include "files/ui/Form_ParamSave.h"
 #include "line/LineBusy.h"
@@ -71,7 +72,7 @@ private:
 
 TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form_Tarvolinex");
-    setWindowTitle("Tarvolinex V9.1");
+    setWindowTitle("Tarvolinex V" TVX_VERSION);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName("MdiArea");
     setCentralWidget(mdiArea_);

@@ -40,7 +40,7 @@ TEST(Cli, HelpListsEveryCommand) {
 
     const TRun version = Companion({"--version"});
     EXPECT_EQ(version.code, kExitOk);
-    EXPECT_EQ(version.out.rfind("tarvolinex-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "tarvolinex-cli 9.1\n");
     EXPECT_EQ(Companion({"--version", "extra"}).code, kExitUsage);
 }
 

@@ -6,7 +6,8 @@
 #   metadata   the desktop entry and the metainfo pass their validators (a missing
 #              validator skips its check)
 #   deb        the Debian package holds the programs, desktop entry, icons,
-#              metainfo, manual pages and udev rule
+#              metainfo, manual pages, udev rule, copyright and changelog, and
+#              lintian finds no error in it (a missing lintian skips that check)
 set -euo pipefail
 build=$1
 source=$2
@@ -14,6 +15,8 @@ case=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/tvx-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 skip=77
+# The version every program, the metainfo and the package show.
+version=9.1
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -28,8 +31,8 @@ programs)
   for f in bin/tarvolinex bin/tarvolinex-cli bin/tarvolinex-sim share/tarvolinex/sample-converter.tvs \
     share/applications/tarvolinex.desktop share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml \
     share/icons/hicolor/scalable/apps/tarvolinex.svg share/icons/hicolor/48x48/apps/tarvolinex.png \
-    share/man/man1/tarvolinex.1 share/man/man1/tarvolinex-cli.1 share/man/man1/tarvolinex-sim.1 \
-    lib/udev/rules.d/60-tarvolinex-ftdi.rules; do
+    share/man/man1/tarvolinex.1.gz share/man/man1/tarvolinex-cli.1.gz share/man/man1/tarvolinex-sim.1.gz \
+    lib/udev/rules.d/60-tarvolinex-ftdi.rules share/doc/tarvolinex/copyright share/doc/tarvolinex/changelog.Debian.gz; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
   done
   export HOME=$work/home
@@ -37,9 +40,13 @@ programs)
   mkdir -p "$HOME"
   # Without a display: the platform "none" does not exist, so the answer must come
   # before Qt starts.
-  version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none "$prefix/bin/tarvolinex" --version) ||
+  printed=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none "$prefix/bin/tarvolinex" --version) ||
     fail "tarvolinex --version exited $?"
-  [[ "$version" =~ ^tarvolinex\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "tarvolinex --version printed '$version'"
+  [ "$printed" = "tarvolinex $version" ] || fail "tarvolinex --version printed '$printed'"
+  for program in tarvolinex-cli tarvolinex-sim; do
+    printed=$("$prefix/bin/$program" --version) || fail "$program --version exited $?"
+    [ "$printed" = "$program $version" ] || fail "$program --version printed '$printed'"
+  done
   "$prefix/bin/tarvolinex-cli" --help >"$work/help" || fail "tarvolinex-cli --help exited $?"
   grep -q "identify --port PORT" "$work/help" || fail "tarvolinex-cli --help lists no commands"
   # The installed simulator names, and reads, its installed sample converter.
@@ -89,10 +96,13 @@ metadata)
   fi
   if command -v man >/dev/null && command -v groff >/dev/null; then
     for page in tarvolinex tarvolinex-cli tarvolinex-sim; do
-      out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page"
+      out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || fail "man $page"
       [ -z "$out" ] || fail "man $page: $out"
     done
   fi
+  metainfo=$prefix/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml
+  grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "metainfo: no project licence"
+  grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release $version"
   [ $checked -eq 1 ] || { echo "no validator installed"; exit $skip; }
   ;;
 deb)
@@ -106,14 +116,26 @@ deb)
     ./usr/share/tarvolinex/sample-converter.tvs ./usr/share/applications/tarvolinex.desktop \
     ./usr/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/tarvolinex.svg ./usr/share/icons/hicolor/256x256/apps/tarvolinex.png \
-    ./usr/share/man/man1/tarvolinex.1 ./usr/share/man/man1/tarvolinex-cli.1 ./usr/share/man/man1/tarvolinex-sim.1 \
-    ./usr/lib/udev/rules.d/60-tarvolinex-ftdi.rules; do
+    ./usr/share/man/man1/tarvolinex.1.gz ./usr/share/man/man1/tarvolinex-cli.1.gz \
+    ./usr/share/man/man1/tarvolinex-sim.1.gz ./usr/lib/udev/rules.d/60-tarvolinex-ftdi.rules \
+    ./usr/share/doc/tarvolinex/copyright ./usr/share/doc/tarvolinex/changelog.Debian.gz; do
     grep -qxF "$f" "$work/contents" || fail "not in the package: $f"
   done
+  # Debian revision 1 of the program's version; its changelog names the same.
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+  mkdir "$work/unpacked"
+  dpkg-deb -x "$deb" "$work/unpacked"
+  head -1 < <(gzip -dc "$work/unpacked/usr/share/doc/tarvolinex/changelog.Debian.gz") |
+    grep -qF "tarvolinex ($version-1)" || fail "the changelog's first entry is not $version-1"
   depends=$(dpkg-deb -f "$deb" Depends)
   for p in qt6-translations-l10n libqt6widgets6 libftdi1-2; do
     [[ "$depends" == *"$p"* ]] || fail "Depends lacks $p: $depends"
   done
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors"; }
+  else
+    echo "lintian missing: the package's policy check is skipped"
+  fi
   ;;
 *)
   echo "unknown case $case"

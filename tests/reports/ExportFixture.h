@@ -7,6 +7,7 @@
 #include "reports/Export.h"
 #include "tests/model/TableBuilder.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,42 @@ inline std::string Cp1250Lines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& line : lines) out += Utf8ToCp1250(line) + "\r\n";
     return out;
+}
+
+// A semicolon-separated document read back as a spreadsheet program reads it:
+// rows end in CR LF, a cell in double quotes runs to its closing quote (line
+// breaks and ";" included) and "" inside it is one quote. Cells come back as UTF-8.
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& bytes) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const char ch = bytes[k];
+        std::string& cell = rows.back().back();
+        if (quoted) {
+            if (ch != '"')
+                cell += ch;
+            else if (k + 1 < bytes.size() && bytes[k + 1] == '"')
+                cell += bytes[++k];
+            else
+                quoted = false;
+        } else if (ch == '"' && cell.empty()) {
+            quoted = true;
+        } else if (ch == ';') {
+            rows.back().emplace_back();
+        } else if (ch == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+            ++k;
+            rows.emplace_back(1);
+        } else {
+            cell += ch;
+        }
+    }
+    if (quoted) throw std::runtime_error("a quoted cell runs to the end");
+    // The last line's CR LF opens no further row.
+    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    for (auto& row : rows)
+        for (auto& cell : row)
+            cell = Cp1250ToUtf8(cell);
+    return rows;
 }
 
 } // namespace tvx::reporttest

@@ -353,14 +353,75 @@ TEST_F(Writers, SemicolonTextOfTheWholeSet) {
                   ";4;Nyelvek;;;",
                   "*;4-1;Nyelv;1;0;",
               }));
-    // The locale's decimal separator, and no quoting of a ";" inside a text.
+    // The locale's decimal separator; a ";" inside a text quotes the cell.
     testsupport::TDecimalSeparatorScope point(".");
     TFrequencyConverter m = SmallSet();
     m.MenuTexts = test::TextWords("Frek;vencia");
     for (auto& line : m.MenuTable) line.TextIndex = 0;
     const auto lines = Lines(Export(m, Choices(true, false, false, true), TExportFormat::Csv));
     EXPECT_EQ(lines.at(0), "Eltérő;Menüszám;Menü;Alapért.;Dim.");
-    EXPECT_EQ(lines.at(1), "*;1-1;Frek;vencia;50.0;Hz");
+    EXPECT_EQ(lines.at(1), "*;1-1;\"Frek;vencia\";50.0;Hz");
+}
+
+TEST(SemicolonCells, ASeparatorAQuoteOrALineBreakQuotesTheCellAndNothingElseChanges) {
+    struct TCase {
+        const char* name;
+        std::string cell;    // as the log hands it over
+        std::string written; // the field in the line, UTF-8 before Windows-1250
+        std::string read;    // what a reader gets back
+    };
+    const std::vector<TCase> cases = {
+        {"plain", "Indítás", "Indítás", "Indítás"},
+        {"spaces are trimmed, not quoted", "  Leállítás az ütemterv szerint ",
+         "Leállítás az ütemterv szerint", "Leállítás az ütemterv szerint"},
+        {"separator", "Frek;vencia", "\"Frek;vencia\"", "Frek;vencia"},
+        {"separator, trimmed first", " a;b ", "\"a;b\"", "a;b"},
+        {"quotes doubled", "Hiba \"reset\"", "\"Hiba \"\"reset\"\"\"", "Hiba \"reset\""},
+        {"a lone quote", "\"", "\"\"\"\"", "\""},
+        // Text mode: a line feed goes out as CR LF, also inside a quoted cell.
+        {"line feed", "két\nsor", "\"két\r\nsor\"", "két\r\nsor"},
+        {"carriage return", "kocsi\rvissza", "\"kocsi\rvissza\"", "kocsi\rvissza"},
+        {"accented text with a separator", "Árvíztűrő; tükörfúrógép", "\"Árvíztűrő; tükörfúrógép\"",
+         "Árvíztűrő; tükörfúrógép"},
+    };
+    for (const auto& c : cases) {
+        TExportState state;
+        state.Kind = TDocumentKind::Log;
+        const TLogExport log = SmallLog();
+        std::copy(log.titles.begin(), log.titles.end(), state.Header.begin());
+        TStringSink sink;
+        TExportDocument doc(state, TExportFormat::Csv, sink);
+        doc.Begin();
+        state.Cells = {"0", "2024.12.01", "08:15:00", "1234h", c.cell, ""};
+        doc.WriteRow(0);
+        doc.End();
+        EXPECT_EQ(sink.Bytes(),
+                  Cp1250Lines({"Ssz;Dátum;Idő;Üzemóra;Esemény", "0;2024.12.01;08:15:00;1234h;" + c.written}))
+            << c.name;
+        EXPECT_EQ(reporttest::CsvRows(sink.Bytes()),
+                  (std::vector<std::vector<std::string>>{{"Ssz", "Dátum", "Idő", "Üzemóra", "Esemény"},
+                                                         {"0", "2024.12.01", "08:15:00", "1234h", c.read}}))
+            << c.name;
+    }
+}
+
+TEST_F(Writers, SemicolonExportReadsBackAsTheWorksheetHoldsIt) {
+    // A menu text with a separator and quotes: every row keeps its columns, and each
+    // cell reads back as the worksheet (which needs no quoting) stores it.
+    TFrequencyConverter m = SmallSet();
+    const auto text = test::TextWords("Fűtés; \"hűtés\" <x>");
+    m.MenuTable.at(3).TextIndex = static_cast<std::uint16_t>(m.MenuTexts.size());
+    m.MenuTexts.insert(m.MenuTexts.end(), text.begin(), text.end());
+    for (const bool value : {true, false}) {
+        const auto choices = Choices(true, true, value, true);
+        const auto rows = reporttest::CsvRows(Export(m, choices, TExportFormat::Csv));
+        const auto sheet = reporttest::SheetCells(Export(m, choices, TExportFormat::Worksheet));
+        ASSERT_EQ(rows.size(), 11u);
+        EXPECT_EQ(rows, sheet);
+        EXPECT_EQ(rows.at(4),
+                  (value ? std::vector<std::string>{"", "1-2", "Fűtés; \"hűtés\" <x>", "20", "20", "°C"}
+                         : std::vector<std::string>{"", "1-2", "Fűtés; \"hűtés\" <x>", "20", "°C"}));
+    }
 }
 
 TEST_F(Writers, WorksheetOfTheWholeSet) {
@@ -496,10 +557,11 @@ TEST_F(Writers, LogInTheTextFormats) {
     EXPECT_EQ(Lines(ExportTheLog(TExportFormat::Text)), table);
     for (const auto& line : table) EXPECT_EQ(Utf8Length(line), 59u) << line;
 
-    EXPECT_EQ(Lines(ExportTheLog(TExportFormat::Csv)),
-              (std::vector<std::string>{"Ssz;Dátum;Idő;Üzemóra;Esemény", "0;2024.12.01;08:15:00;1234h;Indítás",
-                                        "-1;2024.11.30;17:02:09;1230h;Hiba <nyugtázás> & \"reset\"",
-                                        "-12;2024.11.02;06:00:59;7h;Leállítás az ütemterv szerint"}));
+    EXPECT_EQ(
+        Lines(ExportTheLog(TExportFormat::Csv)),
+        (std::vector<std::string>{"Ssz;Dátum;Idő;Üzemóra;Esemény", "0;2024.12.01;08:15:00;1234h;Indítás",
+                                  "-1;2024.11.30;17:02:09;1230h;\"Hiba <nyugtázás> & \"\"reset\"\"\"",
+                                  "-12;2024.11.02;06:00:59;7h;Leállítás az ütemterv szerint"}));
 
     const auto cells = reporttest::SheetCells(ExportTheLog(TExportFormat::Worksheet));
     ASSERT_EQ(cells.size(), 4u);
@@ -512,7 +574,7 @@ TEST_F(Writers, ALineFeedInsideATextIsWrittenAsCrLf) {
     m.MenuTexts = test::TextWords("két\nsor");
     for (auto& line : m.MenuTable) line.TextIndex = 0;
     const std::string bytes = Export(m, Choices(true, false, true, false), TExportFormat::Csv);
-    EXPECT_NE(bytes.find("*;1-1;k\xE9t\r\nsor;52,3;Hz\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("*;1-1;\"k\xE9t\r\nsor\";52,3;Hz\r\n"), std::string::npos);
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         if (bytes[k] == '\n') {
             EXPECT_TRUE(k > 0 && bytes[k - 1] == '\r') << k;
