@@ -1,5 +1,6 @@
 #include "tests/support/SampleModel.h"
 
+#include "model/DataCache.h"
 #include "sim/SampleConverter.h"
 #include "sim/model/SimModel.h"
 
@@ -11,10 +12,20 @@ std::string BuildSampleModel(TFrequencyConverter& model) {
     return BuildModelFromDescription(SampleConverterDescription(), model);
 }
 
+std::string WriteSampleCache(const std::filesystem::path& base) {
+    TFrequencyConverter model;
+    if (std::string error = BuildSampleModel(model); !error.empty()) return error;
+    if (!SaveCache(model, TCacheFolders::Under(base)))
+        return "the table cache could not be written under " + base.string();
+    return "";
+}
+
 std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     std::size_t first = 0;
-    while (first < text.size() && text[first] == ' ') ++first;
+    while (first < text.size() && text[first] == ' ')
+        ++first;
     return text.substr(first);
 }
 
