@@ -326,10 +326,11 @@ void TReadout::OnTerminalFrame(bool programming) {
 }
 
 std::uint64_t TReadout::AnswerWindowMs(std::uint16_t count) {
-    constexpr std::uint64_t kRequestBytes = 2 * 8 + 5;
-    constexpr std::uint64_t kDisplayBytes = 2 * 29 + 5;
+    // On the wire a frame is two characters a byte and six more: start, length, check sum, end.
+    constexpr std::uint64_t kRequestBytes = 2 * 8 + 6;
+    constexpr std::uint64_t kDisplayBytes = 2 * 29 + 6;
     constexpr std::uint64_t kMarginMs = 60;
-    const std::uint64_t answerBytes = 2 * (5 + 2 * std::uint64_t{count}) + 5;
+    const std::uint64_t answerBytes = 2 * (5 + 2 * std::uint64_t{count}) + 6;
     return (kRequestBytes + kDisplayBytes + answerBytes) * 1000 / 1920 + kMarginMs;
 }
 

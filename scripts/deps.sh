@@ -12,6 +12,8 @@ packages=(
   qt6-translations-l10n
   # The installation's checks and the Debian package (scripts/package.sh).
   desktop-file-utils appstream dpkg-dev file lintian
+  # The manual pages' check (man --warnings, which runs groff).
+  man-db groff-base
 )
 if [ "${1:-}" = "--desktop" ]; then
   packages+=(qt6-qpa-plugins)

@@ -111,9 +111,10 @@ TEST(AppPaths, RunningProgramIsThisTest) {
 
 TEST(AppPaths, TestsCanRedirectThePaths) {
     TTempFolder dir;
+    const TAppPaths saved = AppPaths();
     SetAppPaths(TAppPaths(dir / "tarvolinex", dir / "config"));
     EXPECT_EQ(AppPaths().SettingsFile(), dir / "tarvolinex.ini");
-    SetAppPaths(TAppPaths::FromEnvironment());
+    SetAppPaths(saved);
 }
 
 TEST(AppPaths, WritableMeansPermittedAndMarkedWritable) {

@@ -3,8 +3,8 @@
 # prefix:  install-test.sh BUILD_DIR SOURCE_DIR CASE
 #   programs   the installed programs run, find their installed files, and keep
 #              their files in the per-user folder, never beside themselves
-#   metadata   the desktop entry and the metainfo pass their validators (a missing
-#              validator skips its check)
+#   metadata   the desktop entry, the metainfo and the manual pages pass their
+#              validators (scripts/deps.sh installs them; a missing one fails)
 #   deb        the Debian package holds the programs, desktop entry, icons,
 #              metainfo, manual pages, udev rule, copyright and changelog, and
 #              lintian finds no error in it (a missing lintian skips that check)
@@ -83,27 +83,21 @@ programs)
 metadata)
   prefix=$work/prefix
   install_into "$prefix"
-  checked=0
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/tarvolinex.desktop" || fail "desktop-file-validate"
-    grep -q '^Name\[hu\]=\|^Comment\[hu\]=' "$prefix/share/applications/tarvolinex.desktop" || fail "no Hungarian name or comment"
-    grep -q '^Categories=.*Engineering;.*Electronics;' "$prefix/share/applications/tarvolinex.desktop" || fail "categories"
-    checked=1
-  fi
-  if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$prefix/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml" || fail "appstreamcli validate"
-    checked=1
-  fi
-  if command -v man >/dev/null && command -v groff >/dev/null; then
-    for page in tarvolinex tarvolinex-cli tarvolinex-sim; do
-      out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || fail "man $page"
-      [ -z "$out" ] || fail "man $page: $out"
-    done
-  fi
+  for tool in desktop-file-validate appstreamcli man groff; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs it)"
+  done
+  [ $failed -eq 0 ] || exit 1
+  desktop-file-validate "$prefix/share/applications/tarvolinex.desktop" || fail "desktop-file-validate"
+  grep -q '^Name\[hu\]=\|^Comment\[hu\]=' "$prefix/share/applications/tarvolinex.desktop" || fail "no Hungarian name or comment"
+  grep -q '^Categories=.*Engineering;.*Electronics;' "$prefix/share/applications/tarvolinex.desktop" || fail "categories"
+  appstreamcli validate --no-net "$prefix/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml" || fail "appstreamcli validate"
+  for page in tarvolinex tarvolinex-cli tarvolinex-sim; do
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || fail "man $page"
+    [ -z "$out" ] || fail "man $page: $out"
+  done
   metainfo=$prefix/share/metainfo/hu.tarvolinex.Tarvolinex.metainfo.xml
   grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "metainfo: no project licence"
   grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release $version"
-  [ $checked -eq 1 ] || { echo "no validator installed"; exit $skip; }
   ;;
 deb)
   command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev missing"; exit $skip; }

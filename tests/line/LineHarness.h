@@ -32,15 +32,6 @@ THarnessOptions DrawOptions(std::uint64_t seed);
 // The options in words, for a failing run's trace.
 std::string Describe(const THarnessOptions& options);
 
-// Every seed of a seeded test runs in the normal build; under the sanitizers, whose
-// steps cost tens of times more, every fourth one (they look for memory faults,
-// which the same paths show with fewer timings).
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSeedStride = 4;
-#else
-inline constexpr int kSeedStride = 1;
-#endif
-
 // The converter's extended words [from, from + count).
 TWords ExtendedSlice(const TConverterSim& sim, std::size_t from, std::size_t count);
 // The RAM words a readout took, against the converter's, apart from the values the

@@ -2,6 +2,7 @@
 // frames broken or lost, requests answered after the next display frame. Whatever
 // the timing, a readout gives exactly the converter's words, or says it failed.
 #include "tests/line/LineHarness.h"
+#include "tests/support/Seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,18 @@ constexpr int kBatches = 10;
 
 class LineTiming : public ::testing::TestWithParam<int> {
 protected:
-    template <typename F>
-    void ForEachSeed(F run) {
-        for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
+    // Every seed of this batch, with its options drawn and named in a failure's trace.
+    template <typename F> void ForEachTiming(F run) {
+        test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
             const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed));
             SCOPED_TRACE(Describe(options));
             run(options);
-            if (HasFatalFailure()) return;
-        }
+        });
     }
 };
 
 TEST_P(LineTiming, TableAndRamReadoutIsExact) {
-    ForEachSeed([](const THarnessOptions& options) {
+    ForEachTiming([](const THarnessOptions& options) {
         TTempFolder folder;
         TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
         ASSERT_TRUE(line.sim);
@@ -52,7 +52,7 @@ TEST_P(LineTiming, TableAndRamReadoutIsExact) {
 }
 
 TEST_P(LineTiming, RamReadoutFromTheCacheIsExact) {
-    ForEachSeed([](const THarnessOptions& options) {
+    ForEachTiming([](const THarnessOptions& options) {
         TTempFolder folder;
         {
             TLineHarness first(Sample(), TCacheFolders::Under(folder.Path()), options);
@@ -71,7 +71,7 @@ TEST_P(LineTiming, RamReadoutFromTheCacheIsExact) {
 }
 
 TEST_P(LineTiming, MemoryAndLogReadoutsAreExact) {
-    ForEachSeed([](const THarnessOptions& options) {
+    ForEachTiming([](const THarnessOptions& options) {
         TTempFolder folder;
         TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
         ASSERT_TRUE(line.sim);

@@ -139,8 +139,10 @@ TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrite
         ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
         const auto codes = t.SentCodes();
         EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end(), req::WriteParam1), 5);
-        EXPECT_EQ(t.Log()[3], "A paraméter letöltése nem sikerült!");
-        EXPECT_EQ(t.Log()[2], linetest::LogTitle(c, kFixedFrequency));
+        const auto log = t.Log();
+        ASSERT_GE(log.size(), 4u);
+        EXPECT_EQ(log[3], "A paraméter letöltése nem sikerült!");
+        EXPECT_EQ(log[2], linetest::LogTitle(c, kFixedFrequency));
     }
 }
 

@@ -3,6 +3,7 @@
 // converter took it, and no result is taken from an echo of an earlier request.
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
+#include "tests/support/Seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ constexpr int kBatches = 5;
 
 class TransferTiming : public ::testing::TestWithParam<int> {
 protected:
-    template <typename F>
-    void ForEachSeed(F run) {
-        for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
+    // Every seed of this batch on a connected line whose tables have been read.
+    template <typename F> void ForEachLine(F run) {
+        test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
             const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 5000u);
             SCOPED_TRACE(Describe(options));
             TTempFolder folder;
@@ -37,8 +38,7 @@ protected:
             ASSERT_TRUE(line.sim);
             ASSERT_TRUE(line.ReadoutDone());
             run(line, seed);
-            if (HasFatalFailure()) return;
-        }
+        });
     }
     static bool RunTransfer(TLineHarness& line, int selection, bool download, std::uint16_t menuIndex) {
         if (!line.rig.transfer.StartTransfer(selection, download, menuIndex)) return false;
@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_P(TransferTiming, SetDownloadAndReadbackAreExact) {
-    ForEachSeed([](TLineHarness& line, int seed) {
+    ForEachLine([](TLineHarness& line, int seed) {
         auto& c = line.rig.converter;
         line.sim->Faults().busyOnceEvery = seed % 3 == 0;
         const auto params = PlainParameters(c, Sample(), 12);
@@ -80,7 +80,7 @@ TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
     // The echo of a refused try stays in the display lines until the next request:
     // the next try of the same parameter must not be judged by it, nor a try after
     // an accepted one.
-    ForEachSeed([](TLineHarness& line, int) {
+    ForEachLine([](TLineHarness& line, int) {
         auto& c = line.rig.converter;
         const std::uint16_t p = PlainParameters(c, Sample(), 1).at(0);
         const auto& d = Sample().params.at(p);
@@ -115,7 +115,7 @@ TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
 }
 
 TEST_P(TransferTiming, WholeSetReadoutIsExact) {
-    ForEachSeed([](TLineHarness& line, int) {
+    ForEachLine([](TLineHarness& line, int) {
         auto& c = line.rig.converter;
         for (auto& p : c.ParamTable) p.Value = 0xBEEF;
         ASSERT_TRUE(RunTransfer(line, 16, false, 0));

@@ -6,6 +6,7 @@
 // problem in the log that keeps the window open.
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
+#include "tests/support/Seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
 class WriteResults : public ::testing::TestWithParam<int> {};
 
 TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
-    for (int seed = GetParam(); seed < kSeeds; seed += kBatches * linetest::kSeedStride) {
+    test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
         const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 9000u);
         SCOPED_TRACE(Describe(options));
         TTempFolder folder;
@@ -196,7 +197,7 @@ TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
                 if (HasFatalFailure()) return;
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WriteResults, ::testing::Range(0, kBatches));

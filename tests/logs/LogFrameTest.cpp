@@ -6,10 +6,12 @@
 #include "app/core/Session.h"
 #include "link/sim/SimLink.h"
 #include "logs/ui/LogGrid.h"
+#include "base/AppPaths.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/SampleModel.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -23,11 +25,7 @@ namespace {
 
 using test::TTempFolder;
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QTest::qWait(20);
-    return done();
-}
+using test::WaitFor;
 
 // What the readout of a log reads from the converter: the status word and the
 // entries 0 to its count.
@@ -75,6 +73,7 @@ QAction* Item(TForm_Tarvolinex& frame, const char* name) { return frame.findChil
 
 TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
     TTempFolder dir;
+    ASSERT_EQ(testing::WriteSampleCache(AppPaths().DataFolder()), ""); // a known converter: only its RAM is read
     TForm_Tarvolinex frame((dir / "tarvolinex.ini").string()); // a first start: the port SIM
     frame.show();
     const std::string saved = (dir / "esemenyek.log").string();
@@ -182,6 +181,7 @@ TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
 
 TEST(LogMenu, ClosingTheWindowDuringItsReadStopsTheReadout) {
     TTempFolder dir;
+    ASSERT_EQ(testing::WriteSampleCache(AppPaths().DataFolder()), ""); // a known converter: only its RAM is read
     TForm_Tarvolinex frame((dir / "tarvolinex.ini").string()); // a first start: the port SIM
     frame.show();
     ASSERT_TRUE(WaitFor([&] { return Item(frame, "Menu_ShowErrorLog")->isEnabled(); }, 60000));

@@ -31,8 +31,17 @@ struct TFramesRig {
         rig.engine.SetSendHoldoff(0);
     }
     void Display() { rig.FeedPayload(RowPayload(0, "")); }
+    // How long the answer to the last request can still be on its way: the request,
+    // one display frame of the converter (29 bytes) and the answer cross the line at
+    // 19200 baud, 1920 bytes a second, and a margin of 60 ms covers the converter's turn.
+    std::uint64_t AnswerWindowMs() const {
+        const std::size_t request = rig.writer.frames.back().size();
+        const std::size_t display = Frame(TBytes(29, 0)).size();
+        const std::size_t answer = Frame(WordsPayload(msg::ConfigWords, TWords(LastCount()))).size();
+        return (request + display + answer) * 1000 / 1920 + 60;
+    }
     // Lets the time pass in which the answer to the last request could still come.
-    void AnswerWindowPasses() { rig.clock.now += TReadout::AnswerWindowMs(32); }
+    void AnswerWindowPasses() { rig.clock.now += AnswerWindowMs(); }
     // The converter's answer to the last request: `count` words counting from the address.
     void Answer(std::uint8_t type, std::size_t count) {
         TWords words(count);
@@ -74,7 +83,7 @@ TEST(ReadoutFrames, NoRepeatWhileTheAnswerCanStillComeAndNoneWhenItIsAlreadyHere
     ASSERT_TRUE(f.rig.readout.StartReadout(0));
     f.Display(); // the request for 0x1000
     // A display frame between the request and its late answer: no repeat yet.
-    f.rig.clock.now += TReadout::AnswerWindowMs(32) - 1;
+    f.rig.clock.now += f.AnswerWindowMs() - 1;
     f.Display();
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), std::vector<std::uint32_t>{0x1000});
     f.Answer(msg::ConfigWords, 32);

@@ -162,14 +162,16 @@ TEST_F(FilesNeverLost, AReadOnlyOrRemovedFolderIsReportedAndChangesNothing) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         messages.Clear();
-        // The table cache falls back to another folder; the rest must refuse.
+        // Every kind refuses; the table cache says so only through its return value.
         const bool written = kind.write(dir.Path(), 1, messages);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_FALSE(written);
         EXPECT_EQ(TTempFolder::Read(file), previous);
         if (kind.tellsThroughDialog) {
-            EXPECT_FALSE(written);
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_EQ(messages.Shown()[0].caption, "Hiba!");
+        } else {
+            EXPECT_TRUE(messages.Shown().empty());
         }
 
         fs::remove_all(folder);
@@ -178,6 +180,12 @@ TEST_F(FilesNeverLost, AReadOnlyOrRemovedFolderIsReportedAndChangesNothing) {
             EXPECT_FALSE(kind.write(dir.Path(), 1, messages));
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_FALSE(fs::exists(file));
+        } else {
+            // The cache makes its folder again and writes the new table there.
+            EXPECT_TRUE(kind.write(dir.Path(), 1, messages));
+            EXPECT_TRUE(messages.Shown().empty());
+            EXPECT_TRUE(fs::exists(file));
+            EXPECT_NE(TTempFolder::Read(file), previous);
         }
     }
 }

@@ -5,10 +5,11 @@
 // every result must be exactly the converter's, and nothing may grow from hour to hour.
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if TVX_TEST_ASAN
 // The sanitizer's allocator replaces malloc's books; this is its own count.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -34,7 +35,7 @@ using test::TTempFolder;
 
 // Under the sanitizers every step costs tens of times more: their run takes the
 // first hours of the same day, which hold every kind of event once.
-#if defined(__SANITIZE_ADDRESS__)
+#if TVX_TEST_ASAN
 constexpr int kHours = 4;
 constexpr int kWarmUpHour = 1;
 #else
@@ -46,7 +47,7 @@ constexpr std::uint64_t kJobLimitMs = 15u * 60u * 1000u; // far beyond any job's
 
 // Bytes the program holds on the heap now.
 std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if TVX_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;

@@ -6,6 +6,7 @@
 #include "tests/app/TempFolder.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -241,7 +242,7 @@ TEST_F(ParamPrintWindow, APrintRunWritesThePagesAndThenTheSettings) {
     EXPECT_FALSE(dialog_.BtCancel()->isVisible());
     // The finished run stays in view for a moment, then the dialog closes.
     EXPECT_TRUE(dialog_.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog_.isVisible(), 2000);
+    ASSERT_TRUE(test::WaitFor([&] { return !dialog_.isVisible(); }, 2000));
     EXPECT_EQ(dialog_.result(), QDialog::Accepted);
 
     // The next showing takes its radios from the settings the run stored.
@@ -285,7 +286,7 @@ TEST_F(ParamPrintWindow, CancelStopsBeforeTheNextRowAndKeepsThePagesPrinted) {
     EXPECT_EQ(PdfPages(pdf_), 1);
     EXPECT_EQ(dialog_.ProgressBar()->value(), 0); // the first line's row was the last printed
     EXPECT_TRUE(dialog_.BtPrint()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog_.isVisible(), 2000);
+    ASSERT_TRUE(test::WaitFor([&] { return !dialog_.isVisible(); }, 2000));
 }
 
 TEST_F(ParamPrintWindow, NoPrinterAndAPrintThatCannotStartAreTold) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -209,6 +210,53 @@ TEST_F(SimPty, PacedLineStaysNearTheLineRate) {
     EXPECT_LT(rate, 1920 * 1.5);
 }
 
+// A child program, killed and reaped if the test ends before it exited.
+class TChild {
+public:
+    explicit TChild(pid_t pid) : pid_(pid) {}
+    ~TChild() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+    // Waits for the child's exit within the guard; false when it has not exited.
+    bool Exited(int& status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+        for (;;) {
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            if (done < 0 || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The first line the child writes to `fd`, within the guard; false when none came.
+bool ReadLine(int fd, std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+        line += c;
+    }
+}
+
 // The program itself: prints its terminal, makes the link, answers, stops on SIGTERM.
 TEST(SimProgram, ServesUntilStopped) {
     const std::string link = ::testing::TempDir() + "tvx-sim-link-" + std::to_string(::getpid());
@@ -223,11 +271,12 @@ TEST(SimProgram, ServesUntilStopped) {
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    TChild child(pid);
     ::close(out[1]);
     std::string path;
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') path += c;
+    const bool printed = ReadLine(out[0], path);
     ::close(out[0]);
+    ASSERT_TRUE(printed) << "the simulator printed no terminal: " << path;
     EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
     char target[256] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
@@ -240,7 +289,7 @@ TEST(SimProgram, ServesUntilStopped) {
     }
     ::kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(child.Exited(status)) << "still running after SIGTERM";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(::access(link.c_str(), F_OK), 0) << "the link is removed on exit";
@@ -265,8 +314,9 @@ TEST(SimProgram, HelpAndBadOptions) {
             ::execv(TVX_SIM_PROGRAM, argv.data());
             ::_exit(127);
         }
+        TChild child(pid);
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(child.Exited(status)) << c.args[0];
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.args[0];
     }

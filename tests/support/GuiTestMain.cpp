@@ -1,4 +1,6 @@
 // Entry point of the window tests: one application object for the whole run.
+#include "tests/support/TestFolders.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,14 @@ int main(int argc, char** argv) {
     // Test discovery runs the program at build time, where no display may exist.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Before the application object, which may look into the home folder.
+    tvx::test::InstallTestFolders();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    tvx::test::RemoveTestFolders();
+    return result;
 }

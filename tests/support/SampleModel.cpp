@@ -1,6 +1,7 @@
 #include "tests/support/SampleModel.h"
 
 #include "base/TextTrim.h"
+#include "model/DataCache.h"
 #include "sim/SampleConverter.h"
 #include "sim/model/SimModel.h"
 
@@ -10,6 +11,14 @@ namespace tvx::testing {
 
 std::string BuildSampleModel(TFrequencyConverter& model) {
     return BuildModelFromDescription(SampleConverterDescription(), model);
+}
+
+std::string WriteSampleCache(const std::filesystem::path& base) {
+    TFrequencyConverter model;
+    if (std::string error = BuildSampleModel(model); !error.empty()) return error;
+    if (!SaveCache(model, TCacheFolders::Under(base)))
+        return "the table cache could not be written under " + base.string();
+    return "";
 }
 
 std::string Trimmed(std::string text) {

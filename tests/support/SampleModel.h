@@ -4,6 +4,7 @@
 #include "model/FrequencyConverter.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace tvx::testing {
@@ -11,6 +12,12 @@ namespace tvx::testing {
 // Fills `model` as the readout would: directory, identity, tables, RAM, Build.
 // Returns an error text, empty on success.
 std::string BuildSampleModel(TFrequencyConverter& model);
+
+// Writes the sample converter's table cache into the "data" folder under `base`,
+// as the end of a table readout would: a test connecting to the emulated converter
+// then reads only its RAM, however many tests ran before it. Returns an error
+// text, empty on success.
+std::string WriteSampleCache(const std::filesystem::path& base);
 
 // The menu line whose trimmed menu number text is `number` ("2-1-3"); throws when
 // the sample has no such line.
