@@ -23,8 +23,8 @@ int RunSet(const TArgs& args, TIo& io) {
     // they refuse is told and nothing reaches the line.
     TEntryMessage message = TEntryMessage::BadValue;
     try {
-        c.BeginEdit(*menu, 0);
-        message = ApplyEntry(c, args.Positional()[1]);
+        TParamEdit edit = c.BeginEdit(*menu, 0);
+        message = ApplyEntry(c, edit, args.Positional()[1]);
     } catch (const TRangeError&) {
         message = TEntryMessage::BadValue;
     }

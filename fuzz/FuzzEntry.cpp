@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TRangeError&) {
         // The parameter's selector options lie outside the tables: refused, as promised.
     }
-    // The dialog's way: the edit buffer of a menu line, its parameter changed to
+    // The dialog's way: an edit of a menu line, its parameter changed to
     // the fuzzer's format and limits.
-    model.BeginEdit(line, 0);
-    model.EditParam.TypeWord = param.TypeWord;
-    model.EditParam.Min = param.Min;
-    model.EditParam.Max = param.Max;
+    TParamEdit edit = model.BeginEdit(line, 0);
+    edit.EditParam.TypeWord = param.TypeWord;
+    edit.EditParam.Min = param.Min;
+    edit.EditParam.Max = param.Max;
     try {
-        (void)ApplyEntry(model, text);
+        (void)ApplyEntry(model, edit, text);
         (void)model.ValueText(line, 0, true);
     } catch (const TRangeError&) {
     }

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t m = 0; m < model.LineCount() && m < 256; ++m) Try([&] { (void)LineTitle(model, m); });
     Try([&] { model.ApplyAccessRules(); });
     Try([&] { model.CountTextSets(); });
-    Try([&] { model.FindNextNonDefault(); });
+    TNonDefaultSearch search;
+    Try([&] { model.FindNextNonDefault(search); });
     return 0;
 }

@@ -274,7 +274,7 @@ std::string TFrequencyConverter::TextOfParam(const TParamEntry& p, int which) co
     return Cp1250ToUtf8(bytes);
 }
 
-std::string TFrequencyConverter::ValueText(std::size_t index, int which, bool byMenu) {
+std::string TFrequencyConverter::ValueText(std::size_t index, int which, bool byMenu) const {
     const std::uint16_t paramIndex = ParamIndexOf(index, byMenu);
     if (paramIndex == 0) return {};
     const TParamEntry& p = At(ParamTable, paramIndex, "parameter table");
@@ -318,32 +318,41 @@ void TFrequencyConverter::SetTextVariable(std::size_t paramIndex, std::string_vi
     StoreText(At(ParamTable, paramIndex, "parameter table"), utf8Text);
 }
 
+void TFrequencyConverter::CheckSelectorRange(std::size_t first, std::size_t last, std::size_t group) const {
+    if (first > last) return;
+    if (last >= kSelectorOptionCount) ThrowRange("selector option", last, kSelectorOptionCount);
+    // Both indices grow with the option, so checking the last option covers all.
+    CheckSpan(4 * group + last / 16, 1, SelectorTable.size(), "selector table");
+    CheckSpan(4 * std::size_t{TextSetCount} * last + 4 * group + 4, 4, SelectorTable.size(),
+              "selector table");
+}
+
+TSelectorOption TFrequencyConverter::SelectorOption(std::size_t i, std::size_t group) const {
+    TSelectorOption o;
+    o.Available = static_cast<std::uint8_t>((SelectorTable[4 * group + i / 16] >> (i % 16)) & 1u);
+    std::string bytes;
+    const std::size_t textStart = 4 * std::size_t{TextSetCount} * i + 4 * group + 4;
+    for (std::size_t j = 0; j < 4; ++j)
+        AppendNonZero(bytes, SelectorTable[textStart + j]);
+    o.Text = Cp1250ToUtf8(bytes);
+    return o;
+}
+
+TSelectorOptions TFrequencyConverter::SelectorOptions(std::size_t first, std::size_t last,
+                                                      std::size_t group) const {
+    CheckSelectorRange(first, last, group);
+    TSelectorOptions options{};
+    for (std::size_t i = first; i <= last; ++i)
+        options[i] = SelectorOption(i, group);
+    return options;
+}
+
 std::string TFrequencyConverter::SelectorText(std::size_t option, std::size_t first, std::size_t last,
-                                              std::size_t group) {
+                                              std::size_t group) const {
     if (option >= kSelectorOptionCount) ThrowRange("selector option", option, kSelectorOptionCount);
-    const bool any = first <= last;
-    if (any) {
-        if (last >= kSelectorOptionCount) ThrowRange("selector option", last, kSelectorOptionCount);
-        // Both indices grow with the option, so checking the last option covers all.
-        CheckSpan(4 * group + last / 16, 1, SelectorTable.size(), "selector table");
-        CheckSpan(4 * std::size_t{TextSetCount} * last + 4 * group + 4, 4, SelectorTable.size(), "selector table");
-    }
-    // Options outside first..last must not show what another selector left behind.
-    for (auto& o : SelectorOptions) {
-        o.Available = 0;
-        o.Text.clear();
-    }
-    if (any) {
-        for (std::size_t i = first; i <= last; ++i) {
-            TSelectorOption& o = SelectorOptions[i];
-            o.Available = static_cast<std::uint8_t>((SelectorTable[4 * group + i / 16] >> (i % 16)) & 1u);
-            std::string bytes;
-            const std::size_t textStart = 4 * std::size_t{TextSetCount} * i + 4 * group + 4;
-            for (std::size_t j = 0; j < 4; ++j) AppendNonZero(bytes, SelectorTable[textStart + j]);
-            o.Text = Cp1250ToUtf8(bytes);
-        }
-    }
-    return SelectorOptions[option].Text;
+    CheckSelectorRange(first, last, group);
+    if (option < first || option > last) return {};
+    return SelectorOption(option, group).Text;
 }
 
 void TFrequencyConverter::CountTextSets() {
@@ -486,67 +495,70 @@ bool TFrequencyConverter::TextMatches(std::string_view prefix, std::string_view 
     return t.size() > p.size() && t.compare(0, p.size(), p) == 0 && t[p.size()] == '-';
 }
 
-bool TFrequencyConverter::EqualsDefault(std::size_t index, bool byMenu) {
+bool TFrequencyConverter::EqualsDefault(std::size_t index, bool byMenu) const {
     return ValueText(index, 0, byMenu) == ValueText(index, 2, byMenu);
 }
 
-bool TFrequencyConverter::EqualsCompare(std::size_t index, bool byMenu) {
+bool TFrequencyConverter::EqualsCompare(std::size_t index, bool byMenu) const {
     return ValueText(index, 0, byMenu) == ValueText(index, 1, byMenu);
 }
 
-void TFrequencyConverter::FindNextNonDefault() {
-    if (SearchPos != 0) ++SearchPos;
-    while (SearchPos < MenuCount) {
+std::size_t TFrequencyConverter::FindNextNonDefault(TNonDefaultSearch& search) const {
+    std::size_t& pos = search.SearchPos;
+    if (pos != 0) ++pos;
+    while (pos < MenuCount) {
         // Lines counted but missing from the table have nothing to show.
-        if (SearchPos >= MenuTable.size()) break;
-        if (!EqualsDefault(SearchPos, true)) {
-            SearchText = MenuNumberText(SearchPos, true);
-            return;
+        if (pos >= MenuTable.size()) break;
+        if (!EqualsDefault(pos, true)) {
+            search.SearchText = MenuNumberText(pos, true);
+            return pos;
         }
-        ++SearchPos;
+        ++pos;
     }
-    SearchPos = MenuCount;
+    pos = MenuCount;
+    return pos;
 }
 
-// ---------------------------------------------------------------- edit buffer
+// ---------------------------------------------------------------- edits
 
-void TFrequencyConverter::BeginEdit(std::size_t menuIndex, int which) {
+TParamEdit TFrequencyConverter::BeginEdit(std::size_t menuIndex, int which) const {
     const TMenuEntry& line = At(MenuTable, menuIndex, "menu table");
     const TParamEntry& p = At(ParamTable, line.ParamIndex(), "parameter table");
-    TParamEntry edited = p;
-    edited.Value = Selected(p, which);
-    std::string text = p.IsTextFormat() ? TextOfParam(p, which) : std::string();
-    EditMenuIndex = static_cast<std::uint16_t>(menuIndex);
-    EditMenuEntry = line;
-    EditParam = edited;
-    EditText = std::move(text);
+    TParamEdit edit;
+    edit.EditParam = p;
+    edit.EditParam.Value = Selected(p, which);
+    if (p.IsTextFormat()) edit.EditText = TextOfParam(p, which);
+    edit.EditMenuIndex = static_cast<std::uint16_t>(menuIndex);
+    edit.EditMenuEntry = line;
+    return edit;
 }
 
-int TFrequencyConverter::CommitEdit() {
-    TMenuEntry& line = At(MenuTable, EditMenuIndex, "menu table");
+TCommitResult TFrequencyConverter::CommitEdit(const TParamEdit& edit) {
+    TMenuEntry& line = At(MenuTable, edit.EditMenuIndex, "menu table");
     TParamEntry& p = At(ParamTable, line.ParamIndex(), "parameter table");
     if (p.IsTextFormat()) {
-        if (EditText == TextOfParam(p, 0)) return 0;
-        StoreText(p, EditText);
+        if (edit.EditText == TextOfParam(p, 0)) return TCommitResult::Stored;
+        StoreText(p, edit.EditText);
         line.Flags |= TMenuFlag::Modified;
-        return 0;
+        return TCommitResult::Stored;
     }
-    const std::uint16_t value = EditParam.Value;
-    if (value == p.Value) return 0;
+    const std::uint16_t value = edit.EditParam.Value;
+    if (value == p.Value) return TCommitResult::Stored;
     const unsigned format = p.Format();
     if (IsSignedFormat(format)) {
         const auto v = static_cast<std::int16_t>(value);
-        if (v < static_cast<std::int16_t>(p.Min) || v > static_cast<std::int16_t>(p.Max)) return 4;
+        if (v < static_cast<std::int16_t>(p.Min) || v > static_cast<std::int16_t>(p.Max))
+            return TCommitResult::OutsideLimits;
     } else if (value < p.Min || value > p.Max) {
-        return 4;
+        return TCommitResult::OutsideLimits;
     }
     if (p.IsSelector()) {
-        SelectorText(value, p.Min, p.Max, p.SelectorGroup());
-        if (!SelectorOptions[value].Available) return 8;
+        CheckSelectorRange(p.Min, p.Max, p.SelectorGroup());
+        if (!SelectorOption(value, p.SelectorGroup()).Available) return TCommitResult::NotAvailable;
     }
     line.Flags |= TMenuFlag::Modified;
     p.Value = value;
-    return 0;
+    return TCommitResult::Stored;
 }
 
 bool TFrequencyConverter::ResetToDefault(std::size_t menuIndex) {
@@ -554,17 +566,17 @@ bool TFrequencyConverter::ResetToDefault(std::size_t menuIndex) {
     if (!probe.Has(TMenuFlag::Transferable) || !probe.HasAccess(TAccessFlag::Resettable) ||
         probe.Has(TMenuFlag::Heading))
         return false;
-    BeginEdit(menuIndex, 2);
+    const TParamEdit edit = BeginEdit(menuIndex, 2);
     TMenuEntry& line = MenuTable[menuIndex];
     TParamEntry& p = ParamTable[line.ParamIndex()];
     if (p.IsTextFormat()) {
-        if (EditText != TextOfParam(p, 0)) {
-            StoreText(p, EditText);
+        if (edit.EditText != TextOfParam(p, 0)) {
+            StoreText(p, edit.EditText);
             line.Flags |= TMenuFlag::Modified;
         }
-    } else if (EditParam.Value != p.Value) {
+    } else if (edit.EditParam.Value != p.Value) {
         line.Flags |= TMenuFlag::Modified;
-        p.Value = EditParam.Value;
+        p.Value = edit.EditParam.Value;
     }
     return true;
 }

@@ -6,8 +6,11 @@
 // the operation by throwing TRangeError, so nothing is ever read or written outside
 // an array. Callers that walk many rows (grids, exports) catch TRangeError and show
 // the row as unreadable. Where an operation would fill several fields, it checks
-// first or works on a copy, so a refused call leaves the model as it was (the
-// selector option cache excepted: it is scratch space).
+// first or works on a copy, so a refused call leaves the model as it was.
+//
+// The model holds the converter's data and answers questions about it; the state of
+// an operation on it (a value being edited, a walk over the differing lines) belongs
+// to that operation and is handed in (TParamEdit, TNonDefaultSearch).
 //
 // Texts are returned as UTF-8; the converter's characters are Windows-1250 bytes
 // and are converted where bytes become text.
@@ -126,6 +129,7 @@ struct TSelectorOption {
     std::uint8_t Available = 0;
     std::string Text;
 };
+using TSelectorOptions = std::array<TSelectorOption, kSelectorOptionCount>;
 
 struct TRegion {
     std::uint32_t Start = 0; // converter word address
@@ -143,6 +147,31 @@ public:
     // block is shorter than 16 words or k is above 15.
     std::uint16_t Word(std::size_t k) const;
     void Store(const TWords& words);
+};
+
+// One value change on its way into a model: TFrequencyConverter::BeginEdit copies a
+// menu line and its parameter here, the caller puts the new value into
+// EditParam.Value (or EditText for the text formats), and CommitEdit checks it and
+// stores it into the model.
+struct TParamEdit {
+    std::uint16_t EditMenuIndex = 0;
+    TMenuEntry EditMenuEntry;
+    TParamEntry EditParam; // Value holds the value being edited
+    std::string EditText;  // formats 13 and 21
+};
+
+// What CommitEdit did, as its result codes 0, 4 and 8.
+enum class TCommitResult {
+    Stored = 0,        // stored, or the value was already the parameter's
+    OutsideLimits = 4, // outside Min..Max
+    NotAvailable = 8,  // a selector option the converter does not offer
+};
+
+// Where a walk over the lines whose value differs from the default stands. Each
+// export or print keeps its own, so one walk never starts where another stopped.
+struct TNonDefaultSearch {
+    std::size_t SearchPos = 0; // the line found last; 0 before the first step
+    std::string SearchText;    // its menu number text; kept once the walk has passed the end
 };
 
 class TFrequencyConverter {
@@ -198,11 +227,17 @@ public:
     std::string MenuNumberText(std::size_t index, bool byMenu) const;
     std::string MenuText(std::size_t index, bool byMenu) const;
     // which: 0 Value, 1 CompareValue, 2 DefaultValue.
-    std::string ValueText(std::size_t index, int which, bool byMenu);
+    std::string ValueText(std::size_t index, int which, bool byMenu) const;
     std::string UnitText(std::size_t index, bool byMenu) const;
     std::string TextVariableText(std::size_t index, int which, bool byMenu) const;
     void SetTextVariable(std::size_t paramIndex, std::string_view utf8Text);
-    std::string SelectorText(std::size_t option, std::size_t first, std::size_t last, std::size_t group);
+    // The options first..last of selector group `group`: whether the converter
+    // offers each and its text; the options outside first..last stay empty.
+    // Throws TRangeError when an option or the group lies outside the tables.
+    TSelectorOptions SelectorOptions(std::size_t first, std::size_t last, std::size_t group) const;
+    // The text of one of those options (empty outside first..last), with the same checks.
+    std::string SelectorText(std::size_t option, std::size_t first, std::size_t last,
+                             std::size_t group) const;
     std::string EventText(std::size_t offset) const;
     std::string ErrorText(std::size_t offset) const;
 
@@ -220,33 +255,26 @@ public:
     void ApplyMacroFilter(int macro);
     static bool SameBranch(std::uint16_t code, std::uint16_t other);
     static bool TextMatches(std::string_view prefix, std::string_view text, bool exact);
-    void FindNextNonDefault();
-    bool EqualsDefault(std::size_t index, bool byMenu);
-    bool EqualsCompare(std::size_t index, bool byMenu);
+    // Moves `search` to the next menu line whose value text differs from its
+    // default's and returns its position; MenuCount once no further line differs.
+    // A TRangeError leaves SearchPos at the line that could not be read.
+    std::size_t FindNextNonDefault(TNonDefaultSearch& search) const;
+    bool EqualsDefault(std::size_t index, bool byMenu) const;
+    bool EqualsCompare(std::size_t index, bool byMenu) const;
 
-    // ---- Edit buffer ----
-    void BeginEdit(std::size_t menuIndex, int which);
-    // 0 stored or unchanged, 4 outside the limits, 8 option not available.
-    int CommitEdit();
+    // ---- Edits ----
+    // The edit of menu line `menuIndex` with `which` (as in ValueText) as its value.
+    TParamEdit BeginEdit(std::size_t menuIndex, int which) const;
+    // Stores the edited value into the parameter of line edit.EditMenuIndex and
+    // marks the line Modified when it changes the value.
+    TCommitResult CommitEdit(const TParamEdit& edit);
     bool ResetToDefault(std::size_t menuIndex);
-
-    std::uint16_t EditMenuIndex = 0;
-    TMenuEntry EditMenuEntry;
-    TParamEntry EditParam;
-    std::string EditText;
 
     // ---- Access rules ----
     void SetParamAccess(std::size_t paramIndex, const TAccessBits& bits);
     void SetBranchAccess(std::uint16_t code, const TAccessBits& bits);
     void ApplyAccessRules();
     void CountTextSets();
-
-    // ---- Selector option cache, refilled by SelectorText ----
-    std::array<TSelectorOption, kSelectorOptionCount> SelectorOptions;
-
-    // ---- Search state of FindNextNonDefault ----
-    std::size_t SearchPos = 0;
-    std::string SearchText;
 
     // ---- Link state kept in the model ----
     std::uint8_t ReadoutDue = 1;
@@ -263,6 +291,9 @@ private:
     std::uint16_t Selected(const TParamEntry& p, int which) const;
     std::string TextOfParam(const TParamEntry& p, int which) const;
     void StoreText(const TParamEntry& p, std::string_view utf8Text);
+    // Throws TRangeError unless options first..last of `group` lie inside the tables.
+    void CheckSelectorRange(std::size_t first, std::size_t last, std::size_t group) const;
+    TSelectorOption SelectorOption(std::size_t option, std::size_t group) const;
     void ApplyAccess(TMenuEntry& line, const TAccessBits& bits);
     void RuleForParam(std::size_t paramIndex, const TAccessBits& bits);
 };

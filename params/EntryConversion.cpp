@@ -98,9 +98,10 @@ std::optional<std::size_t> PlaceOfText(std::string_view text) {
     return place;
 }
 
-TEntryValue SelectorValue(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
+TEntryValue SelectorValue(const TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
     const std::string wanted = Trim(text);
-    const std::vector<std::size_t> offered = OfferedOptions(model, param);
+    const auto options = model.SelectorOptions(param.Min, param.Max, param.SelectorGroup());
+    const std::vector<std::size_t> offered = OfferedOptions(options, param);
     if (const auto place = PlaceOfText(wanted)) {
         if (*place < 1 || *place > offered.size()) return Failed(TEntryStatus::NotOffered);
         return Word(static_cast<std::uint16_t>(offered[*place - 1]));
@@ -109,13 +110,13 @@ TEntryValue SelectorValue(TFrequencyConverter& model, const TParamEntry& param, 
     // offered ones with the same text cannot be told apart by it.
     std::optional<std::size_t> match;
     for (const std::size_t i : offered) {
-        if (Trim(model.SelectorOptions[i].Text) != wanted) continue;
+        if (Trim(options[i].Text) != wanted) continue;
         if (match) return Failed(TEntryStatus::SharedText);
         match = i;
     }
     if (match) return Word(static_cast<std::uint16_t>(*match));
     for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i)
-        if (Trim(model.SelectorOptions[i].Text) == wanted) return Failed(TEntryStatus::NotOffered);
+        if (Trim(options[i].Text) == wanted) return Failed(TEntryStatus::NotOffered);
     return SelectorOptionEntry(param, std::nullopt);
 }
 
@@ -156,7 +157,7 @@ TEntryValue SelectorOptionEntry(const TParamEntry& param, std::optional<int> pos
     return Word(static_cast<std::uint16_t>(param.Min + position.value_or(-1)));
 }
 
-TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
+TEntryValue ConvertEntry(const TFrequencyConverter& model, const TParamEntry& param, std::string_view text) {
     const TEntryFormat entry = EntryFormatOf(param);
     switch (entry.Kind) {
     case TParamEntryKind::Number:
@@ -193,44 +194,49 @@ const char* EntryMessageText(TEntryMessage message) {
     return "";
 }
 
-TEntryMessage CommitEntry(TFrequencyConverter& model, const TEntryValue& value) {
+TEntryMessage CommitEntry(TFrequencyConverter& model, TParamEdit& edit, const TEntryValue& value) {
     switch (value.Status) {
     case TEntryStatus::BadNumber: return TEntryMessage::BadValue;
     case TEntryStatus::OutOfRange: return TEntryMessage::OutsideLimits;
     case TEntryStatus::NotOffered: return TEntryMessage::NotSelectable;
     case TEntryStatus::SharedText: return TEntryMessage::SharedOption;
     case TEntryStatus::Ok:
-        if (value.IsText) model.EditText = value.Text;
-        else model.EditParam.Value = value.Word;
+        if (value.IsText)
+            edit.EditText = value.Text;
+        else
+            edit.EditParam.Value = value.Word;
         break;
     case TEntryStatus::NoConversion:
-        break; // the buffer keeps the value BeginEdit put there: nothing changes
+        break; // the edit keeps the value BeginEdit put there: nothing changes
     }
-    int result = 0;
+    TCommitResult result = TCommitResult::Stored;
     try {
-        result = model.CommitEdit();
+        result = model.CommitEdit(edit);
     } catch (const TRangeError&) {
         return TEntryMessage::BadValue;
     }
     switch (result) {
-    case 0: return TEntryMessage::None;
-    case 4: return TEntryMessage::OutsideLimits;
-    case 8: return TEntryMessage::NotSelectable;
-    default: return TEntryMessage::BadValue;
+    case TCommitResult::Stored:
+        return TEntryMessage::None;
+    case TCommitResult::OutsideLimits:
+        return TEntryMessage::OutsideLimits;
+    case TCommitResult::NotAvailable:
+        return TEntryMessage::NotSelectable;
     }
+    return TEntryMessage::BadValue;
 }
 
-TEntryMessage ApplyEntry(TFrequencyConverter& model, std::string_view text) {
+TEntryMessage ApplyEntry(TFrequencyConverter& model, TParamEdit& edit, std::string_view text) {
     TEntryValue value;
     try {
-        value = ConvertEntry(model, model.EditParam, text);
+        value = ConvertEntry(model, edit.EditParam, text);
     } catch (const TRangeError&) {
         return TEntryMessage::BadValue;
     }
     // Nothing typed can be stored in such a format; CommitEntry would keep the
     // value as it is, and a caller would send that as if the text had been taken.
     if (value.Status == TEntryStatus::NoConversion) return TEntryMessage::BadValue;
-    return CommitEntry(model, value);
+    return CommitEntry(model, edit, value);
 }
 
 } // namespace tvx

@@ -32,8 +32,8 @@ struct TEntryValue {
     std::string Text;       // UTF-8
 };
 
-// Converts `text` into the value of `param` (a parameter of `model`, usually the
-// edit buffer's EditParam), by the parameter's value format:
+// Converts `text` into the value of `param` (a parameter of `model`, usually an
+// edit's EditParam), by the parameter's value format:
 //
 //   numbers (0-2, 8-11, 16-18, 24-26)
 //       "12.5", "12,5": "." and "," are both the decimal separator, whatever the
@@ -64,9 +64,9 @@ struct TEntryValue {
 //   anything else
 //       NoConversion.
 //
-// Reads the model's menu table and refreshes its selector option cache; throws
-// TRangeError when the model cannot read the parameter's options.
-TEntryValue ConvertEntry(TFrequencyConverter& model, const TParamEntry& param, std::string_view text);
+// Reads the model's menu table and selector options; throws TRangeError when the
+// model cannot read the parameter's options.
+TEntryValue ConvertEntry(const TFrequencyConverter& model, const TParamEntry& param, std::string_view text);
 
 // The value of a menu reference chosen as a code (the modify dialog's four lists):
 // the index of the line with that code, NotOffered when no line has it.
@@ -112,17 +112,17 @@ enum class TEntryMessage { None, BadValue, OutsideLimits, NotSelectable, SharedO
 // text can need.
 const char* EntryMessageText(TEntryMessage message);
 
-// Writes `value` into the edit buffer (EditParam.Value or EditText) and runs
-// CommitEdit, which stores it and marks the line Modified when it differs from the
-// current value. A value that did not convert reaches neither the buffer nor the
-// model. NoConversion commits the buffer as BeginEdit left it (the dialog's OK on a
-// format it offers no entry for). A model that can no longer read the edited line
+// Writes `value` into `edit` (EditParam.Value or EditText) and commits it into
+// `model` (CommitEdit), which stores it and marks the line Modified when it differs
+// from the current value. A value that did not convert reaches neither the edit nor
+// the model. NoConversion commits the edit as BeginEdit left it (the dialog's OK on
+// a format it offers no entry for). A model that can no longer read the edited line
 // (tables read again meanwhile) gives BadValue.
-TEntryMessage CommitEntry(TFrequencyConverter& model, const TEntryValue& value);
+TEntryMessage CommitEntry(TFrequencyConverter& model, TParamEdit& edit, const TEntryValue& value);
 
-// ConvertEntry for the edit buffer's parameter, then CommitEntry; a typed text for
-// a format with no entry is refused (BadValue). Call BeginEdit (menu line, which
-// 0) first.
-TEntryMessage ApplyEntry(TFrequencyConverter& model, std::string_view text);
+// ConvertEntry for the edit's parameter, then CommitEntry; a typed text for a
+// format with no entry is refused (BadValue). `edit` comes from the model's
+// BeginEdit (menu line, which 0).
+TEntryMessage ApplyEntry(TFrequencyConverter& model, TParamEdit& edit, std::string_view text);
 
 } // namespace tvx

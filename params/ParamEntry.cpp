@@ -266,23 +266,21 @@ std::optional<std::uint16_t> CodeOfMenuIndex(const TFrequencyConverter& model, s
 
 // ---------------------------------------------------------------- selector options
 
-std::vector<std::size_t> OfferedOptions(TFrequencyConverter& model, const TParamEntry& param) {
-    // Refreshes the option cache for Min..Max; the option asked for is irrelevant.
-    model.SelectorText(0, param.Min, param.Max, param.SelectorGroup());
+std::vector<std::size_t> OfferedOptions(const TSelectorOptions& options, const TParamEntry& param) {
     std::vector<std::size_t> offered;
-    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max; ++i)
-        if (model.SelectorOptions[i].Available) offered.push_back(i);
+    for (std::size_t i = param.Min; param.Min <= param.Max && i <= param.Max && i < options.size(); ++i)
+        if (options[i].Available) offered.push_back(i);
     return offered;
 }
 
 // ---------------------------------------------------------------- the view
 
-TModifyView ModifyViewOf(TFrequencyConverter& model) {
+TModifyView ModifyViewOf(const TFrequencyConverter& model, const TParamEdit& edit) {
     TModifyView view;
-    const TParamEntry& p = model.EditParam;
-    const std::uint16_t paramIndex = model.EditMenuEntry.ParamIndex();
-    view.Title = Trim(TFrequencyConverter::MenuCodeText(model.EditMenuEntry.Code)) + "  " +
-                 model.MenuText(model.EditMenuEntry.TextIndex, false);
+    const TParamEntry& p = edit.EditParam;
+    const std::uint16_t paramIndex = edit.EditMenuEntry.ParamIndex();
+    view.Title = Trim(TFrequencyConverter::MenuCodeText(edit.EditMenuEntry.Code)) + "  " +
+                 model.MenuText(edit.EditMenuEntry.TextIndex, false);
     view.Entry = EntryFormatOf(p);
     const unsigned format = view.Entry.Format;
 
@@ -304,16 +302,17 @@ TModifyView ModifyViewOf(TFrequencyConverter& model) {
         break;
     case TParamEntryKind::Text:
         view.DefaultText = model.TextVariableText(paramIndex, 2, false);
-        view.Field = model.EditText;
+        view.Field = edit.EditText;
         break;
     case TParamEntryKind::Selector: {
-        for (const std::size_t i : OfferedOptions(model, p)) {
-            view.Options.push_back(Trim(model.SelectorOptions[i].Text));
+        const TSelectorOptions options = model.SelectorOptions(p.Min, p.Max, p.SelectorGroup());
+        for (const std::size_t i : OfferedOptions(options, p)) {
+            view.Options.push_back(Trim(options[i].Text));
             view.OptionPositions.push_back(static_cast<int>(i - p.Min));
             if (i == std::size_t{p.Value}) view.SelectedOption = static_cast<int>(view.Options.size()) - 1;
         }
         for (std::size_t i = p.Min; p.Min <= p.Max && i <= p.Max; ++i)
-            view.AllOptions.push_back(Trim(model.SelectorOptions[i].Text));
+            view.AllOptions.push_back(Trim(options[i].Text));
         const int defaultPosition = int{p.DefaultValue} - int{p.Min};
         view.DefaultText = defaultPosition >= 0 && defaultPosition < static_cast<int>(view.AllOptions.size())
                                ? view.AllOptions[static_cast<std::size_t>(defaultPosition)]

@@ -4,7 +4,7 @@
 // opens, and the four menu-number lists of a menu reference. The conversion of an
 // entry into the parameter's word lives in params/EntryConversion.h.
 //
-// Everything here reads the model's edit buffer (BeginEdit fills it) and never
+// Everything here reads an edit of the model (TParamEdit, from BeginEdit) and never
 // writes the model: only EntryConversion's CommitEntry / ApplyEntry do.
 #include "model/FrequencyConverter.h"
 
@@ -122,8 +122,9 @@ std::optional<std::uint16_t> CodeOfMenuIndex(const TFrequencyConverter& model, s
 
 // The options of a selector parameter the user may choose, in the order the
 // dialog lists them: the available ones from Min to Max, as option numbers.
-// Refreshes the model's option cache; throws TRangeError when it cannot.
-std::vector<std::size_t> OfferedOptions(TFrequencyConverter& model, const TParamEntry& param);
+// `options` are the parameter's (TFrequencyConverter::SelectorOptions of its Min,
+// Max and group).
+std::vector<std::size_t> OfferedOptions(const TSelectorOptions& options, const TParamEntry& param);
 
 // ---- What the dialog shows when it opens ----
 
@@ -154,8 +155,8 @@ struct TModifyView {
     TMenuNumberLists MenuLists;
 };
 
-// From the model's edit buffer. Throws TRangeError when the model cannot read a
-// text the dialog shows (the parameters window offers no edit on such a row).
-TModifyView ModifyViewOf(TFrequencyConverter& model);
+// From an edit of the model. Throws TRangeError when the model cannot read a text
+// the dialog shows (the parameters window offers no edit on such a row).
+TModifyView ModifyViewOf(const TFrequencyConverter& model, const TParamEdit& edit);
 
 } // namespace tvx

@@ -155,15 +155,15 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
             }
         }
 
-        file_.BeginEdit(j, 0);
+        const TParamEdit fileEdit = file_.BeginEdit(j, 0);
         const std::uint16_t p = file_.ParamIndexOf(j, true);
         if (!ready || p >= connected_.ParamTable.size() || connected_.ParamTable[p].MenuIndex == 0) {
             Refuse(answers_.Missing, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, filetext::NotInProgram},
                    dialog);
             return TFileLoadOutcome::NotInProgram;
         }
-        connected_.BeginEdit(connected_.ParamTable[p].MenuIndex, 0);
-        const TFileLoadOutcome outcome = TakeEditedValue();
+        TParamEdit connectedEdit = connected_.BeginEdit(connected_.ParamTable[p].MenuIndex, 0);
+        const TFileLoadOutcome outcome = TakeEditedValue(fileEdit, connectedEdit);
         const char* reason = nullptr;
         switch (outcome) {
         case TFileLoadOutcome::OutOfLimits:
@@ -186,50 +186,51 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
     }
 }
 
-TFileLoadOutcome TParamFileLoad::TakeEditedValue() {
-    const TParamEntry& from = file_.EditParam;
+TFileLoadOutcome TParamFileLoad::TakeEditedValue(const TParamEdit& fileEdit, TParamEdit& to) {
+    const TParamEntry& from = fileEdit.EditParam;
     const TEntryFormat fromFormat = EntryFormatOf(from);
-    const TEntryFormat toFormat = EntryFormatOf(connected_.EditParam);
+    const TEntryFormat toFormat = EntryFormatOf(to.EditParam);
     // A value of one kind means nothing as another: a text would be stored empty,
     // a word read as a text index, an option number or a line index as a number.
     if (fromFormat.Kind != toFormat.Kind) return TFileLoadOutcome::NotAvailable;
     switch (fromFormat.Kind) {
     case TParamEntryKind::Text:
-        connected_.EditText = file_.EditText;
+        to.EditText = fileEdit.EditText;
         break;
     case TParamEntryKind::MenuReference: {
         // The word indexes the file's own menu table, not the converter's.
         const std::optional<std::uint16_t> word = MenuReferenceWord(file_, connected_, from.Value);
         if (!word) return TFileLoadOutcome::NotAvailable;
-        connected_.EditParam.Value = *word;
+        to.EditParam.Value = *word;
         break;
     }
     case TParamEntryKind::Number: {
-        const TConvertedWord converted = ConvertNumberWord(from, from.Value, connected_.EditParam);
+        const TConvertedWord converted = ConvertNumberWord(from, from.Value, to.EditParam);
         if (converted.Status == TWordConversion::OutOfRange) return TFileLoadOutcome::OutOfLimits;
         if (converted.Status != TWordConversion::Ok) return TFileLoadOutcome::NotRepresentable;
-        connected_.EditParam.Value = converted.Word;
+        to.EditParam.Value = converted.Word;
         break;
     }
     case TParamEntryKind::Selector:
         // The word is the option's number, as the converter's own options count
         // them; CommitEdit refuses one the converter does not offer.
-        connected_.EditParam.Value = from.Value;
+        to.EditParam.Value = from.Value;
         break;
     case TParamEntryKind::None:
         // No conversion is known: only the same format can take the word as it is.
         if (fromFormat.Format != toFormat.Format) return TFileLoadOutcome::NotAvailable;
-        connected_.EditParam.Value = from.Value;
+        to.EditParam.Value = from.Value;
         break;
     }
-    switch (connected_.CommitEdit()) {
-    case 4:
+    switch (connected_.CommitEdit(to)) {
+    case TCommitResult::OutsideLimits:
         return TFileLoadOutcome::OutOfLimits;
-    case 8:
+    case TCommitResult::NotAvailable:
         return TFileLoadOutcome::NotAvailable;
-    default:
-        return TFileLoadOutcome::Taken;
+    case TCommitResult::Stored:
+        break;
     }
+    return TFileLoadOutcome::Taken;
 }
 
 } // namespace tvx

@@ -109,8 +109,8 @@ public:
 
 private:
     std::string Title(std::size_t j) const;
-    // The file's edit buffer into the connected one's, then CommitEdit: Taken or the refusal.
-    TFileLoadOutcome TakeEditedValue();
+    // The file's edit into the connected one's, then CommitEdit: Taken or the refusal.
+    TFileLoadOutcome TakeEditedValue(const TParamEdit& from, TParamEdit& to);
     // Shows one refusal unless its kind was silenced with "Mind kihagyja".
     void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);

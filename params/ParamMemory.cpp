@@ -140,23 +140,25 @@ TLoadOutcome TParamMemory::LoadFromMemory(std::size_t m, IMessageDialog& dialog)
             Refuse(skip_.NotLoadable, TIconKind::Warning, "Figyelem!", Title(m), {memorytext::NotLoadable}, dialog);
             return TLoadOutcome::NotLoadable;
         }
-        model.BeginEdit(m, 1);
-        if (model.EditParam.MenuIndex == 0) {
+        const TParamEdit edit = model.BeginEdit(m, 1);
+        if (edit.EditParam.MenuIndex == 0) {
             Refuse(skip_.NotInProgram, TIconKind::Error, "Hiba!", Title(m),
                    {memorytext::NotLoadable, memorytext::NotInProgram}, dialog);
             return TLoadOutcome::NotInProgram;
         }
-        switch (model.CommitEdit()) {
-        case 4:
+        switch (model.CommitEdit(edit)) {
+        case TCommitResult::OutsideLimits:
             Refuse(skip_.Limits, TIconKind::Error, "Hiba!", Title(m), {memorytext::NotLoadable, memorytext::OutOfLimits},
                    dialog);
             return TLoadOutcome::OutOfLimits;
-        case 8:
+        case TCommitResult::NotAvailable:
             Refuse(skip_.Limits, TIconKind::Error, "Hiba!", Title(m), {memorytext::NotLoadable, memorytext::NotAvailable},
                    dialog);
             return TLoadOutcome::NotAvailable;
-        default: return TLoadOutcome::Taken;
+        case TCommitResult::Stored:
+            break;
         }
+        return TLoadOutcome::Taken;
     } catch (const TRangeError&) {
         return TLoadOutcome::Unreadable;
     }

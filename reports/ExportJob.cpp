@@ -34,7 +34,7 @@ std::string ExportProgressLabel(std::size_t index, std::size_t rowCount) {
 
 namespace {
 
-void FillParamCells(TFrequencyConverter& model, std::size_t i, TExportState& state) {
+void FillParamCells(const TFrequencyConverter& model, std::size_t i, TExportState& state) {
     const TParamRowTexts texts = ReadParamRow(model, i);
     auto& c = state.Cells;
     for (std::size_t k = 0; k < texts.size(); ++k) c[k + 1] = texts[k];
@@ -44,8 +44,9 @@ void FillParamCells(TFrequencyConverter& model, std::size_t i, TExportState& sta
 
 } // namespace
 
-TExportResult ExportParamSet(TFrequencyConverter& model, const TExportSettings& choices, TExportFormat format,
-                             TExportState& state, IByteSink& sink, IExportProgress* progress) {
+TExportResult ExportParamSet(const TFrequencyConverter& model, const TExportSettings& choices,
+                             TExportFormat format, TExportState& state, IByteSink& sink,
+                             IExportProgress* progress) {
     if (!choices.Value && !choices.Default) return TExportResult::NoValueColumn;
     state.Kind = TDocumentKind::ParamSet;
     state.RowCount = model.LineCount();
@@ -115,9 +116,9 @@ TExportResult Finish(const std::string& path, TExportResult result, const TStrin
 
 } // namespace
 
-TExportResult ExportParamSetToFile(const std::string& path, TFrequencyConverter& model, const TExportSettings& choices,
-                                   TExportFormat format, TExportState& state, IMessageDialog& messages,
-                                   IExportProgress* progress) {
+TExportResult ExportParamSetToFile(const std::string& path, const TFrequencyConverter& model,
+                                   const TExportSettings& choices, TExportFormat format, TExportState& state,
+                                   IMessageDialog& messages, IExportProgress* progress) {
     TStringSink sink;
     const TExportResult result = ExportParamSet(model, choices, format, state, sink, progress);
     return Finish(path, result, sink, messages);

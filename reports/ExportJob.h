@@ -73,9 +73,10 @@ enum class TExportResult {
 // paraméterek"), MenuPoints, Value, Default, and Selection (0 whole set; 1 and 2
 // only set the progress maximum to 0). Sets up `state` (kind, columns, header,
 // options), clears its cancel flag and leaves PreviousFlags at the last row
-// written. Uses the model's search state (SearchPos, SearchText).
-TExportResult ExportParamSet(TFrequencyConverter& model, const TExportSettings& choices, TExportFormat format,
-                             TExportState& state, IByteSink& sink, IExportProgress* progress = nullptr);
+// written. Reads the model only.
+TExportResult ExportParamSet(const TFrequencyConverter& model, const TExportSettings& choices,
+                             TExportFormat format, TExportState& state, IByteSink& sink,
+                             IExportProgress* progress = nullptr);
 
 // Exports a log's rows as the log window hands them over (LogExport): five
 // columns, every row with flag word 0. Calls ProcessEvents after each row (no
@@ -91,9 +92,9 @@ bool WriteExportFile(const std::string& path, std::string_view bytes, IMessageDi
 
 // The job into a file. A cancelled export writes its shorter document and then
 // shows "Exportálás megszakítva!" (caption "Információ", OK).
-TExportResult ExportParamSetToFile(const std::string& path, TFrequencyConverter& model, const TExportSettings& choices,
-                                   TExportFormat format, TExportState& state, IMessageDialog& messages,
-                                   IExportProgress* progress = nullptr);
+TExportResult ExportParamSetToFile(const std::string& path, const TFrequencyConverter& model,
+                                   const TExportSettings& choices, TExportFormat format, TExportState& state,
+                                   IMessageDialog& messages, IExportProgress* progress = nullptr);
 TExportResult ExportLogToFile(const std::string& path, const TLogExport& log, TExportFormat format,
                               TExportState& state, IMessageDialog& messages, IExportProgress* progress = nullptr);
 

@@ -96,8 +96,8 @@ TPageFrame ComputePageFrame(const TPrintDevice& d, const TPrintMargins& m) {
 
 std::string PageFootText(int pageNumber) { return std::to_string(pageNumber) + ". oldal"; }
 
-TPrintRun LayOutPrint(TFrequencyConverter& model, const TPageFrame& frame, const TPrintSettings& choices,
-                      const bool& cancel, IExportProgress* progress,
+TPrintRun LayOutPrint(const TFrequencyConverter& model, const TPageFrame& frame,
+                      const TPrintSettings& choices, const bool& cancel, IExportProgress* progress,
                       const std::function<void(const TPrintPage&)>& pageDone) {
     TPrintRun run;
     const std::size_t count = model.LineCount();

@@ -120,8 +120,8 @@ struct TPrintRun {
 // before every row; when `cancel` is set then, the run stops before the next line
 // and keeps the rows laid out so far. `pageDone` gets each page once it is
 // complete, so a printer can draw it while the rest is laid out.
-TPrintRun LayOutPrint(TFrequencyConverter& model, const TPageFrame& frame, const TPrintSettings& choices,
-                      const bool& cancel, IExportProgress* progress = nullptr,
+TPrintRun LayOutPrint(const TFrequencyConverter& model, const TPageFrame& frame,
+                      const TPrintSettings& choices, const bool& cancel, IExportProgress* progress = nullptr,
                       const std::function<void(const TPrintPage&)>& pageDone = {});
 
 } // namespace tvx

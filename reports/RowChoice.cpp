@@ -15,7 +15,7 @@ std::string Readable(F&& text) {
 
 } // namespace
 
-TParamRowTexts ReadParamRow(TFrequencyConverter& model, std::size_t i) {
+TParamRowTexts ReadParamRow(const TFrequencyConverter& model, std::size_t i) {
     return {
         Readable([&] { return model.MenuNumberText(i, true); }),
         Readable([&] { return model.MenuText(i, true); }),
@@ -25,24 +25,24 @@ TParamRowTexts ReadParamRow(TFrequencyConverter& model, std::size_t i) {
     };
 }
 
-TParamRowChoice::TParamRowChoice(TFrequencyConverter& model, bool selectAll, bool menuPoints)
+TParamRowChoice::TParamRowChoice(const TFrequencyConverter& model, bool selectAll, bool menuPoints)
     : model_(model), selectAll_(selectAll), menuPoints_(menuPoints) {
-    model_.SearchPos = 0;
     if (!selectAll_) differing_ = NextDiffering();
 }
 
-// Moves the model's search to the next line whose value differs from its default
-// and returns its menu number text, or an empty text (matching no row) once the
-// search has passed the last line: the model keeps its last SearchText then, which
-// would match that line's menus again. A line whose value cannot be read counts as
+// Moves the search to the next line whose value differs from its default and
+// returns its menu number text, or an empty text (matching no row) once the search
+// has passed the last line: the search keeps its last SearchText then, which would
+// match that line's menus again. A line whose value cannot be read counts as
 // differing, so that a changed-only run never hides it.
 std::string TParamRowChoice::NextDiffering() {
     try {
-        model_.FindNextNonDefault();
+        model_.FindNextNonDefault(search_);
     } catch (const TRangeError&) {
-        if (model_.SearchPos < model_.LineCount()) model_.SearchText = model_.MenuNumberText(model_.SearchPos, true);
+        if (search_.SearchPos < model_.LineCount())
+            search_.SearchText = model_.MenuNumberText(search_.SearchPos, true);
     }
-    return model_.SearchPos < model_.LineCount() ? model_.SearchText : std::string();
+    return search_.SearchPos < model_.LineCount() ? search_.SearchText : std::string();
 }
 
 bool TParamRowChoice::Take(std::size_t line, const std::string& number) {

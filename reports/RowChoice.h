@@ -13,15 +13,15 @@ namespace tvx {
 // Menu number, menu text, value, default value and unit of a menu line. A text
 // that points outside its tables stays empty; the rest of the line is still read.
 using TParamRowTexts = std::array<std::string, 5>;
-TParamRowTexts ReadParamRow(TFrequencyConverter& model, std::size_t line);
+TParamRowTexts ReadParamRow(const TFrequencyConverter& model, std::size_t line);
 
-// The row choice of one run over `model`, which it drives through the model's
-// search state (SearchPos, SearchText). Ask Take for every line, in order.
+// The row choice of one run over `model`, with a search of its own over the lines
+// that differ from their defaults. Ask Take for every line, in order.
 class TParamRowChoice {
 public:
     // selectAll: "Összes paraméter", else "Alapbeállítástól eltérő paraméterek";
     // menuPoints: heading lines are rows too.
-    TParamRowChoice(TFrequencyConverter& model, bool selectAll, bool menuPoints);
+    TParamRowChoice(const TFrequencyConverter& model, bool selectAll, bool menuPoints);
 
     // Whether `line`, whose menu number text is `number`, is a row; moves the search
     // past the line when it was the differing line looked for.
@@ -30,7 +30,8 @@ public:
 private:
     std::string NextDiffering();
 
-    TFrequencyConverter& model_;
+    const TFrequencyConverter& model_;
+    TNonDefaultSearch search_;
     bool selectAll_;
     bool menuPoints_;
     std::string differing_;

@@ -137,7 +137,7 @@ void TForm_ParamModify::showEvent(QShowEvent* event) {
 
 void TForm_ParamModify::FormShow() {
     try {
-        view_ = ModifyViewOf(model_);
+        view_ = ModifyViewOf(model_, edit_);
     } catch (const TRangeError&) {
         // The tables changed under the row since it was drawn: nothing to enter.
         view_ = TModifyView{};
@@ -267,23 +267,23 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
     TEntryMessage message = TEntryMessage::None;
     switch (view_.Entry.Kind) {
     case TParamEntryKind::MenuReference:
-        message = CommitEntry(model_, MenuReferenceEntry(model_, ChosenMenuCode()));
+        message = CommitEntry(model_, edit_, MenuReferenceEntry(model_, ChosenMenuCode()));
         break;
     case TParamEntryKind::Selector: {
         std::optional<int> position;
         if (comboSelect_->currentIndex() >= 0) position = comboSelect_->currentData().toInt();
-        message = CommitEntry(model_, SelectorOptionEntry(model_.EditParam, position));
+        message = CommitEntry(model_, edit_, SelectorOptionEntry(edit_.EditParam, position));
         break;
     }
     case TParamEntryKind::Number:
     case TParamEntryKind::Text:
-        message = ApplyEntry(model_, editParameter_->text().toStdString());
+        message = ApplyEntry(model_, edit_, editParameter_->text().toStdString());
         break;
     case TParamEntryKind::None: {
         // Nothing to enter: OK and Letöltés take the value as it is.
         TEntryValue unchanged;
         unchanged.Status = TEntryStatus::NoConversion;
-        message = CommitEntry(model_, unchanged);
+        message = CommitEntry(model_, edit_, unchanged);
         break;
     }
     }
@@ -296,7 +296,7 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
         done(kApplied);
         return;
     }
-    if (commands_) commands_->StartTransfer(sel::SelectedChanged, true, model_.EditMenuIndex);
+    if (commands_) commands_->StartTransfer(sel::SelectedChanged, true, edit_.EditMenuIndex);
     done(kDownloaded);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // "Paraméter módosítása": the fixed modal dialog that edits the value of one
-// parameter. The parameters window fills the model's edit buffer (BeginEdit) and
-// runs it with exec(); it returns 1 (value applied), 17 (applied and downloaded)
-// or 2 (cancelled). Created once and reused: every showing starts from the edit
-// buffer. What it decides lives in params/ParamEntry.h and params/EntryConversion.h.
+// parameter. The parameters window hands it an edit of the model (SetEdit, from
+// BeginEdit) and runs it with exec(); it returns 1 (value applied), 17 (applied and
+// downloaded) or 2 (cancelled). Created once and reused: every showing starts from
+// the edit it was handed. What it decides lives in params/ParamEntry.h and
+// params/EntryConversion.h.
 #include "base/MessageDialog.h"
 #include "params/EntryConversion.h"
 #include "params/MainCommands.h"
@@ -34,6 +35,8 @@ public:
 
     TForm_ParamModify(TFrequencyConverter& model, IMessageDialog& messages, QWidget* parent = nullptr);
 
+    // The edit the next showing starts from.
+    void SetEdit(const TParamEdit& edit) { edit_ = edit; }
     // Where "Letöltés" starts the transfer; may be null (then nothing is sent).
     void SetCommands(IMainCommands* commands) { commands_ = commands; }
     // While a readout or a transfer owns the line "Letöltés" is off.
@@ -86,6 +89,7 @@ private:
     void FocusEntry();
 
     TFrequencyConverter& model_;
+    TParamEdit edit_;
     IMessageDialog& messages_;
     IMainCommands* commands_ = nullptr;
     bool lineBusy_ = false;

@@ -257,7 +257,7 @@ void TForm_Parameters::Bt_ModifyClick() {
     if (row >= 0 && core_.Guards(r).Modify) {
         bool started = true;
         try {
-            model_.BeginEdit(core_.Row(r).MenuIndex, 0);
+            modify_.SetEdit(model_.BeginEdit(core_.Row(r).MenuIndex, 0));
         } catch (const TRangeError&) {
             started = false; // guarded rows are readable; a table read meanwhile may not be
         }

@@ -121,7 +121,7 @@ void RenderPage(QPainter& painter, const TPageFrame& frame, const TPrintPage& pa
     painter.restore();
 }
 
-TPrintRun PrintPages(QPagedPaintDevice& device, QPainter& painter, TFrequencyConverter& model,
+TPrintRun PrintPages(QPagedPaintDevice& device, QPainter& painter, const TFrequencyConverter& model,
                      const TPrintSettings& options, const bool& cancel, IExportProgress* progress) {
     const TPageFrame frame = ComputePageFrame(PrintDeviceOf(device), MarginsOf(options));
     bool first = true;

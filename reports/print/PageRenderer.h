@@ -20,7 +20,7 @@ void RenderPage(QPainter& painter, const TPageFrame& frame, const TPrintPage& pa
 // Lays out the set (the margins and row choices of `options`) on `device` and draws
 // each page as soon as it is complete, starting a new sheet between pages.
 // `painter` is active on `device`; see LayOutPrint for `cancel` and `progress`.
-TPrintRun PrintPages(QPagedPaintDevice& device, QPainter& painter, TFrequencyConverter& model,
+TPrintRun PrintPages(QPagedPaintDevice& device, QPainter& painter, const TFrequencyConverter& model,
                      const TPrintSettings& options, const bool& cancel, IExportProgress* progress = nullptr);
 
 // The print document's title.

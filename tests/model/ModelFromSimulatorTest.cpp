@@ -85,11 +85,13 @@ TEST_F(ModelFromSimulator, SelectorOptionsAndTextSets) {
     for (const auto& [index, p] : d_.params) {
         if (p.format < 32) continue;
         const auto& group = d_.selectors.at(p.group);
+        const TSelectorOptions options = model_.SelectorOptions(p.min, p.max, p.group);
         for (std::size_t option = p.min; option <= p.max && option < group.options.size(); ++option) {
             SCOPED_TRACE(::testing::Message() << "parameter " << index << " option " << option);
             const std::string text = model_.SelectorText(option, p.min, p.max, p.group);
             EXPECT_EQ(Trimmed(text), Trimmed(Utf8Left(group.options[option], 8)));
-            EXPECT_EQ(model_.SelectorOptions[option].Available != 0,
+            EXPECT_EQ(options[option].Text, text);
+            EXPECT_EQ(options[option].Available != 0,
                       group.unavailable.count(static_cast<unsigned>(option)) == 0);
             ++checked;
         }

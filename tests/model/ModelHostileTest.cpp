@@ -48,6 +48,7 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
         std::function<void(TFrequencyConverter&)> spoil; // after a sound build
         std::function<void(TFrequencyConverter&)> act;   // must throw TRangeError
     };
+    TParamEdit vanished; // begun on a line that the tables then lose
     const Case cases[] = {
         {"menu index past the table", nullptr, [](auto& m) { m.MenuText(4, true); }},
         {"value of a line past the table", nullptr, [](auto& m) { m.ValueText(99, 0, true); }},
@@ -80,20 +81,23 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
          [](auto& m) { m.ValueText(2, 0, true); }},
         {"event text past EventTexts", nullptr, [](auto& m) { m.EventText(60000); }},
         {"error text past ErrorTexts", nullptr, [](auto& m) { m.ErrorText(3); }},
-        {"user macros missing", [](auto& m) { m.UserMacros.clear(); }, [](auto& m) { m.ApplyMacroFilter(7); }},
+        {"user macros missing", [](auto& m) { m.UserMacros.clear(); },
+         [](auto& m) { m.ApplyMacroFilter(7); }},
         {"second user macro missing", [](auto& m) { m.UserMacros.resize(42); },
          [](auto& m) { m.ApplyMacroFilter(8); }},
-        {"edit buffer of a line that vanished",
-         [](auto& m) {
-             m.BeginEdit(3, 0);
+        {"edit of a line that vanished",
+         [&vanished](auto& m) {
+             vanished = m.BeginEdit(3, 0);
              m.MenuTable.resize(2);
              m.MenuCount = 2;
          },
-         [](auto& m) { m.CommitEdit(); }},
-        {"selector option past the cache", nullptr, [](auto& m) { m.SelectorText(64, 0, 1, 0); }},
+         [&vanished](auto& m) { m.CommitEdit(vanished); }},
+        {"selector option past option 63", nullptr, [](auto& m) { m.SelectorText(64, 0, 1, 0); }},
+        {"selector options past option 63", nullptr, [](auto& m) { m.SelectorOptions(0, 64, 0); }},
         {"access for a parameter past the table", nullptr,
          [](auto& m) { m.SetParamAccess(1023, TAccessBits{}); }},
-        {"identity block too short", [](auto& m) { m.Identity.Words.resize(10); }, [](auto& m) { m.TypeText(); }},
+        {"identity block too short", [](auto& m) { m.Identity.Words.resize(10); },
+         [](auto& m) { m.TypeText(); }},
     };
     for (const Case& c : cases) {
         TSmallConverter s;
@@ -158,9 +162,9 @@ TEST(ModelHostile, MenuTableWithoutEndCode) {
     EXPECT_EQ(fresh.MenuTable.size(), 6u);
     EXPECT_EQ(fresh.MenuCount, 0u);
     fresh.ApplyMacroFilter(0);
-    fresh.SearchPos = 0;
-    fresh.FindNextNonDefault();
-    EXPECT_EQ(fresh.SearchPos, 0u);
+    TNonDefaultSearch search;
+    EXPECT_EQ(fresh.FindNextNonDefault(search), 0u);
+    EXPECT_EQ(search.SearchPos, 0u);
 }
 
 TEST(ModelHostile, CountLargerThanTheTable) {
@@ -171,9 +175,10 @@ TEST(ModelHostile, CountLargerThanTheTable) {
     m.ApplyMacroFilter(7);
     m.SetBranchAccess(Code(1), TAccessBits{});
     EXPECT_EQ(m.MenuIndexOfCode(Code(9)), 0u);
-    m.SearchPos = 0;
-    for (int i = 0; i < 5 && m.SearchPos < m.MenuCount; ++i) m.FindNextNonDefault();
-    EXPECT_EQ(m.SearchPos, 50u);
+    TNonDefaultSearch search;
+    for (int i = 0; i < 5 && search.SearchPos < m.MenuCount; ++i)
+        m.FindNextNonDefault(search);
+    EXPECT_EQ(search.SearchPos, 50u);
 }
 
 TEST(ModelHostile, GarbageTablesNeverReadOutsideArrays) {

@@ -210,11 +210,11 @@ TEST(ModelSearch, FindNextNonDefaultWalksDifferingLines) {
     TFrequencyConverter m = b.Make();
 
     const std::pair<std::size_t, const char*> steps[] = {{2, "1-2"}, {5, "  2-1-1-1"}, {7, "  2-1-1-1"}, {7, "  2-1-1-1"}};
-    m.SearchPos = 0;
+    TNonDefaultSearch search;
     for (const auto& [pos, text] : steps) {
-        m.FindNextNonDefault();
-        EXPECT_EQ(m.SearchPos, pos);
-        EXPECT_EQ(m.SearchText, text);
+        EXPECT_EQ(m.FindNextNonDefault(search), pos);
+        EXPECT_EQ(search.SearchPos, pos);
+        EXPECT_EQ(search.SearchText, text);
     }
     EXPECT_TRUE(m.EqualsDefault(4, true));
     EXPECT_FALSE(m.EqualsDefault(5, true));
@@ -228,9 +228,8 @@ TEST(ModelSearch, FindNextNonDefaultWalksDifferingLines) {
     // Everything at its default: one call runs to the end.
     m.ParamTable[differs].Value = 5;
     m.ParamTable[sel].Value = 0;
-    m.SearchPos = 0;
-    m.SearchText = "kept";
-    m.FindNextNonDefault();
-    EXPECT_EQ(m.SearchPos, m.MenuCount);
-    EXPECT_EQ(m.SearchText, "kept");
+    TNonDefaultSearch fresh{0, "kept"};
+    EXPECT_EQ(m.FindNextNonDefault(fresh), m.MenuCount);
+    EXPECT_EQ(fresh.SearchPos, m.MenuCount);
+    EXPECT_EQ(fresh.SearchText, "kept");
 }

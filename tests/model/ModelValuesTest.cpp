@@ -1,4 +1,4 @@
-// Value texts by format, selectors, text variables and the edit buffer.
+// Value texts by format, selectors, text variables and edits.
 #include "model/FrequencyConverter.h"
 #include "protocol/ValueConversions.h"
 #include "tests/model/TableBuilder.h"
@@ -150,18 +150,22 @@ TEST_F(ModelValueText, SelectorsWithSeveralTextSets) {
         if (c.expectedSets != 3) continue;
 
         EXPECT_EQ(m.SelectorText(3, 0, 3, g), "Kézi");
+        const TSelectorOptions options = m.SelectorOptions(0, 3, g);
         const bool available[] = {true, true, false, true};
         const char* texts[] = {"Ki", "Be", "Auto", "Kézi"};
         for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(m.SelectorOptions[i].Available != 0, available[i]) << i;
-            EXPECT_EQ(m.SelectorOptions[i].Text, texts[i]) << i;
+            EXPECT_EQ(options[i].Available != 0, available[i]) << i;
+            EXPECT_EQ(options[i].Text, texts[i]) << i;
         }
-        // Options outside first..last are not left over from an earlier call.
+        // Options outside first..last stay empty, whatever was asked before.
         EXPECT_EQ(m.SelectorText(0, 1, 2, g), "");
-        EXPECT_EQ(m.SelectorOptions[3].Text, "");
-        EXPECT_EQ(m.SelectorOptions[0].Available, 0);
+        const TSelectorOptions inner = m.SelectorOptions(1, 2, g);
+        EXPECT_EQ(inner[3].Text, "");
+        EXPECT_EQ(inner[0].Available, 0);
+        EXPECT_EQ(inner[1].Text, "Be");
         EXPECT_THROW(m.SelectorText(64, 0, 3, g), TRangeError);
         EXPECT_THROW(m.SelectorText(0, 0, 64, g), TRangeError);
+        EXPECT_THROW(m.SelectorOptions(0, 64, g), TRangeError);
     }
 }
 
@@ -175,9 +179,10 @@ TEST_F(ModelValueText, SelectorAvailabilityAcrossWords) {
     b.AddLine(Code(1), 0, "A");
     TFrequencyConverter m = b.Make();
     EXPECT_EQ(m.SelectorText(63, 0, 63, g), "op63");
+    const TSelectorOptions options = m.SelectorOptions(0, 63, g);
     for (std::size_t i = 0; i < 64; ++i) {
-        EXPECT_EQ(m.SelectorOptions[i].Available != 0, ((bits >> i) & 1) != 0) << i;
-        EXPECT_EQ(m.SelectorOptions[i].Text, "op" + std::to_string(i)) << i;
+        EXPECT_EQ(options[i].Available != 0, ((bits >> i) & 1) != 0) << i;
+        EXPECT_EQ(options[i].Text, "op" + std::to_string(i)) << i;
     }
 }
 
@@ -188,7 +193,7 @@ TEST_F(ModelEdit, CommitEditChecksLimitsAndOptions) {
         const char* name;
         std::size_t line;
         std::uint16_t value;
-        int result;
+        TCommitResult result;
         bool modified;
         std::uint16_t after;
     };
@@ -205,23 +210,36 @@ TEST_F(ModelEdit, CommitEditChecksLimitsAndOptions) {
     b.AddLine(Code(1, 3), f19, "f19");
     b.AddLine(Code(1, 4), sel, "sel");
     b.AddLine(Code(1, 5), big, "big");
+    constexpr auto kStored = TCommitResult::Stored;
+    constexpr auto kOutside = TCommitResult::OutsideLimits;
+    constexpr auto kNotAvailable = TCommitResult::NotAvailable;
     const Case cases[] = {
-        {"unchanged", 1, 50, 0, false, 50},     {"at max", 1, 100, 0, true, 100},
-        {"above max", 1, 101, 4, false, 50},    {"below min", 1, 9, 4, false, 50},
-        {"at min", 1, 10, 0, true, 10},         {"signed -101", 2, S(-101), 4, false, 0},
-        {"signed 101", 2, 101, 4, false, 0},    {"signed 65535 is -1", 2, 65535, 0, true, 65535},
-        {"signed -100", 2, S(-100), 0, true, S(-100)}, {"signed 100", 2, 100, 0, true, 100},
-        {"signed -32768", 2, 0x8000, 4, false, 0},     {"f19 5", 3, 5, 0, true, 5},
-        {"f19 6", 3, 6, 4, false, 0},           {"f19 -5", 3, S(-5), 0, true, S(-5)},
-        {"f19 -6", 3, S(-6), 4, false, 0},      {"option off", 4, 2, 8, false, 0},
-        {"option on", 4, 3, 0, true, 3},        {"option past max", 4, 4, 4, false, 0},
-        {"unsigned 50000", 5, 50000, 0, true, 50000}, {"unsigned 50001", 5, 50001, 4, false, 40000},
+        {"unchanged", 1, 50, kStored, false, 50},
+        {"at max", 1, 100, kStored, true, 100},
+        {"above max", 1, 101, kOutside, false, 50},
+        {"below min", 1, 9, kOutside, false, 50},
+        {"at min", 1, 10, kStored, true, 10},
+        {"signed -101", 2, S(-101), kOutside, false, 0},
+        {"signed 101", 2, 101, kOutside, false, 0},
+        {"signed 65535 is -1", 2, 65535, kStored, true, 65535},
+        {"signed -100", 2, S(-100), kStored, true, S(-100)},
+        {"signed 100", 2, 100, kStored, true, 100},
+        {"signed -32768", 2, 0x8000, kOutside, false, 0},
+        {"f19 5", 3, 5, kStored, true, 5},
+        {"f19 6", 3, 6, kOutside, false, 0},
+        {"f19 -5", 3, S(-5), kStored, true, S(-5)},
+        {"f19 -6", 3, S(-6), kOutside, false, 0},
+        {"option off", 4, 2, kNotAvailable, false, 0},
+        {"option on", 4, 3, kStored, true, 3},
+        {"option past max", 4, 4, kOutside, false, 0},
+        {"unsigned 50000", 5, 50000, kStored, true, 50000},
+        {"unsigned 50001", 5, 50001, kOutside, false, 40000},
     };
     for (const Case& c : cases) {
         TFrequencyConverter m = b.Make();
-        m.BeginEdit(c.line, 0);
-        m.EditParam.Value = c.value;
-        EXPECT_EQ(m.CommitEdit(), c.result) << c.name;
+        TParamEdit edit = m.BeginEdit(c.line, 0);
+        edit.EditParam.Value = c.value;
+        EXPECT_EQ(m.CommitEdit(edit), c.result) << c.name;
         EXPECT_EQ(m.MenuTable[c.line].Has(TMenuFlag::Modified), c.modified) << c.name;
         EXPECT_EQ(m.ParamTable[m.ParamIndexOf(c.line, true)].Value, c.after) << c.name;
     }
@@ -251,14 +269,14 @@ TEST_F(ModelEdit, BeginEditLoadsTheChosenValue) {
     const Case cases[] = {{1, 0, 30, ""}, {1, 1, 25, ""}, {1, 2, 20, ""},
                           {2, 0, 0, "Val"}, {2, 1, 0, "Cm"}, {2, 2, 0, "Def"}};
     for (const Case& c : cases) {
-        m.BeginEdit(c.line, c.which);
-        EXPECT_EQ(m.EditMenuIndex, c.line);
-        EXPECT_EQ(m.EditMenuEntry.Code, m.MenuTable[c.line].Code);
-        EXPECT_EQ(m.EditText, c.text) << c.line << " " << c.which;
+        const TParamEdit edit = m.BeginEdit(c.line, c.which);
+        EXPECT_EQ(edit.EditMenuIndex, c.line);
+        EXPECT_EQ(edit.EditMenuEntry.Code, m.MenuTable[c.line].Code);
+        EXPECT_EQ(edit.EditText, c.text) << c.line << " " << c.which;
         if (c.line == 1) {
-            EXPECT_EQ(m.EditParam.Value, c.value) << c.which;
+            EXPECT_EQ(edit.EditParam.Value, c.value) << c.which;
         }
-        EXPECT_EQ(m.EditParam.Max, m.ParamTable[m.ParamIndexOf(c.line, true)].Max);
+        EXPECT_EQ(edit.EditParam.Max, m.ParamTable[m.ParamIndexOf(c.line, true)].Max);
     }
 }
 
@@ -270,12 +288,12 @@ TEST_F(ModelEdit, TextEdit) {
     b.AddLine(Code(1, 1), t, "t");
     {
         TFrequencyConverter m = b.Make();
-        m.BeginEdit(1, 0);
-        EXPECT_EQ(m.EditText, "MOTOR1");
-        EXPECT_EQ(m.CommitEdit(), 0);
+        TParamEdit edit = m.BeginEdit(1, 0);
+        EXPECT_EQ(edit.EditText, "MOTOR1");
+        EXPECT_EQ(m.CommitEdit(edit), TCommitResult::Stored);
         EXPECT_FALSE(m.MenuTable[1].Has(TMenuFlag::Modified));
-        m.EditText = "Szivattyú";
-        EXPECT_EQ(m.CommitEdit(), 0);
+        edit.EditText = "Szivattyú";
+        EXPECT_EQ(m.CommitEdit(edit), TCommitResult::Stored);
         EXPECT_TRUE(m.MenuTable[1].Has(TMenuFlag::Modified));
         EXPECT_EQ(m.TextVariableText(1, 0, true), "Szivatty"); // 8 characters at most
         EXPECT_EQ(m.ValueText(1, 2, true), "MOTOR   ");

@@ -300,32 +300,35 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     TParamEntry& p = model.ParamTable[model.ParamIndexOf(line, true)];
     const std::uint16_t before = p.Value;
 
-    model.BeginEdit(line, 0);
-    EXPECT_EQ(ApplyEntry(model, "abc"), TEntryMessage::BadValue);
-    EXPECT_EQ(model.EditParam.Value, before) << "a bad number does not reach the edit buffer";
-    EXPECT_EQ(ApplyEntry(model, "700"), TEntryMessage::OutsideLimits);
-    EXPECT_EQ(ApplyEntry(model, "99999"), TEntryMessage::OutsideLimits) << "no word holds it";
+    TParamEdit edit = model.BeginEdit(line, 0);
+    EXPECT_EQ(ApplyEntry(model, edit, "abc"), TEntryMessage::BadValue);
+    EXPECT_EQ(edit.EditParam.Value, before) << "a bad number does not reach the edit";
+    EXPECT_EQ(ApplyEntry(model, edit, "700"), TEntryMessage::OutsideLimits);
+    EXPECT_EQ(ApplyEntry(model, edit, "99999"), TEntryMessage::OutsideLimits) << "no word holds it";
     EXPECT_EQ(p.Value, before);
     EXPECT_FALSE(model.MenuTable[line].Has(TMenuFlag::Modified));
 
-    // Refusals of ConvertEntry reach neither the buffer nor the model either.
+    // Refusals of ConvertEntry reach neither the edit nor the model either.
     const std::size_t reference = LineOf(model, "11-22-1");
     TParamEntry& r = model.ParamTable[model.ParamIndexOf(reference, true)];
     const std::uint16_t referenceBefore = r.Value;
-    model.BeginEdit(reference, 0);
-    EXPECT_EQ(ApplyEntry(model, "2-5"), TEntryMessage::NotSelectable);
+    TParamEdit referenceEdit = model.BeginEdit(reference, 0);
+    EXPECT_EQ(ApplyEntry(model, referenceEdit, "2-5"), TEntryMessage::NotSelectable);
+    EXPECT_EQ(referenceEdit.EditParam.Value, referenceBefore);
     EXPECT_EQ(r.Value, referenceBefore);
     const std::size_t selector = LineOf(model, "5-1-1-1");
-    model.BeginEdit(selector, 0);
-    EXPECT_EQ(ApplyEntry(model, "Tartalék"), TEntryMessage::NotSelectable);
+    TParamEdit selectorEdit = model.BeginEdit(selector, 0);
+    const std::uint16_t selectorBefore = selectorEdit.EditParam.Value;
+    EXPECT_EQ(ApplyEntry(model, selectorEdit, "Tartalék"), TEntryMessage::NotSelectable);
+    EXPECT_EQ(selectorEdit.EditParam.Value, selectorBefore);
     // A format with no entry: a typed text is refused, though CommitEntry of
     // NoConversion (the dialog's OK, nothing typed) keeps the value.
     p.TypeWord = static_cast<std::uint16_t>((p.TypeWord & ~0x1F80u) | (3u << 7));
-    model.BeginEdit(line, 0);
-    EXPECT_EQ(ApplyEntry(model, "5"), TEntryMessage::BadValue);
+    edit = model.BeginEdit(line, 0);
+    EXPECT_EQ(ApplyEntry(model, edit, "5"), TEntryMessage::BadValue);
     TEntryValue unchanged;
     unchanged.Status = TEntryStatus::NoConversion;
-    EXPECT_EQ(CommitEntry(model, unchanged), TEntryMessage::None);
+    EXPECT_EQ(CommitEntry(model, edit, unchanged), TEntryMessage::None);
     EXPECT_EQ(p.Value, before);
     for (const std::size_t changed : {line, reference, selector})
         EXPECT_FALSE(model.MenuTable[changed].Has(TMenuFlag::Modified)) << changed;
@@ -333,7 +336,7 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     // The tables were read again while the dialog was open, and the line is gone.
     model.MenuTable.resize(line);
     model.MenuCount = line;
-    EXPECT_EQ(ApplyEntry(model, "12"), TEntryMessage::BadValue);
+    EXPECT_EQ(ApplyEntry(model, edit, "12"), TEntryMessage::BadValue);
 
     EXPECT_STREQ(EntryMessageText(TEntryMessage::None), "");
     EXPECT_STREQ(EntryMessageText(TEntryMessage::BadValue), "Hibás érték!");

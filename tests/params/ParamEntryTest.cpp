@@ -290,8 +290,8 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
         p.Value = c.valueLine ? static_cast<std::uint16_t>(LineOf(model, c.valueLine)) : c.value;
         const std::uint16_t before = p.Value;
 
-        model.BeginEdit(line, 0);
-        const TModifyView view = ModifyViewOf(model);
+        TParamEdit edit = model.BeginEdit(line, 0);
+        const TModifyView view = ModifyViewOf(model, edit);
         std::string entry = c.typed;
         if (view.Entry.Kind == TParamEntryKind::Number) {
             std::string last;
@@ -314,7 +314,7 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
             for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(view.MenuLists[k].Enabled, (*c.listsEnabled)[k]) << k + 1;
         }
 
-        EXPECT_EQ(ApplyEntry(model, entry), c.message);
+        EXPECT_EQ(ApplyEntry(model, edit, entry), c.message);
         const std::uint16_t expected =
             c.storedLine ? static_cast<std::uint16_t>(LineOf(model, c.storedLine)) : c.stored.value_or(before);
         EXPECT_EQ(p.Value, expected);

@@ -46,7 +46,7 @@ struct ModifyDialog : ::testing::Test {
 
     // What the parameters window does: an edit of the line's value, then the dialog.
     void Open(const char* number) {
-        model_.BeginEdit(LineOf(model_, number), 0);
+        dialog_.SetEdit(model_.BeginEdit(LineOf(model_, number), 0));
         dialog_.show();
         ASSERT_TRUE(dialog_.isVisible());
     }

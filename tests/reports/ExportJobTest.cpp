@@ -132,6 +132,30 @@ TEST(ExportJob, CancelStopsBeforeTheNextRowAndEndsTheDocument) {
     EXPECT_EQ(Lines(log.Bytes()).size(), 2u);
 }
 
+TEST(ExportJob, AnotherRunOverTheSameSetBetweenRowsLeavesThisOnesRowsAlone) {
+    // While the export waits between rows the dialog's event loop runs, and another
+    // changed-only run over the same set may run there to the end. The export must
+    // still find the differing lines after that point.
+    testsupport::TDecimalSeparatorScope comma(",");
+    const TFrequencyConverter m = SmallSet();
+    const TExportSettings changed = Choices(false, true, true, true);
+    const std::vector<std::string> want = {"1", "1-1", "4", "4-1"};
+    TExportState state;
+    TStringSink sink;
+    TRecordingProgress progress;
+    std::vector<std::string> between;
+    progress.onEvents = [&](int events) {
+        if (events != 1) return;
+        TExportState otherState;
+        TStringSink other;
+        EXPECT_EQ(ExportParamSet(m, changed, TExportFormat::Csv, otherState, other), TExportResult::Done);
+        between = NumbersWritten(other.Bytes());
+    };
+    ASSERT_EQ(ExportParamSet(m, changed, TExportFormat::Csv, state, sink, &progress), TExportResult::Done);
+    EXPECT_EQ(between, want);
+    EXPECT_EQ(NumbersWritten(sink.Bytes()), want);
+}
+
 TEST(ExportJob, NeitherValueColumnWritesNothing) {
     TFrequencyConverter m = SmallSet();
     TExportState state;

@@ -256,13 +256,20 @@ TEST_F(Writers, ChangedOnlyWithNothingDifferingWritesTheHeaderOnly) {
     EXPECT_EQ(records[5].text, "Dim.");
 }
 
-TEST_F(Writers, ASearchLeftOverFromBeforeSelectsNothing) {
-    // The model's search text keeps its last value between searches; an export of a
-    // set without differences must not take the menus of that old line.
-    TFrequencyConverter m = SmallSet(true);
-    m.SearchText = "1-1";
-    m.SearchPos = 1;
-    EXPECT_EQ(Lines(Export(m, Choices(false, true, true, false), TExportFormat::Csv)),
+TEST_F(Writers, TheLineAnEarlierExportFoundLastSelectsNothingLater) {
+    // A search keeps its last line's number once it has passed the end; an export of
+    // the set after its values went back to the defaults must not take that old
+    // line's menus.
+    TFrequencyConverter m = SmallSet();
+    const TExportSettings changed = Choices(false, true, true, false);
+    auto& language = m.ParamTable[m.ParamIndexOf(9, true)];
+    language.Value = language.DefaultValue;
+    EXPECT_EQ(Lines(Export(m, changed, TExportFormat::Csv)),
+              (std::vector<std::string>{"Eltérő;Menüszám;Menü;Érték;Dim.", ";1;Alapok;;",
+                                        "*;1-1;Frekvencia;52,3;Hz"}));
+    auto& frequency = m.ParamTable[m.ParamIndexOf(1, true)];
+    frequency.Value = frequency.DefaultValue;
+    EXPECT_EQ(Lines(Export(m, changed, TExportFormat::Csv)),
               (std::vector<std::string>{"Eltérő;Menüszám;Menü;Érték;Dim."}));
 }
 
