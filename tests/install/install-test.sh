@@ -7,16 +7,16 @@
 #              validators (scripts/deps.sh installs them; a missing one fails)
 #   deb        the Debian package holds the programs, desktop entry, icons,
 #              metainfo, manual pages, udev rule, copyright and changelog, and
-#              lintian finds no error in it (a missing lintian skips that check)
+#              lintian finds no error in it (scripts/deps.sh installs it; a missing one fails)
 set -euo pipefail
 build=$1
 source=$2
 case=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/tvx-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-skip=77
-# The version every program, the metainfo and the package show.
-version=9.1
+# The version every program, the metainfo and the package show: the project's own.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -70,8 +70,8 @@ programs)
     for f in tarvolinex.ini Tarvolinex.mem; do
       [ -f "$HOME/.config/tarvolinex/$f" ] || fail "$f not in the per-user folder"
     done
-  else
-    echo "no tarvolinex-bench (TVX_BUILD_BENCH off): the desktop program's files are not checked"
+  elif [ -x "$prefix/bin/tarvolinex" ]; then
+    fail "no $build/bin/tarvolinex-bench: the desktop program's files cannot be checked"
   fi
   extra=$(ls -A "$prefix/bin" | grep -vxE 'tarvolinex|tarvolinex-cli|tarvolinex-sim' || true)
   [ -z "$extra" ] || fail "written beside the programs: $extra"
@@ -100,7 +100,7 @@ metadata)
   grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release $version"
   ;;
 deb)
-  command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev missing"; exit $skip; }
+  command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev is not installed (scripts/deps.sh installs it)"; exit 1; }
   # The programs are built before the tests run; cpack installs and packs them.
   cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
@@ -128,7 +128,7 @@ deb)
   if command -v lintian >/dev/null; then
     lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors"; }
   else
-    echo "lintian missing: the package's policy check is skipped"
+    fail "lintian is not installed (scripts/deps.sh installs it)"
   fi
   ;;
 *)
