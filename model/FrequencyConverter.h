@@ -248,13 +248,6 @@ public:
     std::size_t SearchPos = 0;
     std::string SearchText;
 
-    // ---- Link state kept in the model ----
-    std::uint8_t ReadoutDue = 1;
-    std::uint8_t IdentificationState = 0;
-    std::uint8_t ConverterPresent = 0;
-    std::uint8_t ProgTerminalCountdown = 0;
-    std::uint8_t OperTerminalCountdown = 0;
-
     // Menu lines that form the tree: MenuCount, never more than MenuTable holds.
     std::size_t LineCount() const;
 

@@ -296,7 +296,7 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
         done(kApplied);
         return;
     }
-    if (commands_) commands_->StartTransfer(sel::SelectedChanged, true, model_.EditMenuIndex);
+    if (commands_) commands_->StartTransfer(TSelectionCode::SelectedChanged, true, model_.EditMenuIndex);
     done(kDownloaded);
 }
 
