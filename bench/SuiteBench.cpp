@@ -493,7 +493,7 @@ void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigu
                 relay.SetPhase("download " + std::to_string(run + 1));
                 out.downloadCount = ChangeWholeSet(session.Session().Converter());
                 const auto t0 = Clock::now();
-                const bool clean = session.RunTransfer(15, true, 0);
+                const bool clean = session.RunTransfer(TSelectionCode::FullChanged, true, 0);
                 const double s = Seconds(Clock::now() - t0);
                 if (!clean) std::cerr << quiet.str() << "bench: the download logged problems\n";
                 out.downloadRate.runs.push_back(static_cast<double>(out.downloadCount) / s);

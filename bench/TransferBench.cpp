@@ -55,7 +55,7 @@ int main() {
                 ++count;
             }
             const auto start = std::chrono::steady_clock::now();
-            const bool clean = session.RunTransfer(15, true, 0);
+            const bool clean = session.RunTransfer(TSelectionCode::FullChanged, true, 0);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double rate = static_cast<double>(count) / seconds;
             const double limit = 1.0 / kTurnSeconds;

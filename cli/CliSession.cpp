@@ -85,7 +85,7 @@ std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuN
     return std::nullopt;
 }
 
-bool TCliSession::RunTransfer(int selection, bool download, std::uint16_t menuIndex) {
+bool TCliSession::RunTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) {
     constexpr int kTransferLimitMs = 120000;
     auto& transfer = session_->Transfer();
     const TTransferStart start = transfer.StartTransfer(selection, download, menuIndex);

@@ -92,7 +92,7 @@ public:
     bool ReadLog(TReadoutMode mode, TWords& words);
     // Runs a transfer to its end with its log on stderr; true only when it ran and
     // logged no problem.
-    bool RunTransfer(int selection, bool download, std::uint16_t menuIndex);
+    bool RunTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex);
 
 private:
     void Wait(int milliseconds) override;

@@ -42,7 +42,7 @@ int RunDiff(const TArgs& args, TIo& io) {
         if (!cli->Open(*port) || !cli->ReadTables()) return kDiffTrouble;
         // The values as a readout of the whole set gives them, not only as the
         // tables' pass over the RAM left them.
-        if (!cli->RunTransfer(sel::FullAll, false, 0)) {
+        if (!cli->RunTransfer(TSelectionCode::FullAll, false, 0)) {
             io.err << "A paraméterek kiolvasása nem sikerült.\n";
             return kDiffTrouble;
         }

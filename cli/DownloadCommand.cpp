@@ -48,7 +48,8 @@ int RunDownload(const TArgs& args, TIo& io) {
     if (summary.Unreadable > 0) io.err << summary.Unreadable << " paraméter olvashatatlan, kihagyva.\n";
 
     bool downloaded = true;
-    if (all || WaitingLines(converter) > 0) downloaded = cli.RunTransfer(all ? sel::FullAll : sel::FullChanged, true, 0);
+    if (all || WaitingLines(converter) > 0)
+        downloaded = cli.RunTransfer(all ? TSelectionCode::FullAll : TSelectionCode::FullChanged, true, 0);
     else io.err << "Nincs letöltendő paraméter: a frekvenciaváltó értékei megegyeznek a fájléval.\n";
     if (const std::size_t waiting = WaitingLines(converter); waiting > 0) {
         io.err << waiting << " betöltött paraméter nem került letöltésre.\n";

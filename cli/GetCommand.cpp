@@ -16,7 +16,7 @@ int RunGet(const TArgs& args, TIo& io) {
     const auto menu = cli.FindParameter(args.Positional()[0]);
     if (!menu) return kExitFailed;
     // A readout of this one parameter, as "Kiolvasás" with the row selected.
-    if (!cli.RunTransfer(11, false, *menu)) return kExitFailed;
+    if (!cli.RunTransfer(TSelectionCode::SelectedChanged, false, *menu)) return kExitFailed;
     auto& c = cli.Session().Converter();
     io.out << Trim(c.ValueText(*menu, 0, true)) << '\t' << Trim(c.UnitText(*menu, true)) << '\n';
     return kExitOk;

@@ -34,7 +34,7 @@ int RunSet(const TArgs& args, TIo& io) {
     }
     // Downloaded even when it equals the model's value, as "Letöltés" does; done only
     // when the converter took it.
-    if (!cli.RunTransfer(11, true, *menu)) return kExitFailed;
+    if (!cli.RunTransfer(TSelectionCode::SelectedChanged, true, *menu)) return kExitFailed;
     return kExitOk;
 }
 

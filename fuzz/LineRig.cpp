@@ -72,9 +72,15 @@ void TLineRig::Act() {
     case 0: readout_.StartReadout(TReadoutMode::Memories); break;
     case 1: readout_.StartReadout(TReadoutMode::EventLog); break;
     case 2: readout_.StartReadout(TReadoutMode::ErrorLog); break;
-    case 3: transfer_.StartTransfer(16, true, 0); break;
-    case 4: transfer_.StartTransfer(16, false, 0); break;
-    case 5: transfer_.StartTransfer(15, true, 0); break;
+    case 3:
+        transfer_.StartTransfer(TSelectionCode::FullAll, true, 0);
+        break;
+    case 4:
+        transfer_.StartTransfer(TSelectionCode::FullAll, false, 0);
+        break;
+    case 5:
+        transfer_.StartTransfer(TSelectionCode::FullChanged, true, 0);
+        break;
     case 6: readout_.StartReadout(TReadoutMode::Tables); break;
     case 7:
         readout_.StartReadout(TReadoutMode::Memories);
@@ -105,9 +111,9 @@ bool TLineRig::Write(const TBytes& frame) {
     return true;
 }
 
-void TLineRig::ShowConnectionLostPanel(int busyMode) {
-    if (busyMode == 1) readout_.ShowConnectionLostPanel();
-    if (busyMode == 2) transfer_.ShowConnectionLostPanel();
+void TLineRig::ShowConnectionLostPanel(TBusyMode busyMode) {
+    if (busyMode == TBusyMode::TableReadout) readout_.ShowConnectionLostPanel();
+    if (busyMode == TBusyMode::Transfer) transfer_.ShowConnectionLostPanel();
 }
 
 void TLineRig::TablesFinished(const TWords& ram, bool readoutDue) {

@@ -51,8 +51,8 @@ private:
     bool IsOpen() const override { return true; }
     bool Write(const TBytes& frame) override;
     // ILinkEvents
-    void StartTableReadout(int kind) override { readout_.StartReadout(kind); }
-    void ShowConnectionLostPanel(int busyMode) override;
+    void StartTableReadout(TReadoutMode mode) override { readout_.StartReadout(mode); }
+    void ShowConnectionLostPanel(TBusyMode busyMode) override;
     // IReadoutHost
     void TablesFinished(const TWords& ram, bool readoutDue) override;
     void ReadoutClosed(TReadoutMode) override { readoutsClosed_++; }

@@ -137,7 +137,7 @@ void TLinkEngine::OnConfiguration() {
     // lost, the next display frame asks again. (A display frame that came between
     // the identify request and this late answer has already cleared the state; left
     // so, a lost identity answer would leave the converter unidentified for good.)
-    converter_.IdentificationState = 1;
+    state_.IdentificationState = 1;
     SendNextRequest();
 }
 
@@ -152,19 +152,19 @@ void TLinkEngine::OnConfigWords() {
     TWords received(length);
     for (std::size_t k = 0; k < length; ++k) received[k] = PayloadWord(rxPayload_, k);
 
-    converter_.IdentificationState = 2;
+    state_.IdentificationState = 2;
     TKArray& identity = converter_.Identity;
     if (!identity.Loaded || identity.Words != received) {
         // A new or different converter. The whole block is kept: the words that
         // identify it are the block's last ones.
         identity.Store(received);
         ShowIdentified();
-        converter_.ReadoutDue = 0;
+        state_.ReadoutDue = 0;
         // The readout takes over the line from here (it sets busy mode 1).
-        events_.StartTableReadout(0);
-    } else if (converter_.ReadoutDue) {
+        events_.StartTableReadout(TReadoutMode::Tables);
+    } else if (state_.ReadoutDue) {
         ShowIdentified();
-        events_.StartTableReadout(0);
+        events_.StartTableReadout(TReadoutMode::Tables);
     } else {
         ShowIdentified();
         SetBusyMode(TBusyMode::Dispatcher);
@@ -177,25 +177,25 @@ void TLinkEngine::ShowIdentified() {
     statusBar_.SetPanel(2, linktext::ConverterPrefix + converter_.TypeText());
     statusBar_.SetPanel(3, converter_.ManufacturerNumberText());
     statusBar_.SetPanel(4, converter_.SoftwareVersionText(true));
-    converter_.IdentificationState = 2;
+    state_.IdentificationState = 2;
 }
 
 void TLinkEngine::OnTerminalAnswer(bool programming) {
     FollowTerminal(programming);
     // With an operator terminal the PC speaks right after its answer.
-    if (!programming && sendHoldoff_ == 0 && converter_.ProgTerminalCountdown == 0 && turnIsCurrent_)
+    if (!programming && sendHoldoff_ == 0 && state_.ProgTerminalCountdown == 0 && turnIsCurrent_)
         SendNextRequest();
 }
 
 void TLinkEngine::FollowTerminal(bool programming) {
-    std::uint8_t& mine = programming ? converter_.ProgTerminalCountdown : converter_.OperTerminalCountdown;
-    const std::uint8_t other = programming ? converter_.OperTerminalCountdown : converter_.ProgTerminalCountdown;
+    std::uint8_t& mine = programming ? state_.ProgTerminalCountdown : state_.OperTerminalCountdown;
+    const std::uint8_t other = programming ? state_.OperTerminalCountdown : state_.ProgTerminalCountdown;
     if (mine == 0) {
         if (programming && terminal_.DisplayMode() == TDisplayMode::Graphic) sendHoldoff_ = kStartHoldoff;
-        if (!converter_.ConverterPresent) {
+        if (!state_.ConverterPresent) {
             journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
             // A terminal answers the converter, so it is there; said once, not again at the display frame.
-            converter_.ConverterPresent = 1;
+            state_.ConverterPresent = 1;
         }
         journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
                           colour::Blue);
@@ -205,9 +205,9 @@ void TLinkEngine::FollowTerminal(bool programming) {
 }
 
 void TLinkEngine::OnDisplay() {
-    if (converter_.IdentificationState == 1) {
+    if (state_.IdentificationState == 1) {
         // The identify request went unanswered: ask again.
-        converter_.IdentificationState = 0;
+        state_.IdentificationState = 0;
         queue_.ResetToIdentify();
     } else if (sendHoldoff_ > 0) {
         --sendHoldoff_;
@@ -228,7 +228,7 @@ void TLinkEngine::OnDisplay() {
     FollowDisplayFrame(false);
     FollowPresence();
 
-    if (sendHoldoff_ == 0 && converter_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
+    if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
 }
 
 void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
@@ -265,7 +265,7 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
         // writes the terminal memory at power-up would otherwise never be identified.
         // A job that owns the line keeps its requests: it would lose its place.
         if (!keepQueue) {
-            if (converter_.IdentificationState == 2)
+            if (state_.IdentificationState == 2)
                 queue_.Clear();
             else
                 queue_.ResetToIdentify();
@@ -290,13 +290,13 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
 }
 
 void TLinkEngine::FollowPresence() {
-    if (!converter_.ConverterPresent)
+    if (!state_.ConverterPresent)
         journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
-    if (converter_.ProgTerminalCountdown > 0 && --converter_.ProgTerminalCountdown == 0)
+    if (state_.ProgTerminalCountdown > 0 && --state_.ProgTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
-    if (converter_.OperTerminalCountdown > 0 && --converter_.OperTerminalCountdown == 0)
+    if (state_.OperTerminalCountdown > 0 && --state_.OperTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
-    converter_.ConverterPresent = 1;
+    state_.ConverterPresent = 1;
 }
 
 void TLinkEngine::OnDataWords() {
@@ -337,7 +337,7 @@ bool TLinkEngine::SendNextRequest() {
             break;
         case req::Identify:
             values = {head.Value1};
-            converter_.IdentificationState = 1;
+            state_.IdentificationState = 1;
             break;
         case req::ReadConfig:
         case req::ReadExtended:
@@ -472,15 +472,15 @@ std::uint16_t TLinkEngine::SendBlockRead(std::uint8_t code, std::uint32_t addres
 void TLinkEngine::OnTimerTick() {
     ++silence_;
     if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::TableReadout)
-        events_.ShowConnectionLostPanel(1);
+        events_.ShowConnectionLostPanel(TBusyMode::TableReadout);
     else if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::Transfer)
-        events_.ShowConnectionLostPanel(2);
-    else if (silence_ > kLostSilenceTicks && converter_.ConverterPresent)
+        events_.ShowConnectionLostPanel(TBusyMode::Transfer);
+    else if (silence_ > kLostSilenceTicks && state_.ConverterPresent)
         LoseConnection();
 
-    if (silence_ > kReadoutDueSilenceTicks) converter_.ReadoutDue = 1;
+    if (silence_ > kReadoutDueSilenceTicks) state_.ReadoutDue = 1;
 
-    if (silence_ % kStatusScreenPeriod == 0 && !converter_.ConverterPresent) {
+    if (silence_ % kStatusScreenPeriod == 0 && !state_.ConverterPresent) {
         if (search_ && search_->SearchEnabled()) {
             search_->ScanStep();
             ShowLinkStatus(3);
@@ -493,9 +493,9 @@ void TLinkEngine::OnTimerTick() {
 void TLinkEngine::LoseConnection() {
     journal_.AddEntry(TEntryKind::Message, linktext::ConnectionLost, colour::Blue);
     journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
-    converter_.ConverterPresent = 0;
-    converter_.ProgTerminalCountdown = 0;
-    converter_.OperTerminalCountdown = 0;
+    state_.ConverterPresent = 0;
+    state_.ProgTerminalCountdown = 0;
+    state_.OperTerminalCountdown = 0;
     statusBar_.SetPanel(1, linktext::NoConnection);
     statusBar_.SetPanel(2, std::string(linktext::ConverterPrefix) + "-");
     statusBar_.SetPanel(3, "-");
@@ -504,7 +504,7 @@ void TLinkEngine::LoseConnection() {
     reads_.Clear();
     echoes_.Clear();
     sendHoldoff_ = kStartHoldoff;
-    converter_.IdentificationState = 0;
+    state_.IdentificationState = 0;
 }
 
 void TLinkEngine::SetBusyMode(TBusyMode mode) {

@@ -9,6 +9,7 @@
 // at a time and waits, so no lock is needed.
 #include "line/EchoTracker.h"
 #include "line/LinkInterfaces.h"
+#include "line/LinkState.h"
 #include "line/ReadTracker.h"
 #include "protocol/Bytes.h"
 #include "protocol/RequestQueue.h"
@@ -41,9 +42,6 @@ public:
 private:
     TPort& port_;
 };
-
-// Who handles received chunks.
-enum class TBusyMode : std::uint8_t { Dispatcher = 0, TableReadout = 1, Transfer = 2 };
 
 // The journal and status bar texts of the line.
 namespace linktext {
@@ -155,6 +153,10 @@ public:
     void ShowLinkStatus(int kind);
 
     // ---- Link state ----
+    // The far end as the line sees it. The jobs that own the line keep it up to
+    // date through MutableLinkState (as do tests that set a state up).
+    const TLinkState& LinkState() const { return state_; }
+    TLinkState& MutableLinkState() { return state_; }
     TBusyMode BusyMode() const { return busyMode_; }
     // Tells the windows when the line becomes busy or free, so that the commands that
     // would take it follow.
@@ -216,6 +218,7 @@ private:
     TBytes rxBuffer_;
     TBytes rxPayload_;
     std::uint16_t silence_ = 0;
+    TLinkState state_;
     TBusyMode busyMode_ = TBusyMode::Dispatcher;
     std::uint16_t sendHoldoff_ = kStartHoldoff;
     std::uint8_t pollDivider_ = kPollPeriod;

@@ -10,6 +10,13 @@
 
 namespace tvx {
 
+// Who handles received chunks: the dispatcher, or the job that owns the line.
+enum class TBusyMode : std::uint8_t { Dispatcher = 0, TableReadout = 1, Transfer = 2 };
+
+// What a readout reads: the table area and the RAM (and builds the model), the
+// three parameter memories, the event log or the error log.
+enum class TReadoutMode : std::uint8_t { Tables = 0, Memories = 1, EventLog = 2, ErrorLog = 3 };
+
 // A long job that owns the line (the table readout, the parameter transfer): while
 // its busy mode is on, the engine hands it every frame it cuts from the receive
 // buffer, in order, and the job answers on the PC's turns through the engine's sender.
@@ -47,12 +54,12 @@ public:
     virtual ~ILinkEvents() = default;
     // A parameter was changed at the converter: the parameter grid repaints.
     virtual void ParameterChangedInConverter(std::uint16_t /*menuIndex*/) {}
-    // The identified converter needs its tables read (readout kind 0).
-    virtual void StartTableReadout(int /*kind*/) {}
+    // The identified converter needs its tables read (always TReadoutMode::Tables).
+    virtual void StartTableReadout(TReadoutMode /*mode*/) {}
     // Identification found the same converter and nothing to read.
     virtual void FocusTerminal() {}
-    // Silence during a readout (busy mode 1) or a transfer (busy mode 2).
-    virtual void ShowConnectionLostPanel(int /*busyMode*/) {}
+    // Silence during a readout (TableReadout) or a transfer (Transfer).
+    virtual void ShowConnectionLostPanel(TBusyMode /*busyMode*/) {}
     // A readout or transfer took the line (busy) or gave it back: the commands that
     // would start another job on it are disabled meanwhile.
     virtual void LineBusyChanged(bool /*busy*/) {}

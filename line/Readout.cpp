@@ -38,21 +38,16 @@ const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode) {
     return errors;
 }
 
-TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal, IMessageDialog& dialog,
-                   IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders)
-    : converter_(converter), engine_(engine), journal_(journal), dialog_(dialog), host_(host), view_(view),
-      cacheFolders_(std::move(cacheFolders)) {}
+TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal,
+                   IMessageDialog& dialog, IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders)
+    : converter_(converter), engine_(engine), link_(engine.MutableLinkState()), journal_(journal),
+      dialog_(dialog), host_(host), view_(view), cacheFolders_(std::move(cacheFolders)), reader_(engine) {}
 
 TReadout::~TReadout() {
     if (open_) {
         engine_.SetReadoutJob(nullptr);
         engine_.SetBusyMode(TBusyMode::Dispatcher);
     }
-}
-
-bool TReadout::StartReadout(int mode) {
-    if (mode < 0 || mode > 3) return false;
-    return StartReadout(static_cast<TReadoutMode>(mode));
 }
 
 bool TReadout::StartReadout(TReadoutMode mode) {
@@ -78,8 +73,7 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     ReadRequest = TRequest{};
     progressMax_ = 0;
     failed_ = false;
-    outstanding_ = false;
-    repeatNow_ = false;
+    reader_.Reset();
     SetProgress(0);
     StepIndex = 0;
     AdvanceStep();
@@ -147,10 +141,10 @@ bool TReadout::StartReadout(TReadoutMode mode) {
 void TReadout::WarnAboutTerminal() {
     const char* warning = nullptr;
     const char* firstLine = nullptr;
-    if (converter_.ProgTerminalCountdown != 0) {
+    if (link_.ProgTerminalCountdown != 0) {
         warning = readouttext::ProgTerminalWarning;
         firstLine = "Adatkiolvasás közben a programozó";
-    } else if (converter_.OperTerminalCountdown != 0) {
+    } else if (link_.OperTerminalCountdown != 0) {
         warning = readouttext::OperTerminalWarning;
         firstLine = "Adatkiolvasás közben a kezelői";
     } else {
@@ -183,7 +177,7 @@ bool TReadout::Stop() {
     if (view_) view_->CloseSteps();
     open_ = false;
     panelVisible_ = false;
-    outstanding_ = false;
+    reader_.Reset();
     ReadRequest.Active = 0;
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetReadoutJob(nullptr);
@@ -210,13 +204,13 @@ void TReadout::OnFrame(std::uint8_t type) {
         // an answer that went missing in the silence.
         panelVisible_ = false;
         if (view_) view_->SetConnectionLostPanel(false);
-        repeatNow_ = true;
+        reader_.RepeatNow();
         LowerChunk();
     }
     switch (type) {
     case kInvalidFrame:
         // Perhaps the answer itself, broken: it will not come again.
-        repeatNow_ = true;
+        reader_.RepeatNow();
         LowerChunk();
         break;
     case msg::ConfigWords:
@@ -230,7 +224,7 @@ void TReadout::OnFrame(std::uint8_t type) {
 }
 
 void TReadout::LowerChunk() {
-    if (ReadRequest.Value1 > kSmallestChunk) ReadRequest.Value1 = static_cast<std::uint16_t>(ReadRequest.Value1 - kChunkStep);
+    ReadRequest.Value1 = TBlockReader::Smaller(ReadRequest.Value1);
     ClampChunk();
 }
 
@@ -238,12 +232,10 @@ void TReadout::OnWords() {
     if (!ReadRequest.Active) return;
     // Stored only as the answer to the request for the current address: a late
     // answer to a repeat of an earlier block, or one nobody asked for, is dropped.
-    const auto& read = engine_.AnsweredRead();
-    if (!read || read->Code != ReadRequest.Code || read->Address != ReadRequest.Address) return;
+    const auto read = reader_.TakeAnswer(ReadRequest.Code, ReadRequest.Address);
+    if (!read) return;
     const TBytes& payload = engine_.ReceivedPayload();
     const std::uint16_t count = read->Count;
-    outstanding_ = false;
-    repeatNow_ = false;
     std::uint32_t& a = ReadRequest.Address;
     const auto store = [&](TWords& target, std::uint32_t base, std::size_t limit) {
         for (std::uint32_t k = 0; k < count; ++k) {
@@ -303,52 +295,37 @@ void TReadout::OnDisplayFrame() {
     if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
     // The terminals keep being followed, so that one that leaves during the readout
     // does not keep the display-frame path shut.
-    if (converter_.ProgTerminalCountdown > 0 && --converter_.ProgTerminalCountdown == 0)
+    if (link_.ProgTerminalCountdown > 0 && --link_.ProgTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
-    if (converter_.OperTerminalCountdown > 0 && --converter_.OperTerminalCountdown == 0)
+    if (link_.OperTerminalCountdown > 0 && --link_.OperTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
 
     if (!ReadRequest.Active) {
         Close();
         return;
     }
-    if (engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) OnTurn();
+    if (engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
 }
 
 void TReadout::OnTerminalFrame(bool programming) {
-    std::uint8_t& mine = programming ? converter_.ProgTerminalCountdown : converter_.OperTerminalCountdown;
+    std::uint8_t& mine = programming ? link_.ProgTerminalCountdown : link_.OperTerminalCountdown;
     if (mine == 0)
         journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
                           colour::Blue);
     mine = TLinkEngine::kTerminalCountdown;
-    if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 && converter_.ProgTerminalCountdown == 0)
+    if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 && link_.ProgTerminalCountdown == 0)
         OnTurn();
-}
-
-std::uint64_t TReadout::AnswerWindowMs(std::uint16_t count) {
-    // On the wire a frame is two characters a byte and six more: start, length, check sum, end.
-    constexpr std::uint64_t kRequestBytes = 2 * 8 + 6;
-    constexpr std::uint64_t kDisplayBytes = 2 * 29 + 6;
-    constexpr std::uint64_t kMarginMs = 60;
-    const std::uint64_t answerBytes = 2 * (5 + 2 * std::uint64_t{count}) + 6;
-    return (kRequestBytes + kDisplayBytes + answerBytes) * 1000 / 1920 + kMarginMs;
 }
 
 void TReadout::OnTurn() {
     // A later frame is already here: this turn has passed, the next one sends.
     if (!engine_.TurnIsCurrent()) return;
     // No repeat while the answer can still be on the line.
-    if (outstanding_ && !repeatNow_ && engine_.NowMs() < sentAtMs_ + AnswerWindowMs(sentCount_)) return;
-    SendRequest();
+    if (reader_.MaySend()) SendRequest();
 }
 
 void TReadout::SendRequest() {
-    const std::uint16_t count = engine_.SendBlockRead(ReadRequest.Code, ReadRequest.Address, ReadRequest.Value1);
-    if (count == 0) return;
-    outstanding_ = true;
-    repeatNow_ = false;
-    sentAtMs_ = engine_.NowMs();
-    sentCount_ = count;
+    reader_.Send(ReadRequest.Code, ReadRequest.Address, ReadRequest.Value1);
 }
 
 // ---------------------------------------------------------------- steps
@@ -412,7 +389,7 @@ void TReadout::ClampChunk() {
         if (ReadRequest.Code == req::ReadData && !below(converter_.RamStart + static_cast<std::uint32_t>(kRamLength))) {
             StopReading();
             bool built = true;
-            if (!converter_.ReadoutDue) {
+            if (!link_.ReadoutDue) {
                 converter_.RamImage = ReadBuffer;
                 try {
                     converter_.Build();
@@ -467,7 +444,7 @@ void TReadout::FinishCommon() {
 void TReadout::FinishTables() {
     if (!FromCache && !SaveCache(converter_, cacheFolders_))
         journal_.AddEntry(TEntryKind::Warning, readouttext::CacheNotSaved, colour::Red);
-    host_.TablesFinished(ReadBuffer, converter_.ReadoutDue != 0);
+    host_.TablesFinished(ReadBuffer, link_.ReadoutDue != 0);
     FinishCommon();
     bool logs = true;
     try {
@@ -520,7 +497,7 @@ void TReadout::Close() {
     ReadRequest.Active = 0;
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetReadoutJob(nullptr);
-    if (ReadoutMode == TReadoutMode::Tables) converter_.ReadoutDue = 0;
+    if (ReadoutMode == TReadoutMode::Tables) link_.ReadoutDue = 0;
     host_.ReadoutClosed(ReadoutMode);
 }
 

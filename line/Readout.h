@@ -9,9 +9,11 @@
 // at a time, so it works on the same turns as the dispatcher. A block answer is
 // stored only at the address of the request it answers (the engine's TReadTracker
 // tells which); a readout either gives exactly the converter's words or fails.
+#include "line/BlockReader.h"
+#include "line/LinkInterfaces.h"
+#include "line/LinkState.h"
 #include "model/DataCache.h"
 #include "protocol/Bytes.h"
-#include "line/LinkInterfaces.h"
 #include "protocol/RequestQueue.h"
 
 #include <array>
@@ -24,8 +26,6 @@ namespace tvx {
 class TFrequencyConverter;
 class TLinkEngine;
 class IMessageDialog;
-
-enum class TReadoutMode : std::uint8_t { Tables = 0, Memories = 1, EventLog = 2, ErrorLog = 3 };
 
 namespace readouttext {
 inline constexpr const char* Caption = "Kiolvasás...";
@@ -95,9 +95,7 @@ public:
 
 class TReadout final : public ILineJob {
 public:
-    static constexpr std::uint16_t kChunk = 32;
-    static constexpr std::uint16_t kSmallestChunk = 8;
-    static constexpr std::uint16_t kChunkStep = 4;
+    static constexpr std::uint16_t kChunk = TBlockReader::kLargestBlock;
     static constexpr std::uint16_t kMemoryStart = 1024;
     static constexpr std::uint16_t kMemoryEnd = 4096;
     static constexpr std::uint16_t kEventStatusAddress = 5504;
@@ -119,7 +117,6 @@ public:
     // Shows the window and takes over the line; returns without waiting for the end.
     // Refused (false) while a readout is running.
     bool StartReadout(TReadoutMode mode);
-    bool StartReadout(int mode);
     // The receive handlers while the busy mode is 1.
     bool AcceptChunk() override;
     void OnFrame(std::uint8_t type) override;
@@ -134,10 +131,6 @@ public:
     bool Running() const { return open_; }
     // The last readout ended without its result: mode 0 tables that do not fit together.
     bool Failed() const { return failed_; }
-    // How long after sending a request of `count` words its answer may still be on
-    // the way: the request, a display frame the converter may send first, and the
-    // answer at 1920 bytes a second, with a margin for the port and the PC.
-    static std::uint64_t AnswerWindowMs(std::uint16_t count);
     bool ConnectionLostPanelVisible() const { return panelVisible_; }
 
     // ---- State ----
@@ -178,6 +171,7 @@ private:
 
     TFrequencyConverter& converter_;
     TLinkEngine& engine_;
+    TLinkState& link_; // the engine's
     IJournal& journal_;
     IMessageDialog& dialog_;
     IReadoutHost& host_;
@@ -189,16 +183,11 @@ private:
     bool panelVisible_ = false;
     bool failed_ = false;
     std::uint32_t progressMax_ = 0;
-    // The request for the current address is on the line and unanswered: it is not
-    // repeated while its answer may still come, unless a broken frame (perhaps that
-    // very answer) or a silent spell says it was lost.
-    bool outstanding_ = false;
-    bool repeatNow_ = false;
+    // The request for the current address, on the line until its answer comes.
+    TBlockReader reader_;
     // Logs: the status word has been read; entry words read since.
     bool logStatusRead_ = false;
     std::uint32_t logWordsRead_ = 0;
-    std::uint64_t sentAtMs_ = 0;
-    std::uint16_t sentCount_ = 0;
 };
 
 } // namespace tvx

@@ -34,8 +34,10 @@ std::string ResultText(const TBytes& p, std::size_t words) {
 
 } // namespace
 
-TTransfer::TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host, ITransferView* view)
-    : converter_(converter), engine_(engine), host_(host), view_(view) {}
+TTransfer::TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host,
+                     ITransferView* view)
+    : converter_(converter), engine_(engine), link_(engine.MutableLinkState()), host_(host), view_(view),
+      reader_(engine) {}
 
 TTransfer::~TTransfer() {
     if (open_) {
@@ -46,13 +48,13 @@ TTransfer::~TTransfer() {
 
 // ---------------------------------------------------------------- start
 
-TTransferStart TTransfer::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
+TTransferStart TTransfer::StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) {
     using TKind = TTransferStart::TKind;
     // Another job's queue and pending records are its own: refused before touching them.
     if (open_ || engine_.LineBusy()) return {TKind::LineBusy};
     // Until the converter on the line is identified (and, when it is another one, its
     // tables read and the model built anew) the model's words may be another's.
-    if (converter_.IdentificationState != 2 || !converter_.Identity.Loaded) return {TKind::NotIdentified};
+    if (link_.IdentificationState != 2 || !converter_.Identity.Loaded) return {TKind::NotIdentified};
     Selection = selection;
     Download = download;
     Current = menuIndex;
@@ -69,10 +71,9 @@ TTransferStart TTransfer::StartTransfer(int selection, bool download, std::uint1
     logLines_.clear();
     request_.reset();
     separator_.reset();
-    blockOutstanding_ = false;
-    blockRepeatNow_ = false;
+    reader_.Reset();
 
-    if (!download && selection == 16) {
+    if (!download && selection == TSelectionCode::FullAll) {
         // The whole set is read as the RAM, block by block.
         BlockMode = true;
         Current = 0;
@@ -110,7 +111,7 @@ TTransferStart TTransfer::StartTransfer(int selection, bool download, std::uint1
     return {TKind::Started};
 }
 
-void TTransfer::Plan(int selection, std::uint16_t m) {
+void TTransfer::Plan(TSelectionCode selection, std::uint16_t m) {
     const auto& menu = converter_.MenuTable;
     const std::size_t lines = converter_.LineCount();
     const std::uint8_t mark = Download ? TMenuFlag::Modified : TMenuFlag::ChangedInConverter;
@@ -118,10 +119,10 @@ void TTransfer::Plan(int selection, std::uint16_t m) {
         return e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading) && (!marked || e.Has(mark));
     };
     switch (selection) {
-    case 11:
-    case 12: {
+    case TSelectionCode::SelectedChanged:
+    case TSelectionCode::SelectedAll: {
         if (m >= lines) return;
-        const bool onlyMarked = selection == 11;
+        const bool onlyMarked = OnlyChangedLines(selection);
         const TMenuEntry& e = menu[m];
         if (e.Has(TMenuFlag::Heading)) {
             OnlyChanged = onlyMarked;
@@ -134,16 +135,18 @@ void TTransfer::Plan(int selection, std::uint16_t m) {
         }
         break;
     }
-    case 15:
-    case 16: {
-        OnlyChanged = selection == 15;
+    case TSelectionCode::FullChanged:
+    case TSelectionCode::FullAll: {
+        OnlyChanged = OnlyChangedLines(selection);
         Current = 0;
         Last = lines > 0 ? static_cast<std::uint16_t>(lines - 1) : 0;
         for (std::size_t i = 0; i < lines; ++i)
             if (counts(menu[i], OnlyChanged)) ++Count;
         break;
     }
-    default: break;
+    case TSelectionCode::MacroChanged:
+    case TSelectionCode::MacroAll:
+        break; // a transfer covers no macro: nothing to transfer
     }
 }
 
@@ -169,7 +172,7 @@ void TTransfer::NextTransferStep() {
         const TMenuEntry& e = menu[Current];
         const bool loadable = e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading);
         bool single = Download && Count > 1 && loadable && e.HasAccess(TAccessFlag::SingleOnly);
-        if (single && (Selection == 11 || Selection == 15)) single = e.Has(TMenuFlag::Modified);
+        if (single && OnlyChangedLines(Selection)) single = e.Has(TMenuFlag::Modified);
         if (single) {
             LogParameterMessage(transfertext::SingleOnly, Current);
             StepProgress();
@@ -181,7 +184,7 @@ void TTransfer::NextTransferStep() {
         if (r) {
             // Its result is awaited like any other; the tables are read anew once the
             // window has closed.
-            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) converter_.ReadoutDue = 1;
+            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) link_.ReadoutDue = 1;
             request_ = TOutstanding{*r};
             return;
         }
@@ -226,12 +229,12 @@ void TTransfer::Close() {
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetTransferJob(nullptr);
     host_.BuildRows(0);
-    if (converter_.ReadoutDue) {
+    if (link_.ReadoutDue) {
         // A parameter that changes others was written: the converter is identified
         // again and its tables read anew, marking the values that differ.
         engine_.ResetQueueToIdentify();
         engine_.SetSendHoldoff(kReidentifyHoldoff);
-        converter_.IdentificationState = 0;
+        link_.IdentificationState = 0;
     }
     if (view_) view_->CloseWindow();
 }
@@ -302,7 +305,7 @@ void TTransfer::OnFrame(std::uint8_t type) {
     case msg::ProgTerminal: engine_.FollowTerminal(true); break;
     case msg::OperTerminal:
         engine_.FollowTerminal(false);
-        if (engine_.SendHoldoff() == 0 && converter_.ProgTerminalCountdown == 0) OnTurn();
+        if (engine_.SendHoldoff() == 0 && link_.ProgTerminalCountdown == 0) OnTurn();
         break;
     case msg::Display: OnDisplay(); break;
     case msg::DataWords: OnDataWords(); break;
@@ -318,7 +321,7 @@ void TTransfer::OnDisplay() {
     engine_.FollowDisplayFrame(true);
     if (p.size() > 2 && p[2] < 0x20) CheckEcho(p);
     engine_.FollowPresence();
-    if (open_ && engine_.SendHoldoff() == 0 && converter_.OperTerminalCountdown == 0) OnTurn();
+    if (open_ && engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
 }
 
 void TTransfer::OnTurn() {
@@ -327,8 +330,8 @@ void TTransfer::OnTurn() {
     bool sent = false;
     if (!finished_) {
         if (BlockMode) {
-            if (BlockRequest.Active &&
-                (!blockOutstanding_ || blockRepeatNow_ || engine_.NowMs() >= blockSentAtMs_ + kEchoWindowMs)) {
+            // No repeat while the answer can still be on the line.
+            if (BlockRequest.Active && reader_.MaySend()) {
                 SendBlock();
                 sent = true;
             }
@@ -505,32 +508,27 @@ void TTransfer::TakeReadResult(const TBytes& p) {
 // ---------------------------------------------------------------- whole-set readout
 
 void TTransfer::SendBlock() {
-    const std::uint16_t count = engine_.SendBlockRead(req::ReadData, BlockRequest.Address, BlockRequest.Value1);
-    if (count == 0) return;
-    blockOutstanding_ = true;
-    blockRepeatNow_ = false;
-    blockSentAtMs_ = engine_.NowMs();
+    reader_.Send(req::ReadData, BlockRequest.Address, BlockRequest.Value1);
 }
 
 void TTransfer::LowerBlock() {
-    if (BlockRequest.Value1 > kSmallestBlock)
-        BlockRequest.Value1 = static_cast<std::uint16_t>(BlockRequest.Value1 - kBlockStep);
-    blockRepeatNow_ = true;
+    BlockRequest.Value1 = TBlockReader::Smaller(BlockRequest.Value1);
+    // Perhaps the answer itself, broken, or lost in the silence: it will not come again.
+    reader_.RepeatNow();
     NextTransferStep();
 }
 
 void TTransfer::OnDataWords() {
     if (!BlockMode || !BlockRequest.Active) return;
     // Stored only as the answer to the block read for the current address.
-    const auto& read = engine_.AnsweredRead();
-    if (!read || read->Code != req::ReadData || read->Address != BlockRequest.Address) return;
+    const auto read = reader_.TakeAnswer(req::ReadData, BlockRequest.Address);
+    if (!read) return;
     const TBytes& payload = engine_.ReceivedPayload();
     for (std::uint32_t k = 0; k < read->Count; ++k) {
         const std::size_t at = BlockRequest.Address + k - converter_.RamStart;
         if (at < BlockBuffer.size()) BlockBuffer[at] = PayloadWord(payload, k);
     }
     BlockRequest.Address += read->Count;
-    blockOutstanding_ = false;
     progress_ = BlockRequest.Address - converter_.RamStart;
     if (view_) view_->SetProgress(std::min(progress_, progressMax_), progressMax_);
     NextTransferStep();

@@ -10,7 +10,10 @@
 // TEchoTracker): when the echo may already show the parameter's address, another
 // parameter is read first, so that the echo moves away from it.
 #include "base/Reports.h"
+#include "line/BlockReader.h"
 #include "line/LinkInterfaces.h"
+#include "line/LinkState.h"
+#include "line/SelectionCode.h"
 #include "protocol/Bytes.h"
 #include "protocol/RequestQueue.h"
 
@@ -88,13 +91,12 @@ struct TTransferStart {
 
 class TTransfer final : public ILineJob {
 public:
-    static constexpr std::uint16_t kBlock = 32;
-    static constexpr std::uint16_t kSmallestBlock = 8;
-    static constexpr std::uint16_t kBlockStep = 4;
+    static constexpr std::uint16_t kBlock = TBlockReader::kLargestBlock;
     static constexpr std::uint16_t kStartHoldoff = 3;
     static constexpr std::uint16_t kReidentifyHoldoff = 5;
     // How long a parameter request's echo may take before the request goes again:
     // the request, the display frame after it and the way to the PC, with room.
+    // (The whole-set readout's blocks wait as TBlockReader says.)
     static constexpr std::uint64_t kEchoWindowMs = 250;
 
     TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host, ITransferView* view);
@@ -102,11 +104,12 @@ public:
 
     void SetView(ITransferView* view) { view_ = view; }
 
-    // Plans the transfer of `selection` (11, 12, 15, 16) from menu index `menuIndex`
+    // Plans the transfer of `selection` (the chosen line or branch, or every line;
+    // marked lines only or all) from menu index `menuIndex`
     // and takes the line. NothingToTransfer, with the queue emptied and no window,
     // when there is nothing to transfer; LineBusy and NotIdentified touch nothing.
     // The window stays open until Close (by itself, or "OK").
-    TTransferStart StartTransfer(int selection, bool download, std::uint16_t menuIndex);
+    TTransferStart StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex);
     void NextTransferStep();
     // "Mégse": no further request; a whole-set readout keeps the model's values.
     void Cancel();
@@ -130,7 +133,7 @@ public:
     const std::vector<std::string>& LogLines() const { return logLines_; }
 
     // ---- State ----
-    int Selection = 0;
+    TSelectionCode Selection = TSelectionCode::SelectedChanged;
     bool Download = false;
     std::uint16_t Current = 0;
     std::uint16_t Last = 0;
@@ -149,7 +152,7 @@ private:
         std::uint64_t sentAtMs = 0;
     };
 
-    void Plan(int selection, std::uint16_t m);
+    void Plan(TSelectionCode selection, std::uint16_t m);
     void Append(const std::string& text, std::uint32_t colour);
     void StepProgress();
     void Settle();
@@ -170,6 +173,7 @@ private:
 
     TFrequencyConverter& converter_;
     TLinkEngine& engine_;
+    TLinkState& link_; // the engine's
     ITransferHost& host_;
     ITransferView* view_;
 
@@ -188,9 +192,7 @@ private:
     std::optional<TOutstanding> request_;
     std::optional<TOutstanding> separator_;
     // Block mode: the block read on the line.
-    bool blockOutstanding_ = false;
-    bool blockRepeatNow_ = false;
-    std::uint64_t blockSentAtMs_ = 0;
+    TBlockReader reader_;
 };
 
 } // namespace tvx

@@ -276,12 +276,6 @@ public:
     void ApplyAccessRules();
     void CountTextSets();
 
-    // ---- Link state kept in the model ----
-    std::uint8_t ReadoutDue = 1;
-    std::uint8_t IdentificationState = 0;
-    std::uint8_t ConverterPresent = 0;
-    std::uint8_t ProgTerminalCountdown = 0;
-    std::uint8_t OperTerminalCountdown = 0;
 
     // Menu lines that form the tree: MenuCount, never more than MenuTable holds.
     std::size_t LineCount() const;

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's commands that the parameter windows start, and the send
 // holdoff they set before a modal dialog. The main window implements it.
+#include "line/SelectionCode.h"
+
 #include <cstdint>
 
 namespace tvx {
@@ -16,11 +18,11 @@ public:
     virtual void RunCommand(TMainCommand command) = 0;
     // Keeps the PC quiet on the line for this many display frames.
     virtual void SetSendHoldoff(int frames) = 0;
-    // Transfers parameters between the model and the converter: `selection` is a
-    // selection code (11-16, params/ParamSelection.h) around the menu line
+    // Transfers parameters between the model and the converter: `selection` says
+    // which lines around the menu line
     // `menuIndex`, `download` writes to the converter, else reads from it. Runs the
     // transfer window to its end before it returns.
-    virtual void StartTransfer(int selection, bool download, std::uint16_t menuIndex) = 0;
+    virtual void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) = 0;
     // The export dialog over `model` (the converter's set, a file's or a memory's),
     // shown modally; `model` must live until it returns.
     virtual void ShowExport(TFrequencyConverter& model) = 0;

@@ -2,10 +2,13 @@
 
 namespace tvx {
 
-bool IsSelectionCode(int code) { return code >= sel::SelectedChanged && code <= sel::FullAll; }
+bool IsSelectionCode(int code) {
+    return SelectionCodeOf(code).has_value();
+}
 
 bool IsSelectAllCode(int code) {
-    return code == sel::SelectedAll || code == sel::MacroAll || code == sel::FullAll;
+    const auto selection = SelectionCodeOf(code);
+    return selection && !OnlyChangedLines(*selection);
 }
 
 bool StoreSelectAll(int code, bool& selectAll) {

@@ -3,20 +3,22 @@
 // group of parameters an operation covers and whether only the changed ones.
 // The dialog only chooses; the caller decides what counts as changed.
 #include "base/MessageDialog.h"
+#include "line/SelectionCode.h"
 
 #include <optional>
 #include <string>
 
 namespace tvx {
 
-// Selection codes, shared by every operation on a set of parameters.
+// The numbers the dialog closes with: the selection codes (TSelectionCode), or
+// Cancelled.
 namespace sel {
-inline constexpr int SelectedChanged = 11;
-inline constexpr int SelectedAll = 12;
-inline constexpr int MacroChanged = 13;
-inline constexpr int MacroAll = 14;
-inline constexpr int FullChanged = 15;
-inline constexpr int FullAll = 16;
+inline constexpr int SelectedChanged = CodeNumber(TSelectionCode::SelectedChanged);
+inline constexpr int SelectedAll = CodeNumber(TSelectionCode::SelectedAll);
+inline constexpr int MacroChanged = CodeNumber(TSelectionCode::MacroChanged);
+inline constexpr int MacroAll = CodeNumber(TSelectionCode::MacroAll);
+inline constexpr int FullChanged = CodeNumber(TSelectionCode::FullChanged);
+inline constexpr int FullAll = CodeNumber(TSelectionCode::FullAll);
 inline constexpr int Cancelled = 2;
 } // namespace sel
 

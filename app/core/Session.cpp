@@ -66,25 +66,25 @@ bool TSession::OpenPort(const std::string& name) {
 }
 
 bool TSession::Identified() const {
-    return converter_.IdentificationState == 2 && converter_.Identity.Loaded;
+    return engine_->LinkState().IdentificationState == 2 && converter_.Identity.Loaded;
 }
 
 void TSession::ParameterChangedInConverter(std::uint16_t menuIndex) {
     if (sink_) sink_->ParameterChangedInConverter(menuIndex);
 }
 
-void TSession::StartTableReadout(int kind) {
-    readout_->StartReadout(kind);
-    if (sink_) sink_->StartTableReadout(kind);
+void TSession::StartTableReadout(TReadoutMode mode) {
+    readout_->StartReadout(mode);
+    if (sink_) sink_->StartTableReadout(mode);
 }
 
 void TSession::FocusTerminal() {
     if (sink_) sink_->FocusTerminal();
 }
 
-void TSession::ShowConnectionLostPanel(int busyMode) {
-    if (busyMode == static_cast<int>(TBusyMode::TableReadout)) readout_->ShowConnectionLostPanel();
-    if (busyMode == static_cast<int>(TBusyMode::Transfer)) transfer_->ShowConnectionLostPanel();
+void TSession::ShowConnectionLostPanel(TBusyMode busyMode) {
+    if (busyMode == TBusyMode::TableReadout) readout_->ShowConnectionLostPanel();
+    if (busyMode == TBusyMode::Transfer) transfer_->ShowConnectionLostPanel();
     if (sink_) sink_->ShowConnectionLostPanel(busyMode);
 }
 

@@ -67,9 +67,9 @@ public:
 
 private:
     void ParameterChangedInConverter(std::uint16_t menuIndex) override;
-    void StartTableReadout(int kind) override;
+    void StartTableReadout(TReadoutMode mode) override;
     void FocusTerminal() override;
-    void ShowConnectionLostPanel(int busyMode) override;
+    void ShowConnectionLostPanel(TBusyMode busyMode) override;
     void LineBusyChanged(bool busy) override;
 
     void SetPollTimerRunning(bool running) override;

@@ -542,7 +542,7 @@ void TForm_Tarvolinex::SetSendHoldoff(int frames) {
     Session().Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
 }
 
-void TForm_Tarvolinex::StartTransfer(int selection, bool download, std::uint16_t menuIndex) {
+void TForm_Tarvolinex::StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) {
     // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
     const TTransferStart start = Session().Transfer().StartTransfer(selection, download, menuIndex);
     if (start.Kind == TTransferStart::TKind::LineBusy) ShowLineBusy(*messageDialog_);

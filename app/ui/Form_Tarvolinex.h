@@ -166,7 +166,7 @@ private:
     bool CommandEnabled(TMainCommand command) const override;
     void RunCommand(TMainCommand command) override;
     void SetSendHoldoff(int frames) override;
-    void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override;
+    void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override;
     void ShowExport(TFrequencyConverter& model) override;
     void ShowPrint(TFrequencyConverter& model) override;
 

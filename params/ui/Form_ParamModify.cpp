@@ -296,7 +296,7 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
         done(kApplied);
         return;
     }
-    if (commands_) commands_->StartTransfer(sel::SelectedChanged, true, edit_.EditMenuIndex);
+    if (commands_) commands_->StartTransfer(TSelectionCode::SelectedChanged, true, edit_.EditMenuIndex);
     done(kDownloaded);
 }
 

@@ -309,8 +309,9 @@ void TForm_Parameters::Bt_DownloadReadClick(bool download) {
     select_.Layout(true, selectAll);
     if (commands_) commands_->SetSendHoldoff(3);
     const int code = asker_(select_);
-    if (StoreSelectAll(code, selectAll) && commands_) {
-        commands_->StartTransfer(code, download, core_.Row(row).MenuIndex);
+    const auto selection = SelectionCodeOf(code);
+    if (StoreSelectAll(code, selectAll) && selection && commands_) {
+        commands_->StartTransfer(*selection, download, core_.Row(row).MenuIndex);
         grid_->RowsChanged();
         UpdateGuards();
     }

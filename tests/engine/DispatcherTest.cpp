@@ -12,6 +12,16 @@ namespace {
 
 using namespace enginetest;
 
+TEST(Dispatcher, ANewEngineHasHeardNothingAndOwesATableReadout) {
+    TRig rig;
+    const TLinkState& s = rig.engine.LinkState();
+    EXPECT_EQ(s.ReadoutDue, 1);
+    EXPECT_EQ(s.IdentificationState, 0);
+    EXPECT_EQ(s.ConverterPresent, 0);
+    EXPECT_EQ(s.ProgTerminalCountdown, 0);
+    EXPECT_EQ(s.OperTerminalCountdown, 0);
+}
+
 TEST(Dispatcher, FrameSplitOverThreeChunksIsHandledWhenItsEndArrives) {
     TRig rig;
     const TBytes frame = Frame(RowPayload(1, "SPLIT"));
@@ -19,11 +29,11 @@ TEST(Dispatcher, FrameSplitOverThreeChunksIsHandledWhenItsEndArrives) {
     rig.Feed(TBytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(third)));
     rig.Feed(TBytes(frame.begin() + static_cast<std::ptrdiff_t>(third),
                     frame.begin() + static_cast<std::ptrdiff_t>(2 * third)));
-    EXPECT_EQ(rig.converter.ConverterPresent, 0);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
     EXPECT_EQ(rig.terminal.Row(1), "");
     EXPECT_EQ(rig.engine.SendHoldoff(), 5);
     rig.Feed(TBytes(frame.begin() + static_cast<std::ptrdiff_t>(2 * third), frame.end()));
-    EXPECT_EQ(rig.converter.ConverterPresent, 1);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 1);
     EXPECT_EQ(rig.terminal.Row(1).substr(0, 5), "SPLIT");
     EXPECT_EQ(rig.engine.SendHoldoff(), 4);
     EXPECT_TRUE(rig.engine.ReceiveBuffer().empty());
@@ -108,7 +118,7 @@ TEST(Dispatcher, BytesBeforeTheStartByteMakeTheFrameInvalid) {
     rig.Feed(Concat({TBytes{0x3A, 0x30, 0x41}, Frame(RowPayload(0, "LOST"))}));
     EXPECT_EQ(rig.engine.SendHoldoff(), 2);
     EXPECT_EQ(rig.terminal.Row(0), "");
-    EXPECT_EQ(rig.converter.ConverterPresent, 0);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
     EXPECT_TRUE(rig.writer.frames.empty());
     // The junk went with it: the next frame is clean.
     rig.Display("CLEAN");
@@ -295,11 +305,11 @@ TEST(Dispatcher, UnansweredIdentifyIsSentAgainAtTheNextDisplayFrame) {
     rig.Display();
     ASSERT_EQ(rig.writer.frames.size(), 1u);
     EXPECT_EQ(rig.writer.Payload(0)[3], req::Identify);
-    EXPECT_EQ(rig.converter.IdentificationState, 1);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
     rig.Display();
     ASSERT_EQ(rig.writer.frames.size(), 2u);
     EXPECT_EQ(rig.writer.Payload(1)[3], req::Identify);
-    EXPECT_EQ(rig.converter.IdentificationState, 1);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
     EXPECT_TRUE(rig.engine.Queue().Empty());
 
     // The directory answer asks for the identity block at once.
@@ -347,7 +357,7 @@ protected:
     TRig rig;
     void SetUp() override {
         rig.converter.SetDirectory(Directory());
-        rig.converter.IdentificationState = 1;
+        rig.engine.MutableLinkState().IdentificationState = 1;
     }
     // The identity read goes out, then its answer comes.
     void Answer(const TWords& block) {
@@ -365,11 +375,11 @@ protected:
 TEST_F(IdentityTest, FirstIdentityIsStoredAndStartsTheReadout) {
     const TWords block = IdentityBlock(32, 8471, 1234);
     Answer(block);
-    EXPECT_EQ(rig.converter.IdentificationState, 2);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 2);
     EXPECT_EQ(rig.converter.Identity.Loaded, 1);
     EXPECT_EQ(rig.converter.Identity.Words, block);
-    EXPECT_EQ(rig.converter.ReadoutDue, 0);
-    EXPECT_EQ(rig.events.readouts, std::vector<int>{0});
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
+    EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.events.focus, 0);
     ExpectIdentifiedPanels();
     EXPECT_NE(rig.status.panels[4], "");
@@ -381,11 +391,12 @@ TEST_F(IdentityTest, KnownIdentityStartsAReadoutOnlyWhenOneIsDue) {
     for (std::uint8_t due : {std::uint8_t{0}, std::uint8_t{1}}) {
         rig.events = {};
         rig.status.panels.clear();
-        rig.converter.ReadoutDue = due;
-        rig.converter.IdentificationState = 1;
+        rig.engine.MutableLinkState().ReadoutDue = due;
+        rig.engine.MutableLinkState().IdentificationState = 1;
         Answer(block);
-        EXPECT_EQ(rig.converter.IdentificationState, 2);
-        EXPECT_EQ(rig.events.readouts, due ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 2);
+        EXPECT_EQ(rig.events.readouts,
+                  due ? std::vector<TReadoutMode>{TReadoutMode::Tables} : std::vector<TReadoutMode>{});
         EXPECT_EQ(rig.events.focus, due ? 0 : 1);
         EXPECT_EQ(rig.engine.BusyMode(), TBusyMode::Dispatcher);
         ExpectIdentifiedPanels();
@@ -394,20 +405,20 @@ TEST_F(IdentityTest, KnownIdentityStartsAReadoutOnlyWhenOneIsDue) {
 
 TEST_F(IdentityTest, DifferentConverterReplacesTheIdentityAndStartsTheReadout) {
     rig.converter.Identity.Store(IdentityBlock(32, 8471, 1234));
-    rig.converter.ReadoutDue = 1;
+    rig.engine.MutableLinkState().ReadoutDue = 1;
     const TWords other = IdentityBlock(32, 8502, 999);
     Answer(other);
-    EXPECT_EQ(rig.events.readouts, std::vector<int>{0});
-    EXPECT_EQ(rig.converter.ReadoutDue, 0);
+    EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
     // The words that identify the converter are the block's last ones: they must be the new converter's.
     EXPECT_EQ(rig.converter.Identity.Words, other);
     EXPECT_EQ(rig.converter.Identity.Word(0), 8502);
     ExpectIdentifiedPanels();
 
     // Seen again, it is the same converter.
-    rig.converter.IdentificationState = 1;
+    rig.engine.MutableLinkState().IdentificationState = 1;
     Answer(other);
-    EXPECT_EQ(rig.events.readouts, std::vector<int>{0});
+    EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.events.focus, 1);
 }
 
@@ -429,10 +440,10 @@ TEST(Identity, OnlyTheAnswerToTheIdentityReadIdentifies) {
         TRig rig;
         rig.converter.SetDirectory(Directory());
         ASSERT_EQ(rig.converter.IdentityLength, 32u);
-        rig.converter.IdentificationState = 1;
+        rig.engine.MutableLinkState().IdentificationState = 1;
         c.send(rig);
         rig.FeedPayload(WordsPayload(msg::ConfigWords, c.answer));
-        EXPECT_EQ(rig.converter.IdentificationState, 1);
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
         EXPECT_EQ(rig.converter.Identity.Loaded, 0);
         EXPECT_TRUE(rig.events.readouts.empty());
         EXPECT_TRUE(rig.status.panels.empty());
@@ -468,7 +479,7 @@ TEST(Dispatcher, MemoryWriteStoresTheBlockAndEmptiesTheQueue) {
     // An unidentified line keeps (or gets back) its identify request.
     for (std::uint8_t state : {std::uint8_t{0}, std::uint8_t{2}}) {
         TRig rig;
-        rig.converter.IdentificationState = state;
+        rig.engine.MutableLinkState().IdentificationState = state;
         rig.engine.SetSendHoldoff(10); // nothing is sent in this test
         for (int i = 0; i < 3; ++i) rig.Display(); // the poll divider runs
         rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});

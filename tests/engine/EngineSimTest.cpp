@@ -87,7 +87,7 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    const auto identified = [&] { return rig.converter.IdentificationState == 2; };
+    const auto identified = [&] { return rig.engine.LinkState().IdentificationState == 2; };
     ASSERT_TRUE(line.RunUntil(identified, 5000));
 
     EXPECT_EQ(rig.converter.Identity.Words, line.sim->Image().identity);
@@ -98,7 +98,7 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     EXPECT_EQ(rig.status.panels[2], "Frekvenciaváltó: " + rig.converter.TypeText());
     EXPECT_EQ(rig.status.panels[3], rig.converter.ManufacturerNumberText());
     EXPECT_EQ(rig.status.panels[4], rig.converter.SoftwareVersionText(true));
-    EXPECT_EQ(rig.events.readouts, std::vector<int>{0});
+    EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.journal.entries,
               (std::vector<TEntry>{{TEntryKind::Message, "Frekvenciaváltó csatlakoztatva", colour::Blue}}));
 
@@ -120,8 +120,8 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 0);
     line.Run(200);
     EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
-    EXPECT_EQ(rig.converter.ConverterPresent, 0);
-    EXPECT_EQ(rig.converter.IdentificationState, 0);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
     EXPECT_EQ(rig.status.panels[1], "Nincs kapcsolat");
     line.Run(500); // the status screen comes at the next multiple of five ticks
     EXPECT_EQ(rig.terminal.Row(2), "      Nincs");
@@ -132,7 +132,7 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     ASSERT_TRUE(line.RunUntil(identified, 3000));
     EXPECT_EQ(rig.journal.Count("Frekvenciaváltó csatlakoztatva"), 2);
     EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
-    EXPECT_EQ(rig.events.readouts, std::vector<int>{0});
+    EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.events.focus, 1);
     EXPECT_EQ(rig.status.panels[1], "Kapcsolat rendben");
 }
@@ -141,7 +141,7 @@ TEST(EngineWithSimulator, ParameterChangedAtTheConverterIsMarked) {
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    ASSERT_TRUE(line.RunUntil([&] { return rig.converter.IdentificationState == 2; }, 5000));
+    ASSERT_TRUE(line.RunUntil([&] { return rig.engine.LinkState().IdentificationState == 2; }, 5000));
     // The readout is not part of the engine: give the model the converter's tables directly.
     const auto& image = line.sim->Image();
     rig.converter.TableImage.assign(image.tableArea.begin(), image.tableArea.end());
@@ -177,6 +177,7 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
     TRecJournal journal;
     TRecStatusBar status;
     TRecEvents events;
+    int identification = 0; // the engine's, when the port closed
     {
         TPortThread port(dialog, gate);
         port.ApplyLinkPreset(0, 19200, server.SlavePath());
@@ -186,21 +187,22 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
         ASSERT_TRUE(port.Open());
         // A guard against a hang, not a timing assertion.
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(converter.IdentificationState == 2 && !terminal.Row(0).empty()) &&
+        while (!(engine.LinkState().IdentificationState == 2 && !terminal.Row(0).empty()) &&
                std::chrono::steady_clock::now() < guard)
             gate.WaitAndProcess(std::chrono::milliseconds(20));
+        identification = engine.LinkState().IdentificationState;
         port.Close();
         port.SetReceiveCallback(nullptr);
     }
     stop = true;
     serving.join();
 
-    EXPECT_EQ(converter.IdentificationState, 2);
+    EXPECT_EQ(identification, 2);
     EXPECT_EQ(converter.Identity.Words, sim->Image().identity);
     EXPECT_EQ(status.panels[1], "Kapcsolat rendben");
     EXPECT_EQ(status.panels[2], "Frekvenciaváltó: " + converter.TypeText());
     EXPECT_EQ(journal.Count("Frekvenciaváltó csatlakoztatva"), 1);
-    EXPECT_EQ(events.readouts, std::vector<int>{0});
+    EXPECT_EQ(events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_FALSE(terminal.Row(0).empty());
 }
 

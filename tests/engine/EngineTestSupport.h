@@ -38,13 +38,13 @@ public:
 class TRecEvents final : public ILinkEvents {
 public:
     void ParameterChangedInConverter(std::uint16_t menuIndex) override { changed.push_back(menuIndex); }
-    void StartTableReadout(int kind) override { readouts.push_back(kind); }
+    void StartTableReadout(TReadoutMode mode) override { readouts.push_back(mode); }
     void FocusTerminal() override { ++focus; }
-    void ShowConnectionLostPanel(int busyMode) override { lostPanels.push_back(busyMode); }
+    void ShowConnectionLostPanel(TBusyMode busyMode) override { lostPanels.push_back(busyMode); }
     std::vector<std::uint16_t> changed;
-    std::vector<int> readouts;
+    std::vector<TReadoutMode> readouts;
     int focus = 0;
-    std::vector<int> lostPanels;
+    std::vector<TBusyMode> lostPanels;
 };
 
 class TRecSearch final : public IPortSearch {

@@ -89,7 +89,8 @@ TEST(Sender, PayloadsAndPendingCopiesByCode) {
         if (c.pendingRead) {
             EXPECT_EQ(*rig.engine.PendingRead(), c.request);
         }
-        EXPECT_EQ(rig.converter.IdentificationState, c.request.Code == req::Identify ? 1 : 0) << int{c.request.Code};
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, c.request.Code == req::Identify ? 1 : 0)
+            << int{c.request.Code};
     }
 }
 
@@ -218,22 +219,22 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
     rig.engine.SetSendHoldoff(0);
     rig.Display();
     rig.FeedPayload({msg::ProgTerminal});
-    rig.converter.IdentificationState = 2;
+    rig.engine.MutableLinkState().IdentificationState = 2;
     rig.engine.ClearQueue();
     rig.engine.Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
     rig.journal.entries.clear();
 
     rig.Ticks(15);
     EXPECT_TRUE(rig.journal.entries.empty());
-    EXPECT_EQ(rig.converter.ConverterPresent, 1);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 1);
     rig.Ticks(1);
     EXPECT_EQ(rig.journal.entries, (std::vector<TEntry>{
                                        {TEntryKind::Message, "Megszakadt a kapcsolat a frekvenciaváltóval", colour::Blue},
                                        {TEntryKind::Separator, "", colour::Grey},
                                    }));
-    EXPECT_EQ(rig.converter.ConverterPresent, 0);
-    EXPECT_EQ(rig.converter.ProgTerminalCountdown, 0);
-    EXPECT_EQ(rig.converter.IdentificationState, 0);
+    EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
+    EXPECT_EQ(rig.engine.LinkState().ProgTerminalCountdown, 0);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
     EXPECT_EQ(rig.engine.SendHoldoff(), 5);
     ASSERT_EQ(rig.engine.Queue().Size(), 1u);
     EXPECT_EQ(rig.engine.Queue().Front().Code, req::Identify);
@@ -250,11 +251,11 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
 
 TEST(PollTimer, LongSilenceMakesAReadoutDue) {
     TRig rig;
-    rig.converter.ReadoutDue = 0;
+    rig.engine.MutableLinkState().ReadoutDue = 0;
     rig.Ticks(50);
-    EXPECT_EQ(rig.converter.ReadoutDue, 0);
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
     rig.Ticks(1);
-    EXPECT_EQ(rig.converter.ReadoutDue, 1);
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 1);
 }
 
 TEST(PollTimer, SilenceInABusyModeShowsItsPanelInsteadOfDroppingTheLine) {
@@ -265,8 +266,8 @@ TEST(PollTimer, SilenceInABusyModeShowsItsPanelInsteadOfDroppingTheLine) {
         rig.Ticks(8);
         EXPECT_TRUE(rig.events.lostPanels.empty());
         rig.Ticks(12);
-        EXPECT_EQ(rig.events.lostPanels, std::vector<int>(12, static_cast<int>(mode)));
-        EXPECT_EQ(rig.converter.ConverterPresent, 1);
+        EXPECT_EQ(rig.events.lostPanels, std::vector<TBusyMode>(12, mode));
+        EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 1);
         EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 0);
     }
 }

@@ -79,7 +79,7 @@ TEST_P(LineTiming, MemoryAndLogReadoutsAreExact) {
         auto& rig = line.rig;
         const TConverterSim& sim = *line.sim;
 
-        ASSERT_TRUE(rig.readout.StartReadout(1));
+        ASSERT_TRUE(rig.readout.StartReadout(TReadoutMode::Memories));
         ASSERT_TRUE(line.ReadoutDone());
         ASSERT_EQ(rig.host.memories.size(), 1u);
         EXPECT_TRUE(rig.host.memories[0] == ExtendedSlice(sim, 1024, 3072)) << "memories";
@@ -88,7 +88,7 @@ TEST_P(LineTiming, MemoryAndLogReadoutsAreExact) {
             SCOPED_TRACE(mode);
             const std::size_t status = mode == 2 ? 5504 : 5505;
             const std::size_t base = mode == 2 ? 6144 : 7168;
-            ASSERT_TRUE(rig.readout.StartReadout(mode));
+            ASSERT_TRUE(rig.readout.StartReadout(static_cast<TReadoutMode>(mode)));
             ASSERT_TRUE(line.ReadoutDone());
             ASSERT_FALSE(rig.host.logs.empty());
             const TWords& words = rig.host.logs.back().second;

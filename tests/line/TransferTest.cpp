@@ -1,5 +1,6 @@
 // Parameter downloads and readouts against the emulated converter: what reaches the
 // converter, what comes back into the model, and what the transfer log says.
+#include "line/BlockReader.h"
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
 #include "tests/readout/ReadoutTestSupport.h"
@@ -39,7 +40,7 @@ struct TConnected {
 
     // Runs a transfer to its end; "OK" closes a window that waits for it. False when
     // no window opened.
-    bool Transfer(int selection, bool download, std::uint16_t menuIndex, int limitMs = 60000) {
+    bool Transfer(TSelectionCode selection, bool download, std::uint16_t menuIndex, int limitMs = 60000) {
         if (!rig.transfer.StartTransfer(selection, download, menuIndex)) return false;
         EXPECT_TRUE(line.RunUntil([&] { return rig.transfer.Finished(); }, limitMs));
         rig.transfer.Close();
@@ -58,7 +59,7 @@ TEST(Transfer, SingleDownloadThatSucceedsClosesByItself) {
     auto& c = t.rig.converter;
     const std::uint16_t old = t.line.sim->RamWord(kFixedFrequency);
     SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 7));
-    ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+    ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)));
     EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old + 7);
     EXPECT_EQ(t.Log(), (std::vector<std::string>{"Paraméterek letöltése...", "--------------",
                                                  "Paraméterek letöltése kész"}));
@@ -106,7 +107,8 @@ TEST(Transfer, RefusalsAreNamedInTheLog) {
         k.knob(*t.line.sim);
         const std::uint16_t old = t.line.sim->RamWord(kMaxFrequency);
         SetValue(c, kMaxFrequency, static_cast<std::uint16_t>(old - 10));
-        ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kMaxFrequency)));
+        ASSERT_TRUE(
+            t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kMaxFrequency)));
         ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Finished(); }, 60000));
         EXPECT_TRUE(t.rig.transfer.Open()) << "the window waits for OK";
         EXPECT_TRUE(t.rig.transferView.okShown);
@@ -126,7 +128,7 @@ TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrite
         auto& c = t.rig.converter;
         t.line.sim->Faults().busyOnceEvery = true;
         SetValue(c, kFixedFrequency, 123);
-        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+        ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)));
         EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), 123);
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
     }
@@ -136,7 +138,7 @@ TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrite
         t.line.sim->Faults().neverEcho = true;
         SetValue(c, kFixedFrequency, 124);
         const auto before = t.SentCodes().size();
-        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kFixedFrequency)));
+        ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)));
         const auto codes = t.SentCodes();
         EXPECT_EQ(std::count(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end(), req::WriteParam1), 5);
         const auto log = t.Log();
@@ -150,12 +152,12 @@ TEST(Transfer, NothingMarkedOpensNoWindow) {
     TConnected t;
     auto& c = t.rig.converter;
     t.rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
-    EXPECT_FALSE(t.rig.transfer.StartTransfer(15, true, 0));
+    EXPECT_FALSE(t.rig.transfer.StartTransfer(TSelectionCode::FullChanged, true, 0));
     EXPECT_EQ(t.rig.transferView.opened, 0);
     EXPECT_TRUE(t.rig.engine.Queue().Empty());
     EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
     // A heading whose parameters are unmarked: nothing either.
-    EXPECT_FALSE(t.rig.transfer.StartTransfer(11, false, 0));
+    EXPECT_FALSE(t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, false, 0));
     (void)c;
 }
 
@@ -165,7 +167,7 @@ TEST(Transfer, SetDownloadLeavesOutSingleOnlyParametersThatGoAlone) {
     SetValue(c, kFixedFrequency, 222);
     SetValue(c, kSingleOnly, static_cast<std::uint16_t>(t.line.sim->RamWord(kSingleOnly) + 1));
     SetValue(c, kMaxFrequency, 480);
-    ASSERT_TRUE(t.Transfer(15, true, 0));
+    ASSERT_TRUE(t.Transfer(TSelectionCode::FullChanged, true, 0));
     EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), 222);
     EXPECT_EQ(t.line.sim->RamWord(kMaxFrequency), 480);
     EXPECT_NE(t.line.sim->RamWord(kSingleOnly), c.ParamTable[kSingleOnly].Value);
@@ -174,7 +176,7 @@ TEST(Transfer, SetDownloadLeavesOutSingleOnlyParametersThatGoAlone) {
                                                  "--------------", "Paraméterek letöltése kész"}));
     EXPECT_TRUE(t.rig.transferView.okShown);
     // Alone it goes.
-    ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, kSingleOnly)));
+    ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kSingleOnly)));
     EXPECT_EQ(t.line.sim->RamWord(kSingleOnly), c.ParamTable[kSingleOnly].Value);
     EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
 }
@@ -192,11 +194,11 @@ TEST(Transfer, TextParametersGoBothWays) {
         const std::string text = p.format == 13 ? "AB12" : "Próba 7";
         c.SetTextVariable(index, text);
         c.MenuTable.at(MenuOf(c, index)).Flags |= TMenuFlag::Modified;
-        ASSERT_TRUE(t.Transfer(11, true, MenuOf(c, index)));
+        ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedChanged, true, MenuOf(c, index)));
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
         // Read back into a model that holds something else.
         c.SetTextVariable(index, "x");
-        ASSERT_TRUE(t.Transfer(12, false, MenuOf(c, index)));
+        ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedAll, false, MenuOf(c, index)));
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
         EXPECT_EQ(c.TextVariableText(index, 0, false), text);
     }
@@ -211,7 +213,7 @@ TEST(Transfer, WholeSetReadoutTakesTheRamByBlocksAndShrinksThemOnBadFrames) {
     t.line.sim->Faults().corruptFraction = 0.1;
     std::vector<std::uint16_t> blocks; // the block size as each address is reached
     t.rig.transferView.onProgress = [&](std::uint32_t) { blocks.push_back(t.rig.transfer.BlockSize()); };
-    ASSERT_TRUE(t.Transfer(16, false, 0, 600000));
+    ASSERT_TRUE(t.Transfer(TSelectionCode::FullAll, false, 0, 600000));
     EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, t.line.sim->RamWord(kFixedFrequency));
     EXPECT_EQ(c.ParamTable[kMaxFrequency].Value, t.line.sim->RamWord(kMaxFrequency));
     EXPECT_FALSE(c.MenuTable[MenuOf(c, kFixedFrequency)].Has(TMenuFlag::Modified));
@@ -236,7 +238,7 @@ TEST(Transfer, CancelledWholeSetReadoutKeepsTheModel) {
     t.rig.transferView.onProgress = [&](std::uint32_t position) {
         if (position > 200) t.rig.transfer.Cancel();
     };
-    ASSERT_TRUE(t.rig.transfer.StartTransfer(16, false, 0));
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(TSelectionCode::FullAll, false, 0));
     ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Cancelled(); }, 60000));
     const auto sent = t.rig.writer.frames.size();
     t.line.Run(500);
@@ -248,21 +250,88 @@ TEST(Transfer, CancelledWholeSetReadoutKeepsTheModel) {
     EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, 4321);
 }
 
+TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
+    // Frame by frame, against a converter that is only a directory: the RAM words
+    // are their own addresses.
+    TTempFolder folder;
+    TReadoutRig rig{TCacheFolders::Under(folder.Path())};
+    auto& c = rig.converter;
+    TWords dir(32, 0);
+    dir[24] = 0x0100;
+    dir[26] = 0x0400;
+    dir[28] = 0x1000;
+    dir[30] = 0x7F60;
+    c.SetDirectory(dir);
+    c.Identity.Store(enginetest::IdentityBlock(c.IdentityLength, 8471, 5));
+    rig.engine.MutableLinkState().IdentificationState = 2;
+    const std::uint32_t ram = c.RamStart;
+    const auto display = [&] { rig.FeedPayload(enginetest::RowPayload(0, "")); };
+    const auto answer = [&](std::uint32_t from, std::uint16_t count) {
+        TWords words(count);
+        for (std::uint16_t k = 0; k < count; ++k)
+            words[k] = static_cast<std::uint16_t>(from + k);
+        rig.FeedPayload(enginetest::WordsPayload(msg::DataWords, words));
+    };
+    const auto sent = [&] { return rig.SentAddresses(req::ReadData); };
+
+    ASSERT_TRUE(rig.transfer.StartTransfer(TSelectionCode::FullAll, false, 0));
+    // The first chunk is dropped, then the start holdoff passes.
+    for (int i = 0; i < 10 && sent().empty(); ++i)
+        display();
+    ASSERT_EQ(sent(), std::vector<std::uint32_t>{ram});
+    const std::uint16_t first = rig.SentCounts(req::ReadData).back();
+    EXPECT_EQ(first, TTransfer::kBlock);
+
+    // Its answer lost: a display frame while it could still come repeats nothing,
+    // the first one after the window repeats it.
+    rig.clock.now += TBlockReader::AnswerWindowMs(first) - 1;
+    display();
+    EXPECT_EQ(sent(), std::vector<std::uint32_t>{ram});
+    rig.clock.now += 1;
+    display();
+    EXPECT_EQ(sent(), (std::vector<std::uint32_t>{ram, ram}));
+
+    // The answer to one of the two comes: stored, and the next block follows at once.
+    answer(ram, first);
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent().back(), ram + first);
+    // The other answer, late, is not taken for the next block.
+    answer(ram, first);
+    EXPECT_EQ(rig.transfer.BlockRequest.Address, ram + first);
+
+    // To the end, every second answer lost: each costs one repeat, and the set is exact.
+    for (int n = 0; n < 1000 && !rig.transfer.Finished(); ++n) {
+        const std::uint32_t at = sent().back();
+        const std::uint16_t count = rig.SentCounts(req::ReadData).back();
+        if (n % 2 == 0) {
+            const std::size_t before = sent().size();
+            rig.clock.now += TBlockReader::AnswerWindowMs(count);
+            display();
+            ASSERT_EQ(sent().size(), before + 1);
+            ASSERT_EQ(sent().back(), at) << "the lost block is asked for again";
+        }
+        answer(at, count);
+    }
+    ASSERT_TRUE(rig.transfer.Finished());
+    for (std::size_t k = 0; k < kRamLength; ++k)
+        EXPECT_EQ(rig.transfer.BlockBuffer[k], ram + k) << k;
+}
+
 TEST(Transfer, AParameterThatChangesOthersWaitsForItsResultAndThenLeadsToANewReadout) {
     TConnected t;
     auto& c = t.rig.converter;
     const std::uint16_t value = static_cast<std::uint16_t>(t.line.sim->RamWord(kReread) ^ 1);
     SetValue(c, kReread, value);
     t.rig.events.busy.clear();
-    ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kReread)));
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kReread)));
     ASSERT_TRUE(t.line.RunUntil([&] { return !t.rig.transfer.Open(); }, 60000));
     // The window closed on the converter's answer, not on the request being sent.
     EXPECT_EQ(t.line.sim->RamWord(kReread), value);
     EXPECT_EQ(t.Log().back(), "Paraméterek letöltése kész");
     EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
     EXPECT_FALSE(c.MenuTable[MenuOf(c, kReread)].Has(TMenuFlag::Modified));
-    EXPECT_EQ(c.ReadoutDue, 1);
-    EXPECT_EQ(c.IdentificationState, 0);
+    EXPECT_EQ(t.rig.engine.LinkState().ReadoutDue, 1);
+    EXPECT_EQ(t.rig.engine.LinkState().IdentificationState, 0);
     // The converter is identified again and its values read anew, the differences marked.
     ASSERT_TRUE(t.line.ConnectAndRead());
     EXPECT_EQ(t.rig.events.started.size(), 2u);
@@ -284,7 +353,8 @@ TEST(Transfer, OneJobHoldsTheLineAtATime) {
     // A transfer asked for while the memories are read is refused and touches nothing.
     ASSERT_TRUE(t.rig.readout.StartReadout(TReadoutMode::Memories));
     const std::size_t queued = t.rig.engine.Queue().Size();
-    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, menu).Kind, TTransferStart::TKind::LineBusy);
+    EXPECT_EQ(t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu).Kind,
+              TTransferStart::TKind::LineBusy);
     EXPECT_FALSE(t.rig.transfer.Open());
     EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::TableReadout);
     EXPECT_EQ(t.rig.engine.Queue().Size(), queued);
@@ -294,7 +364,7 @@ TEST(Transfer, OneJobHoldsTheLineAtATime) {
     EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old);
 
     // A readout asked for while a transfer runs is refused the same way.
-    ASSERT_TRUE(t.rig.transfer.StartTransfer(11, true, menu));
+    ASSERT_TRUE(t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu));
     EXPECT_FALSE(t.rig.readout.StartReadout(TReadoutMode::Memories));
     EXPECT_FALSE(t.rig.readout.Running());
     ASSERT_TRUE(t.line.RunUntil([&] { return t.rig.transfer.Finished(); }, 60000));
@@ -309,14 +379,16 @@ TEST(Transfer, NoTransferWithoutAnIdentifiedConverter) {
     SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 3));
     // The line went quiet and another converter may come: until it is identified
     // (and its tables read when it is another one) the model's words are not sent.
-    c.IdentificationState = 0;
-    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kFixedFrequency)).Kind,
-              TTransferStart::TKind::NotIdentified);
+    t.rig.engine.MutableLinkState().IdentificationState = 0;
+    EXPECT_EQ(
+        t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
+        TTransferStart::TKind::NotIdentified);
     EXPECT_FALSE(t.rig.transfer.Open());
-    c.IdentificationState = 2;
+    t.rig.engine.MutableLinkState().IdentificationState = 2;
     c.Identity.Loaded = false; // the tables of the converter seen last could not be read
-    EXPECT_EQ(t.rig.transfer.StartTransfer(11, true, MenuOf(c, kFixedFrequency)).Kind,
-              TTransferStart::TKind::NotIdentified);
+    EXPECT_EQ(
+        t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
+        TTransferStart::TKind::NotIdentified);
     t.line.Run(2000);
     EXPECT_EQ(t.line.sim->RamWord(kFixedFrequency), old);
 }
@@ -338,7 +410,7 @@ TEST(Transfer, TerminalMemoryWritesInTheMiddleOfASetLoseNoRequest) {
         SetValue(c, p, static_cast<std::uint16_t>(line.sim->RamWord(p) == d.min ? d.min + 1 : d.min));
     }
     const auto writesBefore = line.sim->Counters().memoryWrites;
-    ASSERT_TRUE(line.rig.transfer.StartTransfer(15, true, 0));
+    ASSERT_TRUE(line.rig.transfer.StartTransfer(TSelectionCode::FullChanged, true, 0));
     ASSERT_TRUE(line.RunUntil([&] { return line.rig.transfer.Finished(); }, 120000));
     EXPECT_GT(line.sim->Counters().memoryWrites, writesBefore + 2);
     EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
@@ -350,12 +422,13 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     TReadoutRig rig{TCacheFolders::Under(folder.Path())};
     TFrequencyConverter& c = rig.converter;
     ASSERT_EQ(testing::BuildSampleModel(c), "");
-    c.IdentificationState = 2;
+    rig.engine.MutableLinkState().IdentificationState = 2;
     const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
     const std::uint16_t param = c.ParamIndexOf(line, true);
     const std::string before = c.ValueText(line, 0, true);
     c.ParamTable[param].Refresh = 0;
-    ASSERT_TRUE(rig.transfer.StartTransfer(11, false, static_cast<std::uint16_t>(line)));
+    ASSERT_TRUE(
+        rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, false, static_cast<std::uint16_t>(line)));
     // Display lines until the read has gone out (the first chunk is dropped, then the holdoff).
     for (int i = 0; i < 10 && rig.SentAddresses(req::ReadParamS).empty(); ++i)
         rig.FeedPayload(enginetest::RowPayload(0, ""));

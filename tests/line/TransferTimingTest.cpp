@@ -1,7 +1,9 @@
 // Parameter transfers under seeded timings: chunks late by up to 300 ms, merged and
 // cut, broken frames, busy answers. A value is never reported as written unless the
 // converter took it, and no result is taken from an echo of an earlier request.
+#include "line/BlockReader.h"
 #include "model/FrequencyConverter.h"
+#include "protocol/FrameCodec.h"
 #include "tests/line/LineHarness.h"
 #include "tests/support/Seeds.h"
 
@@ -23,9 +25,6 @@ using test::TTempFolder;
 constexpr int kSeeds = 100;
 constexpr int kBatches = 5;
 
-
-
-
 class TransferTiming : public ::testing::TestWithParam<int> {
 protected:
     // Every seed of this batch on a connected line whose tables have been read.
@@ -40,7 +39,8 @@ protected:
             run(line, seed);
         });
     }
-    static bool RunTransfer(TLineHarness& line, int selection, bool download, std::uint16_t menuIndex) {
+    static bool RunTransfer(TLineHarness& line, TSelectionCode selection, bool download,
+                            std::uint16_t menuIndex) {
         if (!line.rig.transfer.StartTransfer(selection, download, menuIndex)) return false;
         const bool done = line.RunUntil([&] { return line.rig.transfer.Finished(); }, 600000);
         line.rig.transfer.Close();
@@ -59,7 +59,7 @@ TEST_P(TransferTiming, SetDownloadAndReadbackAreExact) {
             c.ParamTable[p].Value = static_cast<std::uint16_t>(line.sim->RamWord(p) == d.min ? d.max : d.min);
             c.MenuTable[MenuOf(c, p)].Flags |= TMenuFlag::Modified;
         }
-        ASSERT_TRUE(RunTransfer(line, 15, true, 0));
+        ASSERT_TRUE(RunTransfer(line, TSelectionCode::FullChanged, true, 0));
         EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
         for (const auto p : params) {
             EXPECT_EQ(line.sim->RamWord(p), c.ParamTable[p].Value) << p;
@@ -70,7 +70,7 @@ TEST_P(TransferTiming, SetDownloadAndReadbackAreExact) {
             c.ParamTable[p].Value = 0xBEEF;
             c.MenuTable[MenuOf(c, p)].Flags |= TMenuFlag::ChangedInConverter;
         }
-        ASSERT_TRUE(RunTransfer(line, 15, false, 0));
+        ASSERT_TRUE(RunTransfer(line, TSelectionCode::FullChanged, false, 0));
         EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
         for (const auto p : params) EXPECT_EQ(c.ParamTable[p].Value, line.sim->RamWord(p)) << p;
     });
@@ -97,7 +97,7 @@ TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
             const std::uint16_t before = line.sim->RamWord(p);
             c.ParamTable[p].Value = t.value;
             c.MenuTable[menu].Flags |= TMenuFlag::Modified;
-            ASSERT_TRUE(RunTransfer(line, 11, true, menu));
+            ASSERT_TRUE(RunTransfer(line, TSelectionCode::SelectedChanged, true, menu));
             const auto& log = line.rig.transfer.LogLines();
             if (t.refused) {
                 EXPECT_EQ(line.rig.transfer.ProblemCount(), 1);
@@ -118,13 +118,63 @@ TEST_P(TransferTiming, WholeSetReadoutIsExact) {
     ForEachLine([](TLineHarness& line, int) {
         auto& c = line.rig.converter;
         for (auto& p : c.ParamTable) p.Value = 0xBEEF;
-        ASSERT_TRUE(RunTransfer(line, 16, false, 0));
+        ASSERT_TRUE(RunTransfer(line, TSelectionCode::FullAll, false, 0));
         for (const auto& [index, p] : Sample().params) {
             if (p.live.empty()) {
                 EXPECT_EQ(c.ParamTable[index].Value, line.sim->RamWord(index)) << index;
             }
         }
     });
+}
+
+TEST_P(TransferTiming, WholeSetReadoutRepeatsALostBlockOnlyAfterItsAnswerWindow) {
+    // Answers lost, or coming only after the next display frame; no broken frames,
+    // which call for a repeat at once. A block read goes again only once its
+    // answer could no longer be on the way, and the set still comes out exact.
+    int repeats = 0;
+    ForEachLine([&](TLineHarness& line, int seed) {
+        auto& c = line.rig.converter;
+        auto& faults = line.sim->Faults();
+        faults.corruptFraction = 0;
+        faults.dropFraction = 0.05 + (seed % 3) * 0.05;
+        faults.lateFraction = 0.1 + (seed % 4) * 0.1;
+        struct TSent {
+            std::uint64_t atMs;
+            std::uint32_t address;
+            std::uint16_t count;
+        };
+        std::vector<TSent> sent;
+        const auto forward = line.rig.writer.forward;
+        line.rig.writer.forward = [&](const TBytes& frame) {
+            TBytes p;
+            if (DecodeFrame(std::span<const std::uint8_t>(frame), p) != kInvalidFrame && p.size() >= 8 &&
+                p[3] == req::ReadData)
+                sent.push_back({line.rig.clock.now, HighFirstWord(p[4], p[5]), HighFirstWord(p[6], p[7])});
+            forward(frame);
+        };
+        const int panelsBefore = line.rig.transferView.panelsShown;
+        for (auto& p : c.ParamTable)
+            p.Value = 0xBEEF;
+        ASSERT_TRUE(RunTransfer(line, TSelectionCode::FullAll, false, 0));
+        line.rig.writer.forward = forward;
+        EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
+        EXPECT_EQ(linetest::FirstRamDifference(line.rig.transfer.BlockBuffer, *line.sim), -1);
+        for (const auto& [index, p] : Sample().params) {
+            if (p.live.empty()) {
+                EXPECT_EQ(c.ParamTable[index].Value, line.sim->RamWord(index)) << index;
+            }
+        }
+        // A silent spell (the connection-lost panel) also ends the wait at once.
+        if (line.rig.transferView.panelsShown != panelsBefore) return;
+        for (std::size_t i = 1; i < sent.size(); ++i) {
+            if (sent[i].address != sent[i - 1].address) continue;
+            ++repeats;
+            EXPECT_GE(sent[i].atMs - sent[i - 1].atMs, TBlockReader::AnswerWindowMs(sent[i - 1].count))
+                << "block at " << sent[i].address << " repeated early";
+        }
+    });
+    // Some seeds lose answers, or the test shows nothing.
+    EXPECT_GT(repeats, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TransferTiming, ::testing::Range(0, kBatches));

@@ -45,7 +45,7 @@ TEST(TransferWindow, ARefusalLeavesTheLogOpenWithOk) {
     w.line.sim->Faults().refuse[20] = 2;
     c.ParamTable[20].Value = 100;
     c.MenuTable[menu].Flags |= TMenuFlag::Modified;
-    ASSERT_TRUE(w.line.rig.transfer.StartTransfer(11, true, menu));
+    ASSERT_TRUE(w.line.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu));
     EXPECT_EQ(w.form.windowTitle(), QString::fromUtf8("Paraméterek letöltése"));
     EXPECT_TRUE(w.form.CancelButton()->isVisibleTo(&w.form));
     EXPECT_FALSE(w.form.OkButton()->isVisibleTo(&w.form));
@@ -71,7 +71,7 @@ TEST(TransferWindow, ARefusalLeavesTheLogOpenWithOk) {
 
 TEST(TransferWindow, CancelSwapsTheButtonsAndSaysSoInRed) {
     TWindowRig w;
-    ASSERT_TRUE(w.line.rig.transfer.StartTransfer(16, false, 0));
+    ASSERT_TRUE(w.line.rig.transfer.StartTransfer(TSelectionCode::FullAll, false, 0));
     EXPECT_EQ(w.form.windowTitle(), QString::fromUtf8("Paraméterek kiolvasása"));
     QTest::mouseClick(w.form.CancelButton(), Qt::LeftButton);
     EXPECT_TRUE(w.line.rig.transfer.Cancelled());

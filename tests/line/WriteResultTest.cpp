@@ -123,7 +123,9 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     SetFault(*line.sim, k, target);
 
     const int closedBefore = line.rig.transferView.closed;
-    ASSERT_TRUE(transfer.StartTransfer(shape.inSet ? 15 : 11, true, MenuOf(c, target)));
+    ASSERT_TRUE(
+        transfer.StartTransfer(shape.inSet ? TSelectionCode::FullChanged : TSelectionCode::SelectedChanged,
+                               true, MenuOf(c, target)));
     ASSERT_TRUE(line.RunUntil([&] { return transfer.Finished(); }, 600000));
 
     // What the log must say: a problem block for each parameter that was not written.
@@ -164,10 +166,10 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
 
     if (shape.reread) {
         // Written or not, the converter is identified again and its values read anew.
-        EXPECT_EQ(c.IdentificationState, 0);
+        EXPECT_EQ(line.rig.engine.LinkState().IdentificationState, 0);
         ASSERT_TRUE(line.ReadoutDone());
         EXPECT_TRUE(line.rig.host.tables.back().second);
-        EXPECT_EQ(c.ReadoutDue, 0);
+        EXPECT_EQ(line.rig.engine.LinkState().ReadoutDue, 0);
     }
     // Nothing left marked for the next case.
     for (const std::uint16_t p : written) {

@@ -31,7 +31,8 @@ public:
     bool LineBusy() const override { return line_.rig.engine.BusyMode() != TBusyMode::Dispatcher; }
     bool StartLogReadout(TLogKind kind) override {
         started.push_back(kind);
-        return line_.rig.readout.StartReadout(static_cast<int>(kind));
+        return line_.rig.readout.StartReadout(kind == TLogKind::Events ? TReadoutMode::EventLog
+                                                                       : TReadoutMode::ErrorLog);
     }
     void OpenLogFileCommand() override { ++openCommands; }
     void LogWindowClosing(TForm_Log& window) override { closing.push_back(window.Tag()); }

@@ -52,11 +52,6 @@ struct TMacroTree {
 
 TEST(ModelState, NewModel) {
     TFrequencyConverter m;
-    EXPECT_EQ(m.ReadoutDue, 1);
-    EXPECT_EQ(m.IdentificationState, 0);
-    EXPECT_EQ(m.ConverterPresent, 0);
-    EXPECT_EQ(m.ProgTerminalCountdown, 0);
-    EXPECT_EQ(m.OperTerminalCountdown, 0);
     EXPECT_EQ(m.Identity.Loaded, 0);
     EXPECT_EQ(m.MenuCount, 0u);
     EXPECT_EQ(m.RamImage, TWords(kRamLength, 0));

@@ -29,8 +29,8 @@ public:
     bool CommandEnabled(TMainCommand) const override { return enabled; }
     void RunCommand(TMainCommand command) override { run.push_back(command); }
     void SetSendHoldoff(int frames) override { holdoff = frames; }
-    void StartTransfer(int selection, bool download, std::uint16_t menuIndex) override {
-        transfers.push_back({selection, download, menuIndex});
+    void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override {
+        transfers.push_back({CodeNumber(selection), download, menuIndex});
     }
     void ShowExport(TFrequencyConverter& model) override { exports.push_back(model); }
     void ShowPrint(TFrequencyConverter& model) override { prints.push_back(model); }

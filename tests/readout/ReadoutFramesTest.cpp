@@ -27,7 +27,7 @@ struct TFramesRig {
         dir[30] = 0x7F60;
         rig.converter.SetDirectory(dir);
         rig.converter.Identity.Store(enginetest::IdentityBlock(rig.converter.IdentityLength, 8471, 5));
-        rig.converter.ReadoutDue = 0;
+        rig.engine.MutableLinkState().ReadoutDue = 0;
         rig.engine.SetSendHoldoff(0);
     }
     void Display() { rig.FeedPayload(RowPayload(0, "")); }
@@ -59,7 +59,7 @@ struct TFramesRig {
 
 TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
     TFramesRig f;
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
     EXPECT_EQ(f.rig.engine.BusyMode(), TBusyMode::TableReadout);
     f.Display();
     EXPECT_EQ(f.rig.SentCounts(req::ReadConfig), std::vector<std::uint16_t>{32});
@@ -80,7 +80,7 @@ TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
 
 TEST(ReadoutFrames, NoRepeatWhileTheAnswerCanStillComeAndNoneWhenItIsAlreadyHere) {
     TFramesRig f;
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
     f.Display(); // the request for 0x1000
     // A display frame between the request and its late answer: no repeat yet.
     f.rig.clock.now += f.AnswerWindowMs() - 1;
@@ -101,7 +101,7 @@ TEST(ReadoutFrames, NoRepeatWhileTheAnswerCanStillComeAndNoneWhenItIsAlreadyHere
 
 TEST(ReadoutFrames, SecondAnswerToARepeatedRequestIsNotStoredAsTheNextBlock) {
     TFramesRig f;
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
     f.Display(); // request for 0x1000
     f.AnswerWindowPasses();
     f.Display(); // no answer in time: the request goes again
@@ -143,7 +143,7 @@ TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
                            TCase{"extended answer", msg::ExtendedWords, 32, 32}}) {
         SCOPED_TRACE(c.name);
         TFramesRig f;
-        ASSERT_TRUE(f.rig.readout.StartReadout(0));
+        ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
         f.Display();
         const auto sent = f.rig.writer.frames.size();
         f.Answer(c.type, c.words);
@@ -157,7 +157,7 @@ TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
 TEST(ReadoutFrames, StepsFollowTheRegionsAndCatchUpWhenOneChunkPassesSeveral) {
     TFramesRig f;
     auto& v = f.rig.view;
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
     EXPECT_EQ(v.steps[0], (TStepState{true, false}));
     f.Display();
     f.Answer(msg::ConfigWords, 32); // passes the starts of regions 1 and 2 (and the empty ones after 3)
@@ -187,7 +187,7 @@ TEST(ReadoutFrames, StepsFollowTheRegionsAndCatchUpWhenOneChunkPassesSeveral) {
 TEST(ReadoutFrames, SendingWaitsForTheHoldoffAndTheOtherTerminal) {
     TFramesRig f;
     f.rig.engine.SetSendHoldoff(2);
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
     f.Display();
     EXPECT_TRUE(f.rig.writer.frames.empty());
     f.Display();
@@ -202,16 +202,16 @@ TEST(ReadoutFrames, SendingWaitsForTheHoldoffAndTheOtherTerminal) {
     f.AnswerWindowPasses();
     f.Display();
     f.Display();
-    EXPECT_EQ(f.rig.converter.OperTerminalCountdown, 0);
+    EXPECT_EQ(f.rig.engine.LinkState().OperTerminalCountdown, 0);
     EXPECT_EQ(f.rig.journal.Count("Kezelői terminál lecsatlakoztatva"), 1);
     EXPECT_EQ(f.rig.writer.frames.size(), 3u);
 }
 
 TEST(ReadoutFrames, SecondStartIsRefusedWhileOneRuns) {
     TFramesRig f;
-    ASSERT_TRUE(f.rig.readout.StartReadout(0));
-    EXPECT_FALSE(f.rig.readout.StartReadout(1));
-    EXPECT_FALSE(f.rig.readout.StartReadout(7));
+    ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
+    EXPECT_FALSE(f.rig.readout.StartReadout(TReadoutMode::Memories));
+    EXPECT_FALSE(f.rig.readout.StartReadout(TReadoutMode::ErrorLog));
     EXPECT_EQ(f.rig.view.opened, 1);
 }
 

@@ -78,7 +78,7 @@ TEST(ReadoutWithSimulator, FirstConnectionReadsTablesAndRamAndBuildsTheModel) {
     ASSERT_TRUE(line.ConnectAndRead());
     const auto& image = line.sim->Image();
 
-    EXPECT_EQ(rig.events.started, std::vector<int>{0});
+    EXPECT_EQ(rig.events.started, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.readout.FromCache, 0);
     EXPECT_EQ(rig.converter.TableImage, image.tableArea);
     ExpectRamOf(rig.converter.RamImage, *line.sim);
@@ -93,7 +93,7 @@ TEST(ReadoutWithSimulator, FirstConnectionReadsTablesAndRamAndBuildsTheModel) {
     EXPECT_EQ(rig.host.closed, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.engine.BusyMode(), TBusyMode::Dispatcher);
     EXPECT_EQ(rig.engine.SendHoldoff(), TReadout::kFinishHoldoff);
-    EXPECT_EQ(rig.converter.ReadoutDue, 0);
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
     EXPECT_TRUE(rig.dialog.Shown().empty());
 
     // The window: every step done, none bold, the bar full, the converter's fields.
@@ -408,12 +408,12 @@ TEST(ReadoutWithSimulator, DueRereadHandsTheRamOverWithoutOverwritingTheValues) 
     const TWords oldRam = rig.converter.RamImage;
     line.sim->Faults().silent = true;
     line.Run(6000);
-    EXPECT_EQ(rig.converter.ReadoutDue, 1);
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 1);
     line.sim->ChangeParameterAtConverter(param, static_cast<std::uint16_t>(old + 1));
     line.sim->Faults().silent = false;
     ASSERT_TRUE(line.ConnectAndRead());
 
-    EXPECT_EQ(rig.events.started, (std::vector<int>{0, 0}));
+    EXPECT_EQ(rig.events.started, (std::vector<TReadoutMode>{TReadoutMode::Tables, TReadoutMode::Tables}));
     EXPECT_EQ(rig.readout.FromCache, 1);
     ASSERT_EQ(rig.host.tables.size(), 2u);
     EXPECT_TRUE(rig.host.tables[1].second);
@@ -421,7 +421,7 @@ TEST(ReadoutWithSimulator, DueRereadHandsTheRamOverWithoutOverwritingTheValues) 
     EXPECT_EQ(rig.host.tables[1].first[param], old + 1);
     EXPECT_EQ(rig.converter.ParamTable[param].Value, old);
     EXPECT_EQ(rig.converter.RamImage, oldRam);
-    EXPECT_EQ(rig.converter.ReadoutDue, 0);
+    EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
 }
 
 TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
@@ -436,7 +436,7 @@ TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
         ASSERT_TRUE(line.ConnectAndRead());
         const TConverterSim& sim = *line.sim;
 
-        ASSERT_TRUE(rig.readout.StartReadout(1));
+        ASSERT_TRUE(rig.readout.StartReadout(TReadoutMode::Memories));
         EXPECT_EQ(rig.view.names, ReadoutStepNames(TReadoutMode::Memories));
         ASSERT_TRUE(line.ConnectAndRead());
         ASSERT_EQ(rig.host.memories.size(), 1u);
@@ -453,7 +453,7 @@ TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
                 EXPECT_EQ(entries, static_cast<std::size_t>(events) + 1);
             }
             const auto before = rig.SentCounts(req::ReadExtended).size();
-            ASSERT_TRUE(rig.readout.StartReadout(mode));
+            ASSERT_TRUE(rig.readout.StartReadout(static_cast<TReadoutMode>(mode)));
             ASSERT_TRUE(line.ConnectAndRead());
             ASSERT_FALSE(rig.host.logs.empty());
             const auto& [gotMode, words] = rig.host.logs.back();

@@ -102,7 +102,10 @@ public:
         if (onProgress) onProgress(position);
     }
     void ShowOk() override { okShown = true; }
-    void SetCommErrorPanel(bool visible) override { panel = visible; }
+    void SetCommErrorPanel(bool visible) override {
+        panel = visible;
+        if (visible) ++panelsShown;
+    }
     void CloseWindow() override {
         open = false;
         ++closed;
@@ -113,6 +116,7 @@ public:
     std::uint32_t progressMax = 0;
     bool okShown = false;
     bool panel = false;
+    int panelsShown = 0;
     bool open = false;
     int opened = 0;
     int closed = 0;
@@ -128,18 +132,18 @@ public:
 // The main window's part: starts the readout and forwards the silence panels.
 class TReadoutEvents final : public ILinkEvents {
 public:
-    void StartTableReadout(int kind) override {
-        started.push_back(kind);
-        if (readout) readout->StartReadout(kind);
+    void StartTableReadout(TReadoutMode mode) override {
+        started.push_back(mode);
+        if (readout) readout->StartReadout(mode);
     }
-    void ShowConnectionLostPanel(int busyMode) override {
-        if (busyMode == 1 && readout) readout->ShowConnectionLostPanel();
-        if (busyMode == 2 && transfer) transfer->ShowConnectionLostPanel();
+    void ShowConnectionLostPanel(TBusyMode busyMode) override {
+        if (busyMode == TBusyMode::TableReadout && readout) readout->ShowConnectionLostPanel();
+        if (busyMode == TBusyMode::Transfer && transfer) transfer->ShowConnectionLostPanel();
     }
     void LineBusyChanged(bool isBusy) override { busy.push_back(isBusy); }
     TReadout* readout = nullptr;
     TTransfer* transfer = nullptr;
-    std::vector<int> started;
+    std::vector<TReadoutMode> started;
     std::vector<bool> busy; // each change of the line between busy and free
 };
 

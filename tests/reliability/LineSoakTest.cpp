@@ -90,7 +90,7 @@ protected:
     }
 
     bool Identified() const {
-        return line.rig.converter.IdentificationState == 2 && line.rig.converter.Identity.Loaded;
+        return line.rig.engine.LinkState().IdentificationState == 2 && line.rig.converter.Identity.Loaded;
     }
     // The line has settled: the converter is known and no readout runs (one the
     // engine started itself after a reconnection has finished).
@@ -102,14 +102,16 @@ protected:
     }
     std::string StateText() const {
         const auto& rig = line.rig;
-        std::string out = "identification " + std::to_string(rig.converter.IdentificationState) + ", identity loaded " +
-                          std::to_string(rig.converter.Identity.Loaded) + ", readout running " +
-                          std::to_string(rig.readout.Running()) + ", present " +
-                          std::to_string(rig.converter.ConverterPresent) + ", silent " + std::to_string(line.sim->Faults().silent) +
-                          ", busy mode " + std::to_string(static_cast<int>(rig.engine.BusyMode())) + "; journal:";
+        std::string out = "identification " + std::to_string(rig.engine.LinkState().IdentificationState) +
+                          ", identity loaded " + std::to_string(rig.converter.Identity.Loaded) +
+                          ", readout running " + std::to_string(rig.readout.Running()) + ", present " +
+                          std::to_string(rig.engine.LinkState().ConverterPresent) + ", silent " +
+                          std::to_string(line.sim->Faults().silent) + ", busy mode " +
+                          std::to_string(static_cast<int>(rig.engine.BusyMode())) + "; journal:";
         for (const auto& e : rig.journal.entries) out += " | " + e.text;
         out += "; readouts started:";
-        for (const int k : rig.events.started) out += " " + std::to_string(k);
+        for (const TReadoutMode k : rig.events.started)
+            out += " " + std::to_string(static_cast<int>(k));
         return out;
     }
     void RunFor(std::uint64_t ms) { line.RunUntil([] { return false; }, ms); }
@@ -118,7 +120,7 @@ protected:
         if (!line.rig.readout.StartReadout(mode)) return false;
         return line.RunUntil([&] { return !line.rig.readout.Running(); }, kJobLimitMs);
     }
-    bool Transfer(int selection, bool download) {
+    bool Transfer(TSelectionCode selection, bool download) {
         if (!line.rig.transfer.StartTransfer(selection, download, 0)) return false;
         const bool done = line.RunUntil([&] { return line.rig.transfer.Finished(); }, kJobLimitMs);
         line.rig.transfer.Close();
@@ -165,14 +167,14 @@ protected:
             c.MenuTable[c.ParamTable[p].MenuIndex].Flags |= TMenuFlag::Modified;
             wanted.push_back(v);
         }
-        ASSERT_TRUE(Transfer(16, true));
+        ASSERT_TRUE(Transfer(TSelectionCode::FullAll, true));
         for (std::size_t i = 0; i < params.size(); ++i) {
             EXPECT_EQ(line.sim->RamWord(params[i]), wanted[i]) << "parameter " << params[i];
             EXPECT_FALSE(c.MenuTable[c.ParamTable[params[i]].MenuIndex].Has(TMenuFlag::Modified)) << params[i];
         }
         // And the whole set comes back into a model that holds something else.
         for (auto& p : c.ParamTable) p.Value = 0xBEEF;
-        ASSERT_TRUE(Transfer(16, false));
+        ASSERT_TRUE(Transfer(TSelectionCode::FullAll, false));
         for (const auto& [index, p] : sim.Description().params) {
             if (p.live.empty() && index < c.ParamTable.size()) {
                 EXPECT_EQ(c.ParamTable[index].Value, line.sim->RamWord(index)) << "read back " << index;
