@@ -2,6 +2,8 @@
 // semicolon-separated lines.
 #include "reports/ExportWriters.h"
 
+#include "base/CsvCell.h"
+
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
 
@@ -80,19 +82,6 @@ private:
     void Line(std::string_view text) { WriteLine(sink_, text); }
     IByteSink& sink_;
 };
-
-// A cell that holds the separator, a quote or a line break goes in double quotes
-// with its quotes doubled, so that a reader keeps it in one column; every other
-// cell is written as it is.
-std::string CsvCell(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
-    }
-    return quoted + '"';
-}
 
 class TCsvWriter : public IExportWriter {
 public:

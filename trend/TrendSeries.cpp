@@ -1,0 +1,145 @@
+#include "trend/TrendSeries.h"
+
+#include "base/TextTrim.h"
+#include "protocol/ValueConversions.h"
+
+#include <cmath>
+
+namespace tvx {
+namespace {
+
+// The code of menu 1-1 and the mask of its branch (main menu and submenu bits).
+constexpr std::uint16_t kRunningValuesCode = 0x1080;
+constexpr std::uint16_t kSubmenuMask = 0xFF80;
+
+struct TMadeSeries {
+    TSeriesRefusal Refusal = TSeriesRefusal::NoLine;
+    TTrendSeries Series;
+};
+
+TMadeSeries Make(const TFrequencyConverter& model, std::size_t menuIndex) {
+    TMadeSeries made;
+    made.Refusal = SeriesRefusalOf(model, menuIndex);
+    if (made.Refusal != TSeriesRefusal::None) return made;
+    try {
+        const TMenuEntry& line = model.MenuTable[menuIndex];
+        TTrendSeries& s = made.Series;
+        s.ParamIndex = line.ParamIndex();
+        s.MenuIndex = menuIndex;
+        s.MenuNumber = Trim(model.MenuNumberText(menuIndex, true));
+        s.MenuText = Trim(model.MenuText(menuIndex, true));
+        s.Unit = Trim(model.UnitText(menuIndex, true));
+        s.Format = model.ParamTable[s.ParamIndex].Format();
+    } catch (const TRangeError&) {
+        // Texts the tables do not hold: the line cannot be named in a legend.
+        made.Refusal = TSeriesRefusal::NoLine;
+    }
+    return made;
+}
+
+// Digits of `text` from `pos`, appended to `scaled`; how many there were.
+int ReadDigits(std::string_view text, std::size_t& pos, std::int64_t& scaled) {
+    int count = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        scaled = scaled * 10 + (text[pos] - '0');
+        ++pos;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+double TTrendNumber::Value() const { return static_cast<double>(Scaled) / std::pow(10.0, Decimals); }
+
+std::string TTrendNumber::Text(std::string_view separator) const {
+    const bool negative = Scaled < 0;
+    std::string digits = std::to_string(negative ? -Scaled : Scaled);
+    const auto decimals = static_cast<std::size_t>(Decimals);
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    std::string text = negative ? "-" : "";
+    text += digits.substr(0, digits.size() - decimals);
+    if (decimals > 0) {
+        text += separator;
+        text += digits.substr(digits.size() - decimals);
+    }
+    return text;
+}
+
+std::optional<TTrendNumber> TTrendSeries::Number(std::uint16_t word) const {
+    // The number is read back from the program's one value text, so the trend, the
+    // windows and the companion agree on every format's decimals, its sign and
+    // format 11's two ranges.
+    const std::string text = ValueText(word, Format, false);
+    if (text.empty()) return std::nullopt;
+    if (text == "N") return TTrendNumber{0, 0}; // the zero of the formats that write it "N"
+    const std::string& separator = DecimalSeparator();
+    TTrendNumber number;
+    std::size_t pos = text[0] == '-' ? 1 : 0;
+    if (ReadDigits(text, pos, number.Scaled) == 0) return std::nullopt;
+    if (!separator.empty() && text.compare(pos, separator.size(), separator) == 0) {
+        pos += separator.size();
+        number.Decimals = ReadDigits(text, pos, number.Scaled);
+    }
+    if (pos != text.size()) return std::nullopt;
+    if (text[0] == '-') number.Scaled = -number.Scaled;
+    return number;
+}
+
+std::string TTrendSeries::Title() const {
+    std::string title = MenuNumber;
+    if (!MenuText.empty()) title += " " + MenuText;
+    if (!Unit.empty()) title += " [" + Unit + "]";
+    return title;
+}
+
+const char* SeriesRefusalText(TSeriesRefusal refusal) {
+    switch (refusal) {
+    case TSeriesRefusal::None: return "";
+    case TSeriesRefusal::TooMany: return trendmsg::TooMany;
+    default: return trendmsg::NotNumber;
+    }
+}
+
+TSeriesRefusal SeriesRefusalOf(const TFrequencyConverter& model, std::size_t menuIndex) {
+    if (menuIndex >= model.LineCount()) return TSeriesRefusal::NoLine;
+    const TMenuEntry& line = model.MenuTable[menuIndex];
+    if (line.Has(TMenuFlag::Heading) || line.ParamIndex() == 0) return TSeriesRefusal::Heading;
+    if (line.ParamIndex() >= model.ParamTable.size()) return TSeriesRefusal::NoLine;
+    const TParamEntry& param = model.ParamTable[line.ParamIndex()];
+    if (param.IsSelector()) return TSeriesRefusal::Selector;
+    if (param.IsTextFormat()) return TSeriesRefusal::TextFormat;
+    if (param.Format() == 6) return TSeriesRefusal::MenuReference;
+    // A number format is one the value text writes a number for.
+    if (ValueText(0, param.Format(), false).empty()) return TSeriesRefusal::NotNumber;
+    return TSeriesRefusal::None;
+}
+
+std::optional<TTrendSeries> MakeTrendSeries(const TFrequencyConverter& model, std::size_t menuIndex) {
+    TMadeSeries made = Make(model, menuIndex);
+    if (made.Refusal != TSeriesRefusal::None) return std::nullopt;
+    return std::move(made.Series);
+}
+
+TSeriesRefusal ChooseTrendSeries(std::vector<TTrendSeries>& chosen, const TFrequencyConverter& model,
+                                 std::size_t menuIndex) {
+    TMadeSeries made = Make(model, menuIndex);
+    if (made.Refusal != TSeriesRefusal::None) return made.Refusal;
+    for (const TTrendSeries& s : chosen)
+        if (s.ParamIndex == made.Series.ParamIndex) return TSeriesRefusal::None;
+    if (chosen.size() >= kMaxTrendSeries) return TSeriesRefusal::TooMany;
+    chosen.push_back(std::move(made.Series));
+    return TSeriesRefusal::None;
+}
+
+std::vector<TTrendSeries> DefaultTrendSeries(const TFrequencyConverter& model) {
+    std::vector<TTrendSeries> series;
+    for (std::size_t m = 0; m < model.LineCount() && series.size() < kDefaultTrendSeries; ++m) {
+        const std::uint16_t code = model.MenuTable[m].Code;
+        if ((code & kSubmenuMask) != kRunningValuesCode || code == kRunningValuesCode) continue;
+        if (auto s = MakeTrendSeries(model, m)) series.push_back(std::move(*s));
+    }
+    return series;
+}
+
+} // namespace tvx
