@@ -44,7 +44,8 @@ std::string TrendCsvText(const TTrendRecord& record, std::string_view decimalSep
             text += ';';
             if (!row.Has(k)) continue;
             // The exact number of the word, not the double a plot draws.
-            if (const auto number = series[k].Number(row.Words[k])) text += CsvCell(number->Text(decimalSeparator));
+            if (const auto number = series[k].Number(row.Words[k]))
+                text += CsvCell(number->Text(decimalSeparator));
         }
         text += "\r\n";
     }

@@ -30,8 +30,10 @@ void TTrendRecord::Clear() {
 }
 
 TTrendRow& TTrendRecord::NewRow(std::int64_t steadyMs, std::int64_t wallMs) {
-    if (size_ == 0) firstSteadyMs_ = steadyMs;
-    else steadyMs = std::max(steadyMs, Last().SteadyMs);
+    if (size_ == 0)
+        firstSteadyMs_ = steadyMs;
+    else
+        steadyMs = std::max(steadyMs, Last().SteadyMs);
     TTrendRow* row = nullptr;
     if (size_ < capacity_) {
         row = &rows_[(start_ + size_) % capacity_];
@@ -68,7 +70,8 @@ bool TTrendRecord::AddWords(std::int64_t steadyMs, std::int64_t wallMs, std::spa
     }
     if (carried == 0) return false;
 
-    const bool joinsLast = size_ > 0 && !Last().Gap && std::max(steadyMs, Last().SteadyMs) == Last().SteadyMs &&
+    const bool joinsLast = size_ > 0 && !Last().Gap &&
+                           std::max(steadyMs, Last().SteadyMs) == Last().SteadyMs &&
                            (Last().Present & carried) == 0;
     TTrendRow& row = joinsLast ? rows_[(start_ + size_ - 1) % capacity_] : NewRow(steadyMs, wallMs);
     for (std::size_t k = 0; k < series_.size(); ++k) {
@@ -91,8 +94,10 @@ std::size_t TTrendRecord::LowerBound(std::int64_t timeMs) const {
     std::size_t high = size_;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (Row(middle).TimeMs < timeMs) low = middle + 1;
-        else high = middle;
+        if (Row(middle).TimeMs < timeMs)
+            low = middle + 1;
+        else
+            high = middle;
     }
     return low;
 }

@@ -50,7 +50,9 @@ int ReadDigits(std::string_view text, std::size_t& pos, std::int64_t& scaled) {
 
 } // namespace
 
-double TTrendNumber::Value() const { return static_cast<double>(Scaled) / std::pow(10.0, Decimals); }
+double TTrendNumber::Value() const {
+    return static_cast<double>(Scaled) / std::pow(10.0, Decimals);
+}
 
 std::string TTrendNumber::Text(std::string_view separator) const {
     const bool negative = Scaled < 0;
@@ -95,9 +97,12 @@ std::string TTrendSeries::Title() const {
 
 const char* SeriesRefusalText(TSeriesRefusal refusal) {
     switch (refusal) {
-    case TSeriesRefusal::None: return "";
-    case TSeriesRefusal::TooMany: return trendmsg::TooMany;
-    default: return trendmsg::NotNumber;
+    case TSeriesRefusal::None:
+        return "";
+    case TSeriesRefusal::TooMany:
+        return trendmsg::TooMany;
+    default:
+        return trendmsg::NotNumber;
     }
 }
 
