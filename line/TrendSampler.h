@@ -11,7 +11,9 @@
 // each block is reported on its own with its own time: a sample always holds the
 // words of one answer. A job that takes the line (readout, transfer, memory or log
 // readout) pauses the trend until the line is free again; a lost connection is
-// reported as a gap. Nothing is ever filled in.
+// reported as a gap. Nothing is ever filled in. After a sample's answer the engine
+// sends the idle frame at once, so the converter's next display frame (and turn)
+// need not wait out its reply window.
 #include "protocol/Bytes.h"
 
 #include <cstddef>
