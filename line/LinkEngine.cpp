@@ -1,5 +1,6 @@
 #include "line/LinkEngine.h"
 
+#include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
 #include "terminal/TerminalState.h"
@@ -228,7 +229,12 @@ void TLinkEngine::OnDisplay() {
     FollowDisplayFrame(false);
     FollowPresence();
 
-    if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
+    if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) {
+        // A turn nobody else wants goes to the trend, once the converter is identified.
+        if (trend_ && queue_.Empty() && state_.IdentificationState == 2)
+            if (const auto sample = trend_->OfferTurn()) queue_.Append(*sample);
+        SendNextRequest();
+    }
 }
 
 void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
@@ -300,6 +306,12 @@ void TLinkEngine::FollowPresence() {
 }
 
 void TLinkEngine::OnDataWords() {
+    if (trend_ && answered_ && trend_->OnAnswer(*answered_, rxPayload_)) {
+        // The converter waits for the PC after an answer: the idle frame (or whatever
+        // is queued) ends its wait, so the next display frame and turn come sooner.
+        if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) SendNextRequest();
+        return;
+    }
     // Only the status poll's answer names a changed parameter.
     if (!answered_ || answered_->Address != converter_.StatusAddress || answered_->Count != 1) return;
     const std::uint16_t param = PayloadWord(rxPayload_, 0);
@@ -505,12 +517,16 @@ void TLinkEngine::LoseConnection() {
     echoes_.Clear();
     sendHoldoff_ = kStartHoldoff;
     state_.IdentificationState = 0;
+    if (trend_) trend_->ConnectionLost();
 }
 
 void TLinkEngine::SetBusyMode(TBusyMode mode) {
     const bool wasBusy = LineBusy();
     busyMode_ = mode;
-    if (wasBusy != LineBusy()) events_.LineBusyChanged(LineBusy());
+    if (wasBusy != LineBusy()) {
+        if (trend_) trend_->LineBusyChanged(LineBusy());
+        events_.LineBusyChanged(LineBusy());
+    }
 }
 
 void TLinkEngine::ShowLinkStatus(int kind) {

@@ -22,6 +22,7 @@ namespace tvx {
 
 class TFrequencyConverter;
 class TTerminalState;
+class TTrendSampler;
 
 // Where request frames go. The port thread satisfies it through TPortWriter.
 class ILineWriter {
@@ -89,6 +90,8 @@ public:
     void OnChunk(const TBytes& chunk);
     void SetReadoutJob(ILineJob* job) { readoutJob_ = job; }
     void SetTransferJob(ILineJob* job) { transferJob_ = job; }
+    // The live trend's sampler, which gets the free turns of busy mode Dispatcher.
+    void SetTrendSampler(TTrendSampler* sampler) { trend_ = sampler; }
     // While a frame is handled: false when the received text already holds a later
     // frame of the converter, so this frame's turn has passed and an answer now
     // would come late (a terminal's answer after a display frame does not end the turn).
@@ -202,6 +205,7 @@ private:
     IPortSearch* search_;
     ILineJob* readoutJob_ = nullptr;
     ILineJob* transferJob_ = nullptr;
+    TTrendSampler* trend_ = nullptr;
     TSteadyClock steadyClock_;
     const ILineClock* clock_ = &steadyClock_;
     TReadTracker reads_;

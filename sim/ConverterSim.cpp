@@ -605,23 +605,45 @@ void TConverterSim::AppendLog(bool errorLog, std::uint16_t code) {
     m_extended[statusAt] = static_cast<std::uint16_t>(newest << 8 | std::min(count + 1u, 255u));
 }
 
+// One step of the drive, from the state and the simulated clock only: the output
+// frequency ramps at the ramp times' rate (over the frequency's full range) towards
+// the setpoint while running and to 0 when stopped; the load follows a slow profile
+// of the running time, current rises with load and while accelerating, voltage
+// follows U/f, power is frequency times load, speed follows frequency.
 void TConverterSim::UpdateLive() {
+    using simvalue::TLive;
+    constexpr double kNominalHz = 50;
+    const double dt = static_cast<double>(kLiveStepMicros) / 1e6;
     double setpoint = 0;
     double maxFreq = 50;
-    using simvalue::TLive;
+    double accelSeconds = 0;
+    double decelSeconds = 0;
     for (const auto& [param, role] : m_liveRole) {
         const auto& d = m_d.params.at(param);
         if (role == TLive::Setpoint) setpoint = simvalue::ValueOf(d.format, m_ram[param]);
         if (role == TLive::Freq) maxFreq = std::max(1.0, simvalue::ValueOf(d.format, d.max));
+        if (role == TLive::Accel) accelSeconds = simvalue::ValueOf(d.format, m_ram[param]);
+        if (role == TLive::Decel) decelSeconds = simvalue::ValueOf(d.format, m_ram[param]);
     }
+    // Without ramp times the drive sweeps 50 Hz a second.
+    const auto rate = [&](double seconds) { return seconds > 0 ? maxFreq / seconds : 50.0; };
     const double target = m_running ? std::clamp(setpoint, 0.0, maxFreq) : 0.0;
-    const double step = 5.0 * static_cast<double>(kLiveStepMicros) / 1e6 * 10; // 50 Hz a second
-    if (m_frequency < target) m_frequency = std::min(target, m_frequency + step);
-    else m_frequency = std::max(target, m_frequency - step);
+    const double before = m_frequency;
+    if (m_frequency < target)
+        m_frequency = std::min(target, m_frequency + rate(accelSeconds) * dt);
+    else
+        m_frequency = std::max(target, m_frequency - rate(decelSeconds) * dt);
+    const bool accelerating = m_frequency > before;
     if (m_running) m_runMicros += kLiveStepMicros;
-    const double load = m_frequency / maxFreq;
-    const double jitter = (static_cast<double>(m_random.Below(1000)) - 500.0) / 50000.0;
+    const double t = static_cast<double>(m_runMicros) / 1e6;
+    constexpr double kTwoPi = 6.283185307179586;
+    // The seeded draw gives a small ripple and keeps the fault decisions' sequence as it was.
+    const double ripple = (static_cast<double>(m_random.Below(1000)) - 500.0) / 50000.0;
+    const double load = std::clamp(
+        0.55 + 0.15 * std::sin(kTwoPi * t / 20.0) + 0.05 * std::sin(kTwoPi * t / 3.7) + ripple, 0.1, 1.0);
+    const double flux = std::min(1.0, m_frequency / kNominalHz);
     const double ratedCurrent = m_d.identity.power100 / 100.0 * 2.0;
+    const bool turning = m_frequency > 0;
     for (const auto& [param, role] : m_liveRole) {
         double value = 0;
         switch (role) {
@@ -629,30 +651,32 @@ void TConverterSim::UpdateLive() {
             value = m_frequency;
             break;
         case TLive::Current:
-            value = m_frequency > 0 ? ratedCurrent * (0.35 + 0.5 * load + jitter) : 0;
+            value = turning ? ratedCurrent * (0.3 + 0.6 * load + (accelerating ? 0.35 : 0.0)) : 0;
             break;
         case TLive::Voltage:
-            value = m_d.identity.voltage * std::min(1.0, m_frequency / 50.0);
+            value = m_d.identity.voltage * flux;
             break;
         case TLive::Power:
-            value = m_d.identity.power100 / 100.0 * load * (0.8 + jitter);
+            value = m_d.identity.power100 / 100.0 * flux * load;
             break;
         case TLive::Speed:
             value = m_frequency * 29.4;
             break;
         case TLive::Torque:
-            value = m_frequency > 0 ? 60 + 40 * jitter * 10 : 0;
+            value = turning ? 100 * load + (accelerating ? 40.0 : 0.0) : 0;
             break;
         case TLive::DcBus:
-            value = m_d.identity.voltage * 1.35 + jitter * 100;
+            value = m_d.identity.voltage * 1.35 + ripple * 100;
             break;
         case TLive::Temp:
-            value = 31 + 25 * load;
+            value = 31 + 25 * flux * load;
             break;
         case TLive::Hours:
             value = m_d.operatingHours + static_cast<double>(m_runMicros) / 3.6e9;
             break;
         case TLive::Setpoint:
+        case TLive::Accel:
+        case TLive::Decel:
             continue; // read, not written
         }
         m_ram[param] = simvalue::ClampedWordOf(m_d.params.at(param).format, value);
@@ -785,8 +809,12 @@ void TConverterSim::OnKey(const TSimKey& key) {
                 if (m_line + 1 < m_d.menu.size() && Depth(m_line + 1) > Depth(m_line)) m_line = m_line + 1;
             } else {
                 const auto& d = m_d.params.at(line.param);
-                if (simvalue::IsText(d.format) || d.format == 6 || !d.live.empty()) {
-                    ShowMessage(d.live.empty() ? "Csak PC-ről" : "Csak olvasható");
+                // The ramp times stay the operator's to set; every other live value is the drive's.
+                const auto live = simvalue::LiveByName(d.live);
+                const bool readOnly =
+                    live && *live != simvalue::TLive::Accel && *live != simvalue::TLive::Decel;
+                if (simvalue::IsText(d.format) || d.format == 6 || readOnly) {
+                    ShowMessage(readOnly ? "Csak olvasható" : "Csak PC-ről");
                 } else {
                     m_editValue = m_ram[line.param];
                     m_screen = TScreen::Edit;

@@ -53,9 +53,11 @@ double ValueOf(unsigned format, std::uint16_t raw);
 std::string NumberText(unsigned format, std::uint16_t raw);
 
 // The values that change while the drive runs, by their description names.
-enum class TLive { Freq, Current, Voltage, Power, Speed, Torque, DcBus, Temp, Hours, Setpoint };
-inline constexpr std::array<std::string_view, 10> kLiveNames{
-    "freq", "current", "voltage", "power", "speed", "torque", "dcbus", "temp", "hours", "setpoint"};
+// Setpoint and the two ramp times are read by the emulation, never written.
+enum class TLive { Freq, Current, Voltage, Power, Speed, Torque, DcBus, Temp, Hours, Setpoint, Accel, Decel };
+inline constexpr std::array<std::string_view, 12> kLiveNames{"freq",  "current",  "voltage", "power",
+                                                             "speed", "torque",   "dcbus",   "temp",
+                                                             "hours", "setpoint", "accel",   "decel"};
 std::optional<TLive> LiveByName(std::string_view name);
 
 } // namespace tvx::simvalue

@@ -643,5 +643,46 @@ TEST(ConverterSim, LiveValuesFollowTheRunningMotorAndEventsAreLogged) {
     EXPECT_EQ(line.sim->ExtendedWord(6144 + 4 * ((newest + 255) % 256)), simevent::Start);
 }
 
+TEST(ConverterSim, RunningValuesRampAtTheRampTimesAndFollowTheLoad) {
+    // 300 s and 150 s over the 600 Hz range: up at 2 Hz, down at 4 Hz a second, to the 35 Hz setpoint.
+    std::string error;
+    auto make = [&] {
+        auto sim = TConverterSim::Create(Sample(), TLine::Unpaced(), nullptr, error);
+        EXPECT_TRUE(sim) << error;
+        sim->ChangeParameterAtConverter(23, 3000);
+        sim->ChangeParameterAtConverter(24, 1500);
+        sim->SetRunning(true);
+        return sim;
+    };
+    auto sim = make();
+    const auto word = [&](std::uint16_t p) { return static_cast<int>(sim->RamWord(p)); };
+    sim->AdvanceMs(5000);
+    EXPECT_NEAR(word(1), 100, 2) << "10.0 Hz after 5 s";
+    EXPECT_NEAR(word(3), 80, 2) << "U/f: 400 V at 50 Hz";
+    EXPECT_NEAR(word(5), 294, 6) << "speed follows frequency";
+    const int accelerating = word(2);
+    sim->AdvanceMs(20000);
+    EXPECT_EQ(word(1), 350);
+    const int steady = word(2);
+    EXPECT_GT(accelerating, steady) << "current rises while accelerating";
+    EXPECT_GT(steady, 0);
+    EXPECT_GT(word(4), 0);
+    EXPECT_LE(word(4), 7.5 * 0.7 * 0.8 * 100) << "power: frequency times load";
+
+    // The same drive stepped a millisecond at a time has the same values at the same time.
+    auto fine = make();
+    for (int ms = 0; ms < 25000; ++ms)
+        fine->AdvanceMs(1);
+    for (std::uint16_t p = 1; p <= 8; ++p)
+        EXPECT_EQ(fine->RamWord(p), sim->RamWord(p)) << p;
+
+    sim->SetRunning(false);
+    sim->AdvanceMs(4000);
+    EXPECT_NEAR(word(1), 190, 2) << "down at the decel rate";
+    sim->AdvanceMs(6000);
+    for (std::uint16_t p = 1; p <= 5; ++p)
+        EXPECT_EQ(word(p), 0) << p;
+}
+
 } // namespace
 } // namespace tvx
