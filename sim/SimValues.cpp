@@ -102,7 +102,7 @@ std::uint16_t ClampedWordOf(unsigned format, double value) {
 }
 
 double ValueOf(unsigned format, std::uint16_t raw) {
-    if (format == 11) return raw < 32768 ? raw / 100.0 : (static_cast<long>(raw) - kSplit11) / 10.0;
+    if (format == 11) return raw < 32768 ? raw / 100.0 : static_cast<double>(static_cast<long>(raw) - kSplit11) / 10.0;
     return static_cast<double>(WordValue(format, raw)) / std::pow(10.0, Decimals(format));
 }
 
