@@ -7,9 +7,10 @@
 // at once. The PC side is the engine and the readout as the program wires them; the
 // poll timer ticks every 100 ms of the same clock.
 #include "tests/readout/ReadoutTestSupport.h"
+#include "tests/support/Seeds.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,10 +21,10 @@ namespace tvx::linetest {
 
 struct THarnessOptions {
     std::uint64_t seed = 1;
-    std::uint32_t maxDelayMs = 300;   // a chunk reaches the PC this much after it was read, at most
-    std::uint32_t maxReadGapMs = 20;  // the port reads at most this long after the last read
-    double corrupt = 0;               // converter knobs: broken frames, lost answers,
-    double drop = 0;                  // requests answered only after the next display frame
+    std::uint32_t maxDelayMs = 300;  // a chunk reaches the PC this much after it was read, at most
+    std::uint32_t maxReadGapMs = 20; // the port reads at most this long after the last read
+    double corrupt = 0;              // converter knobs: broken frames, lost answers,
+    double drop = 0;                 // requests answered only after the next display frame
     double late = 0;
 };
 
@@ -49,7 +50,8 @@ std::string LogTitle(const TFrequencyConverter& c, std::uint16_t param);
 
 class TLineHarness {
 public:
-    TLineHarness(const TSimDescription& description, const TCacheFolders& folders, const THarnessOptions& options);
+    TLineHarness(const TSimDescription& description, const TCacheFolders& folders,
+                 const THarnessOptions& options);
 
     // Runs simulated time until `done` holds or `limitMs` has passed.
     bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs);
@@ -93,5 +95,19 @@ private:
     std::uint64_t baseMicros_ = 0; // the clock at the current converter's power-up
     bool portOpen_ = true;
 };
+
+// The seeded line tests' loop: for each seed of this batch, a connected line whose
+// tables have been read, drawn from seed + seedBase, in a folder of its own.
+template <typename F> void ForEachReadLine(int batch, int batches, int seeds, std::uint64_t seedBase, F run) {
+    test::ForEachSeed(batch, batches, seeds, [&](int seed) {
+        const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + seedBase);
+        SCOPED_TRACE(Describe(options));
+        test::TTempFolder folder;
+        TLineHarness line(readouttest::Sample(), TCacheFolders::Under(folder.Path()), options);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        run(line, seed, options);
+    });
+}
 
 } // namespace tvx::linetest

@@ -29,15 +29,8 @@ class TransferTiming : public ::testing::TestWithParam<int> {
 protected:
     // Every seed of this batch on a connected line whose tables have been read.
     template <typename F> void ForEachLine(F run) {
-        test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
-            const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 5000u);
-            SCOPED_TRACE(Describe(options));
-            TTempFolder folder;
-            TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
-            ASSERT_TRUE(line.sim);
-            ASSERT_TRUE(line.ReadoutDone());
-            run(line, seed);
-        });
+        linetest::ForEachReadLine(GetParam(), kBatches, kSeeds, 5000u,
+                                  [&](TLineHarness& line, int seed, const THarnessOptions&) { run(line, seed); });
     }
     static bool RunTransfer(TLineHarness& line, TSelectionCode selection, bool download,
                             std::uint16_t menuIndex) {

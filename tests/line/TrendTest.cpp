@@ -257,13 +257,7 @@ struct THistory {
 class TrendTiming : public ::testing::TestWithParam<int> {
 protected:
     template <typename F> void ForEachLine(F run) {
-        test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
-            const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 9000u);
-            SCOPED_TRACE(Describe(options));
-            TTempFolder folder;
-            TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
-            ASSERT_TRUE(line.sim);
-            ASSERT_TRUE(line.ReadoutDone());
+        linetest::ForEachReadLine(GetParam(), kBatches, kSeeds, 9000u, [&](TLineHarness& line, int, const THarnessOptions& options) {
             // Slow ramps (300 s over the frequency's range, 2 Hz a second) keep the values moving.
             line.sim->ChangeParameterAtConverter(kAccel, 3000);
             line.sim->ChangeParameterAtConverter(kDecel, 3000);

@@ -181,13 +181,7 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
 class WriteResults : public ::testing::TestWithParam<int> {};
 
 TEST_P(WriteResults, EveryEndingIsReportedAsItIs) {
-    test::ForEachSeed(GetParam(), kBatches, kSeeds, [&](int seed) {
-        const THarnessOptions options = DrawOptions(static_cast<std::uint64_t>(seed) + 9000u);
-        SCOPED_TRACE(Describe(options));
-        TTempFolder folder;
-        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
-        ASSERT_TRUE(line.sim);
-        ASSERT_TRUE(line.ReadoutDone());
+    linetest::ForEachReadLine(GetParam(), kBatches, kSeeds, 9000u, [&](TLineHarness& line, int, const THarnessOptions&) {
         // Every ending in every shape on every seed.
         for (const TResultCase& k : kCases) {
             for (const TShape shape :
