@@ -9,26 +9,6 @@
 
 namespace tvx {
 
-namespace {
-constexpr std::uint16_t kSubmenuMask = 0xFF80; // main menu and submenu bits of a menu code
-constexpr std::uint16_t kMenu11 = (1u << 12) | (1u << 7);
-} // namespace
-
-std::vector<std::uint16_t> DefaultTrendParameters(const TFrequencyConverter& converter, std::size_t most) {
-    std::vector<std::uint16_t> out;
-    const std::size_t lines = std::min(converter.LineCount(), converter.MenuTable.size());
-    for (std::size_t i = 0; i < lines && out.size() < most; ++i) {
-        const TMenuEntry& e = converter.MenuTable[i];
-        if ((e.Code & kSubmenuMask) != kMenu11 || e.Code == kMenu11 || e.Has(TMenuFlag::Heading)) continue;
-        const std::uint16_t param = e.ParamIndex();
-        if (param >= converter.ParamTable.size()) continue;
-        const TParamEntry& p = converter.ParamTable[param];
-        if (p.IsTextFormat() || p.IsSelector()) continue;
-        if (std::find(out.begin(), out.end(), param) == out.end()) out.push_back(param);
-    }
-    return out;
-}
-
 std::vector<TTrendSampler::TBlock> TTrendSampler::CoverBlocks(std::vector<std::uint16_t> paramIndexes) {
     std::sort(paramIndexes.begin(), paramIndexes.end());
     paramIndexes.erase(std::unique(paramIndexes.begin(), paramIndexes.end()), paramIndexes.end());

@@ -41,10 +41,6 @@ public:
     virtual void TrendPaused(bool paused) = 0;
 };
 
-// The parameters a trend shows unless the user picks others: the first five
-// numeric ones (no text, no selector) of menu 1-1, in menu order.
-std::vector<std::uint16_t> DefaultTrendParameters(const TFrequencyConverter& converter, std::size_t most = 5);
-
 class TTrendSampler {
 public:
     static constexpr std::uint16_t kMaxBlockWords = 32;

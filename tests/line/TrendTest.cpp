@@ -6,6 +6,7 @@
 #include "line/TrendSampler.h"
 #include "tests/line/LineHarness.h"
 #include "tests/support/Seeds.h"
+#include "trend/TrendSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,13 @@ using test::TTempFolder;
 
 constexpr std::uint16_t kFreq = 1, kCurrent = 2, kVoltage = 3, kPower = 4, kSpeed = 5;
 constexpr std::uint16_t kAccel = 23, kDecel = 24;
+
+// The parameters of the values a new trend draws.
+std::vector<std::uint16_t> DefaultParams(const TFrequencyConverter& converter) {
+    std::vector<std::uint16_t> params;
+    for (const TTrendSeries& s : DefaultTrendSeries(converter)) params.push_back(s.ParamIndex);
+    return params;
+}
 
 class TRecTrend final : public ITrendSink {
 public:
@@ -149,7 +157,7 @@ TEST_F(TrendFrames, LateAndRepeatedAnswersAreNeverTakenAsNewerSamples) {
 
 TEST_F(TrendFrames, TheStatusPollKeepsEveryTenthTurnAndKeysGoInEveryFrame) {
     TTrendSampler trend(rig().converter, rig().engine, sink);
-    const auto choice = DefaultTrendParameters(rig().converter);
+    const auto choice = DefaultParams(rig().converter);
     ASSERT_TRUE(trend.Start(choice));
     const std::uint32_t address = rig().converter.RamStart + choice.front();
     const std::uint32_t status = rig().converter.StatusAddress;
@@ -205,18 +213,6 @@ TEST_F(TrendFrames, AMinimumIntervalSpacesTheRoundsAndNoTrendLeavesTheTurnsAlone
     // Gone with its sampler: the turns are idle again.
     for (int turn = 0; turn < 12; ++turn)
         EXPECT_FALSE(IsTrendRead(Display(ms += 50), address, 2));
-}
-
-TEST_F(TrendFrames, TheDefaultChoiceIsTheFirstFiveNumericValuesOfMenu11) {
-    auto& c = rig().converter;
-    EXPECT_EQ(DefaultTrendParameters(c),
-              (std::vector<std::uint16_t>{kFreq, kCurrent, kVoltage, kPower, kSpeed}));
-    // A selector or a text in 1-1 is passed over.
-    c.ParamTable[kCurrent].TypeWord |= 0x1000;
-    c.ParamTable[kPower].TypeWord =
-        static_cast<std::uint16_t>((c.ParamTable[kPower].TypeWord & ~(0x3Fu << 7)) | 13u << 7);
-    EXPECT_EQ(DefaultTrendParameters(c), (std::vector<std::uint16_t>{kFreq, kVoltage, kSpeed, 6, 7}));
-    EXPECT_EQ(DefaultTrendParameters(c, 2), (std::vector<std::uint16_t>{kFreq, kVoltage}));
 }
 
 // ---------------------------------------------------------------- under seeded timings
@@ -328,7 +324,7 @@ TEST_P(TrendTiming, ReadoutsAndTransfersPauseTheTrendAndItResumesAfter) {
         auto& rig = line.rig;
         TRecTrend sink;
         TTrendSampler trend(rig.converter, rig.engine, sink);
-        ASSERT_TRUE(trend.Start(DefaultTrendParameters(rig.converter)));
+        ASSERT_TRUE(trend.Start(DefaultParams(rig.converter)));
         line.sim->SetRunning(true);
         const auto samplesFor = [&](std::uint64_t ms) {
             const std::size_t before = sink.samples.size();
