@@ -4,12 +4,13 @@
 // is measured on the line itself; the rest runs in this process or starts the
 // desktop program. Every case runs several times; the table shows the median and
 // the spread (min-max). Nothing here is asserted: the figures are for people.
-#include "bench/BenchSimulator.h"
 #include "base/AppPaths.h"
 #include "base/MessageDialog.h"
 #include "base/Settings.h"
+#include "bench/BenchSimulator.h"
 #include "cli/CliSession.h"
 #include "files/ParamFile.h"
+#include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
 #include "protocol/FrameCodec.h"
@@ -19,7 +20,7 @@
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
 #include "sim/model/SimModel.h"
-
+#include "trend/TrendSeries.h"
 
 #include <algorithm>
 #include <atomic>
@@ -417,6 +418,9 @@ struct TLineFigures {
     TFigure coldLineRatio, warmLineRatio; // against every byte the converter sent, display frames included
     TFigure downloadRate;
     std::size_t downloadCount = 0;
+    TFigure trendRatio;     // samples against the turns the status poll leaves
+    TFigure trendPerSecond; // samples a second
+    std::size_t trendSeries = 0;
     std::vector<double> turnarounds;
     std::vector<double> answerTurnarounds;
     std::vector<double> stalls; // how late a 1 ms sleep woke meanwhile
@@ -441,6 +445,50 @@ std::size_t ChangeWholeSet(TFrequencyConverter& c) {
         ++count;
     }
     return count;
+}
+
+// Counts the trend's samples; their values do not matter here.
+class TTrendCount final : public ITrendSink {
+public:
+    void TrendSample(std::uint64_t, std::span<const std::uint16_t>, std::span<const std::uint16_t>) override {
+        ++samples;
+    }
+    void TrendGap(std::uint64_t) override { ++gaps; }
+    void TrendPaused(bool) override {}
+    std::size_t samples = 0, gaps = 0;
+};
+
+// The default trend on a connected session for `seconds`: every display frame is a
+// turn of the PC, and all but the status poll's (every tenth) may carry a sample.
+void RunTrendCase(cli::TCliSession& session, TRelay& relay, int seconds, TLineFigures& out) {
+    TSession& s = session.Session();
+    std::vector<std::uint16_t> params;
+    for (const TTrendSeries& series : DefaultTrendSeries(s.Converter()))
+        params.push_back(series.ParamIndex);
+    out.trendSeries = params.size();
+    TTrendCount count;
+    TTrendSampler trend(s.Converter(), s.Engine(), count);
+    if (!trend.Start(params)) {
+        std::cerr << "bench: no values for a trend\n";
+        return;
+    }
+    // The first round starts on the next turn; count whole turns from there.
+    session.RunUntil([&] { return count.samples > 0; }, 5000);
+    const TLineCounts before = relay.Counts();
+    const std::size_t samplesBefore = count.samples;
+    const auto t0 = Clock::now();
+    session.RunUntil([] { return false; }, seconds * 1000);
+    const double elapsed = Seconds(Clock::now() - t0);
+    const TLineCounts used = relay.Counts() - before;
+    const auto samples = static_cast<double>(count.samples - samplesBefore);
+    trend.Stop();
+    if (used.turns == 0 || count.gaps != 0) {
+        std::cerr << "bench: the trend saw no turns or lost the line\n";
+        return;
+    }
+    std::fprintf(stderr, "bench: trend %.1f s: %.0f samples in %zu turns\n", elapsed, samples, used.turns);
+    out.trendRatio.runs.push_back(samples / (0.9 * static_cast<double>(used.turns)));
+    out.trendPerSecond.runs.push_back(samples / elapsed);
 }
 
 // One PC turn as the simulator runs it: a display frame of 29 payload bytes, the
@@ -497,6 +545,8 @@ void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigu
                 const double s = Seconds(Clock::now() - t0);
                 if (!clean) std::cerr << quiet.str() << "bench: the download logged problems\n";
                 out.downloadRate.runs.push_back(static_cast<double>(out.downloadCount) / s);
+                relay.SetPhase("trend " + std::to_string(run + 1));
+                RunTrendCase(session, relay, 15, out);
             }
             session.Session().Port().Close();
             relay.SetConnected(false);
@@ -849,6 +899,16 @@ int main(int argc, char** argv) {
                Fmt("%.2f", 1.0 / kTurnSeconds) + " params/s",
                Fmt("%.3f", line.downloadRate.Median() * kTurnSeconds), ">= 0.9"};
         rows.push_back(d);
+        if (!line.trendRatio.runs.empty()) {
+            const TFigure& r = line.trendRatio;
+            rows.push_back({"trend samples per free turn (" + std::to_string(line.trendSeries) +
+                                " default values; every turn but the status poll's)",
+                            std::to_string(r.runs.size()), Fmt("%.3f", r.Median()),
+                            Fmt("%.3f", r.Min()) + "-" + Fmt("%.3f", r.Max()), "1", Fmt("%.3f", r.Median()),
+                            ">= 0.9"});
+            rows.push_back({"  trend samples a second", "", Fmt("%.1f", line.trendPerSecond.Median()) + " /s",
+                            "", "", "", "(information)"});
+        }
     }
     if (offline.ok) {
         rows.push_back(LowerIsBetter("model build + rows, " + std::to_string(offline.params) + " params (" +
