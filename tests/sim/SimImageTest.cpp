@@ -12,15 +12,29 @@ using simtest::ReadConverterText;
 using simtest::ReadFixedText;
 using simtest::Sample;
 
-const TConverterImage& SampleImage() {
-    static const TConverterImage image = [] {
-        TConverterImage out;
-        std::string error;
-        if (!BuildConverterImage(Sample(), 1, out, error)) ADD_FAILURE() << error;
+struct TBuiltImage {
+    TConverterImage image;
+    bool built = false;
+    std::string error;
+};
+
+const TBuiltImage& Built() {
+    static const TBuiltImage built = [] {
+        TBuiltImage out;
+        out.built = BuildConverterImage(Sample(), 1, out.image, out.error);
         return out;
     }();
-    return image;
+    return built;
 }
+
+const TConverterImage& SampleImage() { return Built().image; }
+
+// Every case reads the sample's image; without one they stop here instead of
+// indexing an empty image.
+class SimImage : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Built().built) << Built().error; }
+};
 
 // Word i of region k, as the PC addresses it: Start(k) - TableAreaStart + i.
 std::uint16_t T(const TConverterImage& im, int k, std::size_t i) {
@@ -33,7 +47,7 @@ TWords Region(const TConverterImage& im, int k) {
     return TWords(first, first + r.length);
 }
 
-TEST(SimImage, DirectoryDescribesContiguousRegions) {
+TEST_F(SimImage, DirectoryDescribesContiguousRegions) {
     const auto& im = SampleImage();
     // The PC derives every start from TableAreaStart and the 17 lengths.
     std::size_t start = im.directory[28];
@@ -52,7 +66,7 @@ TEST(SimImage, DirectoryDescribesContiguousRegions) {
     EXPECT_EQ(im.directory[26], 0x0400u);
 }
 
-TEST(SimImage, MenuTableEndsAndPointsIntoTheParameterTable) {
+TEST_F(SimImage, MenuTableEndsAndPointsIntoTheParameterTable) {
     const auto& im = SampleImage();
     const std::size_t entries = im.directory[0] / 3u;
     ASSERT_EQ(entries, Sample().menu.size() + 1);
@@ -91,7 +105,7 @@ TEST(SimImage, MenuTableEndsAndPointsIntoTheParameterTable) {
     for (std::uint16_t main = 1; main <= 13; ++main) EXPECT_TRUE(codes.count(static_cast<std::uint16_t>(main << 12))) << main;
 }
 
-TEST(SimImage, CoversEveryValueFormatWithUnitsAndLimits) {
+TEST_F(SimImage, CoversEveryValueFormatWithUnitsAndLimits) {
     const auto& im = SampleImage();
     std::set<unsigned> formats;
     for (std::size_t p = 1; p < im.directory[3] / 4u; ++p) {
@@ -116,7 +130,7 @@ TEST(SimImage, CoversEveryValueFormatWithUnitsAndLimits) {
     EXPECT_EQ(formats, (std::set<unsigned>{0, 1, 2, 6, 8, 9, 10, 11, 13, 16, 17, 18, 21, 24, 25, 26, 32}));
 }
 
-TEST(SimImage, RamHoldsParametersThenUserMacrosThenTextVariables) {
+TEST_F(SimImage, RamHoldsParametersThenUserMacrosThenTextVariables) {
     const auto& im = SampleImage();
     const std::size_t params = im.directory[3] / 4u;
     const std::size_t macros = im.directory[4];
@@ -136,7 +150,7 @@ TEST(SimImage, RamHoldsParametersThenUserMacrosThenTextVariables) {
     EXPECT_EQ(T(im, region::Params, 4 * 22), 250);
 }
 
-TEST(SimImage, IdentificationWordsAreTheLastSixteen) {
+TEST_F(SimImage, IdentificationWordsAreTheLastSixteen) {
     const auto& im = SampleImage();
     const std::uint16_t* w = im.identity.data() + im.identity.size() - 16;
     EXPECT_EQ(w[0], 8471);
@@ -151,7 +165,7 @@ TEST(SimImage, IdentificationWordsAreTheLastSixteen) {
     EXPECT_EQ(im.identity[0], 0x0203);
 }
 
-TEST(SimImage, SelectorTableReadsBackWithTheTextSetCount) {
+TEST_F(SimImage, SelectorTableReadsBackWithTheTextSetCount) {
     const auto& im = SampleImage();
     const TWords sel = Region(im, region::Selectors);
     // Text sets: the available options of parameter 581 between its limits.
@@ -176,7 +190,7 @@ TEST(SimImage, SelectorTableReadsBackWithTheTextSetCount) {
     }
 }
 
-TEST(SimImage, EventAndErrorTablesPointAtTheirTexts) {
+TEST_F(SimImage, EventAndErrorTablesPointAtTheirTexts) {
     const auto& im = SampleImage();
     const TWords eventTexts = Region(im, region::EventTexts);
     const TWords errorTexts = Region(im, region::ErrorTexts);
@@ -190,7 +204,7 @@ TEST(SimImage, EventAndErrorTablesPointAtTheirTexts) {
     EXPECT_EQ(ReadConverterText(eventTexts, T(im, region::EventTable, 0)), "");
 }
 
-TEST(SimImage, LogsAndMemoriesLieWhereThePcReadsThem) {
+TEST_F(SimImage, LogsAndMemoriesLieWhereThePcReadsThem) {
     const auto& im = SampleImage();
     struct Log {
         std::uint16_t status, base;
@@ -221,7 +235,7 @@ TEST(SimImage, LogsAndMemoriesLieWhereThePcReadsThem) {
     EXPECT_EQ(im.extended[3072 + tv], im.ram[tv]);
 }
 
-TEST(SimImage, LogHistoryFollowsTheSeed) {
+TEST_F(SimImage, LogHistoryFollowsTheSeed) {
     TConverterImage a, b, c;
     std::string error;
     ASSERT_TRUE(BuildConverterImage(Sample(), 7, a, error));
@@ -232,7 +246,7 @@ TEST(SimImage, LogHistoryFollowsTheSeed) {
     EXPECT_EQ(a.tableArea, c.tableArea);
 }
 
-TEST(SimImage, RefusesDescriptionsThatDoNotFit) {
+TEST_F(SimImage, RefusesDescriptionsThatDoNotFit) {
     struct Case {
         const char* name;
         std::function<void(TSimDescription&)> change;
@@ -264,7 +278,7 @@ TEST(SimImage, RefusesDescriptionsThatDoNotFit) {
     }
 }
 
-TEST(SimImage, PacksTextsTwoCharactersAWord) {
+TEST_F(SimImage, PacksTextsTwoCharactersAWord) {
     EXPECT_EQ(PackConverterText("Hz"), (TWords{'H' | 'z' << 8, 0}));
     EXPECT_EQ(PackConverterText("A"), (TWords{'A'}));
     EXPECT_EQ(PackConverterText(""), (TWords{0}));
