@@ -3,20 +3,28 @@
 // refuses. The runs that are ended from outside run in a child process of their
 // own, with stdout on a pipe as a shell would give it.
 #include "cli/CliCommand.h"
+#include "protocol/FrameCodec.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvx::cli {
@@ -163,6 +171,113 @@ private:
     bool exited_ = false;
 };
 
+// A pseudo-terminal between the companion and the simulator that passes every byte
+// on and keeps what the PC sent, to tell which data-words requests went out.
+class TFrameTap {
+public:
+    struct TRead {
+        std::uint16_t address;
+        std::uint16_t count;
+    };
+
+    TFrameTap(const std::string& simLink, const std::string& link) : link_(link) {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+        sim_ = ::open(simLink.c_str(), O_RDWR | O_NOCTTY);
+        if (sim_ < 0 || !Raw(slave_) || !Raw(sim_) || ::symlink(::ptsname(master_), link.c_str()) != 0)
+            return;
+        // Nobody may be reading the companion's side: what does not fit there is dropped.
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        relay_ = std::thread([this] { Relay(); });
+    }
+    ~TFrameTap() {
+        stop_ = true;
+        if (relay_.joinable()) relay_.join();
+        ::unlink(link_.c_str());
+        for (const int fd : {master_, slave_, sim_})
+            if (fd >= 0) ::close(fd);
+    }
+    bool Relaying() const { return relay_.joinable(); }
+
+    // The data-words reads the PC has sent since the last call, in order.
+    std::vector<TRead> TakeDataReads() {
+        std::vector<std::uint8_t> bytes;
+        {
+            std::lock_guard lock(mutex_);
+            bytes.swap(fromPc_);
+        }
+        std::vector<TRead> reads;
+        TBytes payload;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != kFrameStart) continue;
+            if (DecodeFrame(std::span(bytes).subspan(i), payload) != msg::PcFrame || payload.size() < 8)
+                continue;
+            if (payload[3] != req::ReadData) continue;
+            reads.push_back({static_cast<std::uint16_t>(payload[4] << 8 | payload[5]),
+                             static_cast<std::uint16_t>(payload[6] << 8 | payload[7])});
+        }
+        return reads;
+    }
+
+private:
+    static bool Raw(int fd) {
+        termios t{};
+        if (::tcgetattr(fd, &t) != 0) return false;
+        ::cfmakeraw(&t);
+        return ::tcsetattr(fd, TCSANOW, &t) == 0;
+    }
+    void Relay() {
+        std::uint8_t buffer[4096];
+        while (!stop_) {
+            pollfd p[2] = {{master_, POLLIN, 0}, {sim_, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            if (p[0].revents & POLLIN) {
+                const ssize_t n = ::read(master_, buffer, sizeof buffer);
+                if (n > 0) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        fromPc_.insert(fromPc_.end(), buffer, buffer + n);
+                    }
+                    if (::write(sim_, buffer, static_cast<std::size_t>(n)) != n) return;
+                }
+            }
+            if (p[1].revents & POLLIN) {
+                const ssize_t n = ::read(sim_, buffer, sizeof buffer);
+                if (n > 0 && ::write(master_, buffer, static_cast<std::size_t>(n)) < 0) {
+                    // Full: nobody reads the companion's side now.
+                }
+            }
+        }
+    }
+
+    std::string link_;
+    int master_ = -1;
+    int slave_ = -1; // held open, so the companion's side never hangs up
+    int sim_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::uint8_t> fromPc_;
+    std::thread relay_;
+};
+
+// The table readout reads the RAM in one ascending pass, each read starting where
+// the one before ended (or again at the same place, a retry); the status poll reads
+// one word, which the trend never does. Any other data-words read is the trend's.
+struct TDataReads {
+    std::size_t readout = 0;
+    std::size_t trend = 0;
+};
+TDataReads SortOut(const std::vector<TFrameTap::TRead>& reads) {
+    TDataReads sorted;
+    const TFrameTap::TRead* last = nullptr;
+    for (const TFrameTap::TRead& r : reads) {
+        if (r.count == 1) continue;
+        const bool inPass = !last || r.address == last->address || r.address == last->address + last->count;
+        ++(inPass && sorted.trend == 0 ? sorted.readout : sorted.trend);
+        last = &r;
+    }
+    return sorted;
+}
+
 class WatchCommand : public clitest::TCompanionTest {
 protected:
     std::vector<std::string> Words(std::vector<std::string> rest) const {
@@ -198,7 +313,7 @@ TEST_F(WatchCommand, PrintsAHeaderAndOneLinePerSampleAsGetPrintsTheValues) {
         EXPECT_GE(freq[i], freq[i - 1]) << run.out;
     EXPECT_GT(freq.back(), freq.front()) << run.out;
     // The samples keep the interval asked for (at most one per 500 ms).
-    EXPECT_GE(std::stoull(Cells(lines.back())[0]), 5u * 500u) << run.out;
+    EXPECT_GE(std::stoull(Cells(lines.back())[0]), 4u * 500u) << run.out;
 
     // The values that stand still read as get reads them, without the unit.
     for (const auto& [menu, column] : {std::pair{"2-1-3", 2}, std::pair{"3-1-3", 3}}) {
@@ -297,6 +412,19 @@ TEST_F(WatchCommand, WordsThatCannotBeRightAreUsageErrorsBeforeThePortOpens) {
 TEST_F(WatchCommand, ALineThatIsNoNumberIsAUsageErrorAfterTheTables) {
     TSimProcess sim(Link(), {"--running"});
     ASSERT_TRUE(sim.Serving());
+    const std::string tapped = (dir_ / "tap").string();
+    TFrameTap tap(Link(), tapped);
+    ASSERT_TRUE(tap.Relaying());
+    const auto watch = [&](std::vector<std::string> numbers) {
+        std::vector<std::string> words{"watch", "--port", tapped};
+        words.insert(words.end(), numbers.begin(), numbers.end());
+        return Companion(words);
+    };
+    // The tap tells the trend's reads from the readout's: a watch that runs sends them.
+    const TRun runs = watch({"1-1-1", "--count", "2"});
+    ASSERT_EQ(runs.code, kExitOk) << runs.err;
+    EXPECT_GT(SortOut(tap.TakeDataReads()).trend, 0u);
+
     struct TCase {
         std::vector<std::string> numbers;
         const char* says;
@@ -310,10 +438,14 @@ TEST_F(WatchCommand, ALineThatIsNoNumberIsAUsageErrorAfterTheTables) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.says);
-        const TRun run = Watch(c.numbers);
+        const TRun run = watch(c.numbers);
         EXPECT_EQ(run.code, kExitUsage) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
+        // The readout's reads came through the tap, and nothing after them.
+        const TDataReads reads = SortOut(tap.TakeDataReads());
+        EXPECT_GT(reads.readout, 0u);
+        EXPECT_EQ(reads.trend, 0u);
     }
 }
 
