@@ -10,7 +10,8 @@
 namespace tvx::cli {
 
 void TCliStatusBar::SetPanel(int panel, const std::string& text) {
-    if (panel >= 0 && panel < static_cast<int>(panels_.size())) panels_[static_cast<std::size_t>(panel)] = text;
+    if (panel >= 0 && panel < static_cast<int>(panels_.size()))
+        panels_[static_cast<std::size_t>(panel)] = text;
 }
 
 void TCliReadoutView::SetStep(std::size_t step, bool bold, bool) {
@@ -56,11 +57,12 @@ TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.e
     session_->SetTransferView(&transferView_);
 }
 
-bool TCliSession::ReadTables() {
+bool TCliSession::ReadTables(const std::function<bool()>& cancelled) {
     // A full table readout at 19200 baud takes well under a minute; silence ends a
     // dead line much sooner.
     constexpr int kReadLimitMs = 180000;
-    if (!RunUntil([&] { return tablesRead_; }, kReadLimitMs)) return false;
+    if (!RunUntil([&] { return tablesRead_ || (cancelled && cancelled()); }, kReadLimitMs)) return false;
+    if (!tablesRead_) return false;
     // Tables that do not fit together have been reported on stderr.
     return !session_->Readout().Failed();
 }
@@ -96,7 +98,8 @@ bool TCliSession::RunTransfer(TSelectionCode selection, bool download, std::uint
         return false;
     }
     if (!start) {
-        io_.err << "A paraméter nem vihető át: " << Trim(session_->Converter().MenuNumberText(menuIndex, true)) << '\n';
+        io_.err << "A paraméter nem vihető át: "
+                << Trim(session_->Converter().MenuNumberText(menuIndex, true)) << '\n';
         return false;
     }
     const bool finished = RunUntil([&] { return transfer.Finished(); }, kTransferLimitMs);
@@ -115,7 +118,9 @@ void TCliSession::Wait(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void TCliSession::LogFinished(TReadoutMode mode, const TWords& words) { log_.emplace(mode, words); }
+void TCliSession::LogFinished(TReadoutMode mode, const TWords& words) {
+    log_.emplace(mode, words);
+}
 
 void TCliSession::ReadoutClosed(TReadoutMode mode) {
     if (mode == TReadoutMode::Tables) tablesRead_ = true;
@@ -150,12 +155,15 @@ TCliSession::~TCliSession() {
     session_.reset();
 }
 
-bool TCliSession::Open(const std::string& port) { return session_->OpenPort(port); }
+bool TCliSession::Open(const std::string& port) {
+    return session_->OpenPort(port);
+}
 
 bool TCliSession::RunUntil(const std::function<bool()>& done, int limitMs) {
     using Clock = std::chrono::steady_clock;
     const auto tick = std::chrono::milliseconds(100);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    const auto deadline =
+        limitMs == kNoLimit ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(limitMs);
     auto nextTick = Clock::now() + tick;
     auto& engine = session_->Engine();
     while (!done()) {

@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 namespace tvx::cli {
 
@@ -71,8 +71,11 @@ public:
     // Opens the port (a port menu name or a device path); an open error has been
     // written to stderr when it returns false.
     bool Open(const std::string& port);
+    // RunUntil's limit for a command that runs for as long as it is told to.
+    static constexpr int kNoLimit = 0;
     // Runs the line until `done` holds. False, with "Nincs kapcsolat" on stderr, when
-    // the line stays silent past the connection-lost limit or `limitMs` runs out.
+    // the line stays silent past the connection-lost limit or `limitMs` (unless
+    // kNoLimit) runs out.
     bool RunUntil(const std::function<bool()>& done, int limitMs);
 
     // Shows readout progress on stderr.
@@ -80,8 +83,9 @@ public:
     // The table readout has finished and closed.
     bool TablesRead() const { return tablesRead_; }
     // Runs the line until the tables have been read; false (the reason on stderr)
-    // when the line fails or the tables do not fit together.
-    bool ReadTables();
+    // when the line fails or the tables do not fit together, and quietly when
+    // `cancelled` (if given) holds first.
+    bool ReadTables(const std::function<bool()>& cancelled = {});
     // The menu index of a parameter by its menu number as the parameters window
     // shows it ("2-1-3"); empty, with the reason on stderr, when there is none or
     // it may not be transferred.

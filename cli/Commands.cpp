@@ -29,6 +29,9 @@ const std::vector<TCommand>& Commands() {
         {"diff", "diff A.par B.par | diff --port PORT A.par",
          "két paraméterkészlet összehasonlítása menüszám szerint: két paraméter fájlé, vagy --port-tal az A.par fájlé és a frekvenciaváltóé (a táblák és a paraméterek kiolvasása után). Soronként egy eltérő paraméter tabulátorral: menüszám, szöveg, A értéke, B értéke, alapérték (A-é; ha A-ban nincs, B-é), fejléc nélkül; a csak az egyik oldalon meglévő paraméter másik értéke —. 0 megegyezik, 1 eltér, 2 használati hiba, olvashatatlan fájl vagy elérhetetlen frekvenciaváltó (az ok a hibakimeneten)",
          {"port"}, RunDiff},
+        {"watch", "watch --port PORT MENÜSZÁM... [--interval MS] [--count N | --duration S]",
+         "a frekvenciaváltó számértékű paramétereinek (legfeljebb 8, pl. a 1-1 futási értékei) folyamatos kiolvasása: soronként egy minta tabulátorral: az első minta óta eltelt ezredmásodperc, majd az értékek, ahogy a get írja (mértékegység nélkül); előtte egy fejléc sor: ms és a menüszámok. Ha az értékek több blokkban olvashatók ki, egy sor akkor készül, amikor a kör minden blokkja megérkezett, a kör első válaszának idejével. --interval legfeljebb egy minta ennyi ezredmásodpercenként (alapértelmezés: amilyen gyorsan a vonal engedi), --count N minta után, --duration S másodperc után áll meg; Ctrl+C vagy SIGTERM után is 0-val, teljes utolsó sorral. 1 ha megszakad a kapcsolat, 2 használati hiba (hibás menüszám, nem számérték)",
+         {"port", "interval", "count", "duration"}, RunWatch},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;
