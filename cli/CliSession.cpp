@@ -67,11 +67,19 @@ bool TCliSession::ReadTables(const std::function<bool()>& cancelled) {
     return !session_->Readout().Failed();
 }
 
+std::optional<std::size_t> TCliSession::LineOf(const std::string& menuNumber) const {
+    const auto& c = session_->Converter();
+    const std::string wanted = Trim(menuNumber);
+    for (std::size_t i = 0; i < c.LineCount(); ++i)
+        if (Trim(c.MenuNumberText(i, true)) == wanted) return i;
+    return std::nullopt;
+}
+
 std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuNumber) {
     const auto& c = session_->Converter();
     const std::string wanted = Trim(menuNumber);
-    for (std::size_t i = 0; i < c.LineCount(); ++i) {
-        if (Trim(c.MenuNumberText(i, true)) != wanted) continue;
+    if (const auto line = LineOf(wanted)) {
+        const std::size_t i = *line;
         if (c.MenuTable[i].Has(TMenuFlag::Heading)) {
             io_.err << "A " << wanted << " menüpont nem paraméter.\n";
             return std::nullopt;

@@ -90,6 +90,8 @@ public:
     // shows it ("2-1-3"); empty, with the reason on stderr, when there is none or
     // it may not be transferred.
     std::optional<std::uint16_t> FindParameter(const std::string& menuNumber);
+    // The menu line whose number, trimmed, is `menuNumber` trimmed; any kind of line.
+    std::optional<std::size_t> LineOf(const std::string& menuNumber) const;
     // Reads the converter's event (mode 2) or error (mode 3) log through the readout
     // after the tables, as the log window does: 1024 entry words and the status word.
     // False, with the reason on stderr, when the converter keeps no logs or the line fails.

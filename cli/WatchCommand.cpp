@@ -154,13 +154,6 @@ private:
     bool lost_ = false;
 };
 
-// The menu line of `menuNumber`, compared as get compares it (trimmed).
-std::optional<std::size_t> MenuLineOf(const TFrequencyConverter& c, const std::string& menuNumber) {
-    for (std::size_t i = 0; i < c.LineCount(); ++i)
-        if (Trim(c.MenuNumberText(i, true)) == menuNumber) return i;
-    return std::nullopt;
-}
-
 } // namespace
 
 int RunWatch(const TArgs& args, TIo& io) {
@@ -207,7 +200,7 @@ int RunWatch(const TArgs& args, TIo& io) {
     std::vector<TTrendSeries> columns;
     std::vector<std::uint16_t> params;
     for (const std::string& number : numbers) {
-        const auto line = MenuLineOf(converter, number);
+        const auto line = cli.LineOf(number);
         if (!line) return usage("Nincs " + number + " menüszámú paraméter.");
         const auto series = MakeTrendSeries(converter, *line);
         if (!series) return usage(number + ": " + SeriesRefusalText(SeriesRefusalOf(converter, *line)));
