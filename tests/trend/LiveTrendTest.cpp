@@ -160,8 +160,8 @@ TEST_F(LiveTrendTest, AJobOnTheLinePausesTheTrend) {
     line->Run(1000);
     ASSERT_TRUE(line->rig.readout.StartReadout(TReadoutMode::Memories));
     EXPECT_TRUE(trend->Paused());
-    ASSERT_TRUE(line->RunUntil([&] { return !line->rig.readout.Running() && !line->rig.engine.LineBusy(); },
-                               600000));
+    ASSERT_TRUE(
+        line->RunUntil([&] { return !line->rig.readout.Running() && !line->rig.engine.LineBusy(); }, 600000));
     EXPECT_FALSE(trend->Paused());
     bool gap = false;
     for (std::size_t i = 0; i < trend->Record().size(); ++i)

@@ -24,7 +24,8 @@ protected:
             ASSERT_EQ(ChooseTrendSeries(series, model, LineOf(model, number)), TSeriesRefusal::None);
     }
     TTrendRecorder MakeRecorder(std::vector<TTrendSeries> chosen) {
-        return TTrendRecorder(std::move(chosen), [this] { return steady; }, [this] { return wall; });
+        return TTrendRecorder(
+            std::move(chosen), [this] { return steady; }, [this] { return wall; });
     }
     // One answer of the sampler at `atMs`, the system clock then at `wallMs`.
     void Sample(TTrendRecorder& r, std::int64_t atMs, std::int64_t wallMs, std::vector<std::uint16_t> params,
