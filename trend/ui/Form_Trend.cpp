@@ -288,7 +288,10 @@ void TForm_Trend::BuildSeries() {
         chart_->addAxis(d.axis, Qt::AlignLeft);
         auto* first = new QLineSeries();
         first->setName(Text(drawnSeries_[k].Title()));
-        first->setPen(QPen(kColours[k], 1.5));
+        // A cosmetic pen of one pixel takes the painter's fast path for long polylines.
+        QPen pen(kColours[k], 1);
+        pen.setCosmetic(true);
+        first->setPen(pen);
         chart_->addSeries(first);
         first->attachAxis(timeAxis_);
         d.segments.push_back(first);
