@@ -86,8 +86,9 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
         }
     });
     // A line's value drawn over time: the trend window is the main window's, so the request goes there.
-    grid_->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_->viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // A scroll area reports its viewport's context menu itself, in viewport coordinates.
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int row = grid_->RowAt(at.y());
         if (row < 0 || static_cast<std::size_t>(row) >= core_.Rows().size() || !core_.Rows()[row].IsMenuRow)
             return;

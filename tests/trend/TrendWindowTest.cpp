@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
@@ -191,18 +192,20 @@ TEST_F(TrendWindow, TheCursorReadsEveryValueAtItsTime) {
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     Fill(0, 10000);
     recorder->TrendGap(10100);
-    Fill(12000, 13000);
+    Fill(250000, 251000);
     window->Refresh();
     struct Case {
         std::int64_t atMs;
         QString frequency, current, maximum;
     } cases[] = {
-        {1000, "4 Hz", "12 A", "-"},    // row 40: 4.0 Hz
-        {1010, "4 Hz", "12 A", "-"},    // the last value at or before
-        {1260, "5 Hz", "12 A", "-"},    // 1250 ms: row 50
-        {2525, "10,1 Hz", "12 A", "-"}, // the locale's decimal separator
-        {11000, "-", "-", "-"},         // after the break, before the next value
-        {12000, "48 Hz", "12 A", "-"},  {-100, "-", "-", "-"},
+        {1000, "4 Hz", "12 A", "-"},      // row 40: 4.0 Hz
+        {1010, "4 Hz", "12 A", "-"},      // the last value at or before
+        {1260, "5 Hz", "12 A", "-"},      // 1250 ms: row 50
+        {2525, "10,1 Hz", "12 A", "-"},   // the locale's decimal separator
+        {11000, "-", "-", "-"},           // after the break, before the next value
+        {250000, "1000 Hz", "12 A", "-"}, // no thousands grouping
+        {250030, "1000,1 Hz", "12 A", "-"},
+        {-100, "-", "-", "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.atMs);
@@ -392,8 +395,11 @@ TEST(ParametersTrendRequest, TheContextMenuOnALineAsksForItsTrend) {
         if (item) menu->setActiveAction(item);
         QTest::keyClick(menu, Qt::Key_Return);
     });
+    // The right button's context menu event, as the window system sends it to the grid's viewport.
+    QWidget* viewport = form->Grid()->viewport();
     const QPoint at = form->Grid()->CellRect(row, 1).center();
-    emit form->Grid()->viewport()->customContextMenuRequested(at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
     EXPECT_TRUE(offered);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0][0].value<std::uint16_t>(), LineOf(model, "1-1-1"));

@@ -186,7 +186,7 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     values_->setColumnCount(2);
     values_->setHeaderLabels({QString::fromUtf8("Érték"), QString::fromUtf8("A kurzornál")});
     values_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    values_->setMaximumHeight(150);
+    values_->setMaximumHeight(130);
     connect(values_, &QTreeWidget::currentItemChanged, this, [this] {
         drawnRevision_ = UINT64_MAX; // another series' axis is shown
         Refresh();
@@ -204,7 +204,7 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     layout->addLayout(choose);
 
     setWidget(client);
-    resize(760, 560);
+    resize(900, 640);
     if (area) area->addSubWindow(this);
 
     timer_ = new QTimer(this);
@@ -360,6 +360,8 @@ void TForm_Trend::Refresh() {
             }
             const double pad = (high - low) * 0.05;
             d.axis->setRange(low - pad, high + pad);
+            // Round ticks read better; the series' own points are not moved by it.
+            d.axis->applyNiceNumbers();
             const auto y = [&](double v) { return normalised ? (v - low) / (high - low) : v; };
 
             // One smallest and one largest value per pixel column, in time order;
@@ -472,7 +474,9 @@ void TForm_Trend::UpdateValueList() {
             values_->topLevelItem(i)->setText(1, QString());
         return;
     }
-    const QLocale locale;
+    // The desktop's decimal separator, but no grouping: "1029", as the converter writes it.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString when = locale.toString(static_cast<double>(*cursorMs_) / 1000.0, 'f', 3) + " s";
     // The clock time of the nearest row at or before the cursor.
     const TTrendRange before = record->RowsBetween(INT64_MIN, *cursorMs_);
