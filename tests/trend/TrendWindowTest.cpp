@@ -227,7 +227,7 @@ TEST_F(TrendWindow, TheCursorReadsEveryValueAtItsTime) {
     EXPECT_NE(cursor, lines.end());
 }
 
-TEST_F(TrendWindow, AnHourIsDrawnWithAboutTwoPointsAPixelColumnAndBreaksAtGaps) {
+TEST_F(TrendWindow, AnHourIsDrawnWithAboutTwoPointsAColumnAndBreaksAtGaps) {
     // An hour at 40 rows a second, a break in the middle.
     Fill(0, 1800000);
     recorder->TrendGap(1800010);
@@ -235,9 +235,9 @@ TEST_F(TrendWindow, AnHourIsDrawnWithAboutTwoPointsAPixelColumnAndBreaksAtGaps) 
     ASSERT_EQ(recorder->Record().size(), 144000u);
     window->ZoomTime(3600000.0 / TForm_Trend::kLiveSpanMs, 3600000);
     ASSERT_EQ(window->TimeRange(), std::make_pair(std::int64_t{0}, std::int64_t{3600000}));
-    // As many columns as the plot is wide, within what a new layout of its axes moves.
+    // As many columns as the plot has room for, within what a new layout of its axes moves.
     const int columns = window->DrawnColumns();
-    EXPECT_NEAR(columns, window->Chart()->plotArea().width(), 0.2 * columns);
+    EXPECT_NEAR(columns, window->Chart()->plotArea().width() / TForm_Trend::kPixelsPerColumn, 0.2 * columns);
     ASSERT_GT(columns, 100);
     for (std::size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);

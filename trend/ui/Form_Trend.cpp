@@ -173,6 +173,11 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     for (QLegendMarker* m : chart_->legend()->markers(cursorLine_))
         m->setVisible(false);
     view_ = new TTrendChartView(chart_, *this);
+    // Every redraw moves the lines and the time axis: the whole plot is painted at
+    // once rather than its items' changed regions worked out one by one.
+    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view_->setOptimizationFlags(QGraphicsView::DontSavePainterState |
+                                QGraphicsView::DontAdjustForAntialiasing);
     view_->setMinimumSize(400, 250);
     layout->addWidget(view_, 1);
 
@@ -320,7 +325,9 @@ void TForm_Trend::Refresh() {
         fromMs_ = toMs_ - kLiveSpanMs;
     }
     const bool normalised = normalised_->isChecked();
-    const int width = std::max(50, static_cast<int>(chart_->plotArea().width()));
+    // Columns of kPixelsPerColumn pixels: every point drawn is also stroked for the
+    // chart's hover shape, so fewer points cost less than a finer line shows.
+    const int width = std::max(25, static_cast<int>(chart_->plotArea().width()) / kPixelsPerColumn);
     const std::uint64_t revision = control_->Revision();
     if (revision == drawnRevision_ && drawnRange_ == std::make_pair(fromMs_, toMs_) &&
         normalised == drawnNormalised_ && width == drawnWidth_)
@@ -358,10 +365,16 @@ void TForm_Trend::Refresh() {
                 low -= 1.0;
                 high += 1.0;
             }
-            const double pad = (high - low) * 0.05;
-            d.axis->setRange(low - pad, high + pad);
-            // Round ticks read better; the series' own points are not moved by it.
-            d.axis->applyNiceNumbers();
+            // The scale moves only when the values leave it or fill less than half of
+            // it: a new scale lays the whole chart out anew, the costliest part of a redraw.
+            const double axisLow = d.axis->min(), axisHigh = d.axis->max();
+            if (!d.scaled || low < axisLow || high > axisHigh || (high - low) < 0.5 * (axisHigh - axisLow)) {
+                const double pad = (high - low) * 0.1;
+                d.axis->setRange(low - pad, high + pad);
+                // Round ticks read better; the series' own points are not moved by it.
+                d.axis->applyNiceNumbers();
+                d.scaled = true;
+            }
             const auto y = [&](double v) { return normalised ? (v - low) / (high - low) : v; };
 
             // One smallest and one largest value per pixel column, in time order;

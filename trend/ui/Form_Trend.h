@@ -81,6 +81,8 @@ class TForm_Trend : public QMdiSubWindow {
 public:
     static constexpr int kRefreshMs = 250;
     static constexpr std::int64_t kLiveSpanMs = 60000;
+    // The plot's columns, each drawn as its smallest and largest value.
+    static constexpr int kPixelsPerColumn = 2;
 
     TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog& dialog, QMdiArea* area = nullptr);
     ~TForm_Trend() override;
@@ -114,7 +116,7 @@ public:
     void Refresh();
     // The points drawn for series `series`, all its segments together.
     std::size_t DrawnPoints(std::size_t series) const;
-    // The pixel columns the last drawing took one smallest and largest value for.
+    // The columns (kPixelsPerColumn pixels each) the last drawing took one smallest and largest value for.
     int DrawnColumns() const { return drawnWidth_; }
 
     void Bt_PauseClick();
@@ -137,6 +139,7 @@ private:
     struct TDrawn {
         std::vector<QLineSeries*> segments; // the first carries the legend
         QValueAxis* axis = nullptr;
+        bool scaled = false; // the axis holds a range of the values
     };
     void BuildSeries();
     void FillChoice();
