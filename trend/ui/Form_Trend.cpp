@@ -219,7 +219,13 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     Refresh();
 }
 
-TForm_Trend::~TForm_Trend() = default;
+TForm_Trend::~TForm_Trend() {
+    // The child widgets outlive this class's members (the trend among them): none
+    // of them may call back into the window while they go.
+    timer_->stop();
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QChartView* TForm_Trend::ChartView() const {
     return view_;
