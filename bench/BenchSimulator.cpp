@@ -5,7 +5,7 @@
 
 namespace tvx::bench {
 
-pid_t StartSimulator(const std::string& link) {
+pid_t StartSimulator(const std::string& link, bool running) {
     int out[2];
     if (::pipe(out) != 0) return -1;
     const pid_t pid = ::fork();
@@ -14,8 +14,12 @@ pid_t StartSimulator(const std::string& link) {
         ::close(out[0]);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 2);
-        ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3",
-                static_cast<char*>(nullptr));
+        if (running)
+            ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3", "--running",
+                    static_cast<char*>(nullptr));
+        else
+            ::execl(TVX_SIM_PROGRAM, TVX_SIM_PROGRAM, "--link", link.c_str(), "--password-level", "3",
+                    static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);

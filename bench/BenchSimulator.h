@@ -8,7 +8,7 @@ namespace tvx::bench {
 // Starts the simulator serving `link` (a symlink to its pseudo-terminal) with every
 // password level granted, and returns once it says it is ready; -1 when it could
 // not start. Its stderr goes to /dev/null, so that its chatter does not break up a
-// benchmark's progress lines.
-pid_t StartSimulator(const std::string& link);
+// benchmark's progress lines. `running`: the motor runs from the start.
+pid_t StartSimulator(const std::string& link, bool running = false);
 
 } // namespace tvx::bench

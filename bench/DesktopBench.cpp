@@ -4,11 +4,14 @@
 #include "app/DesktopMain.h"
 #include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
+#include "model/FrequencyConverter.h"
+#include "trend/ui/Form_Trend.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +23,11 @@ namespace {
 // TVX_BENCH_EXIT=first-paint prints "painted" once the main window has been
 // painted, =readout prints "rss <kB>" once the first table readout has filled the
 // model and the line has then run idle for a few seconds (turns for the
-// benchmark's turnaround sample); either then quits. Unset, the program runs as usual.
+// benchmark's turnaround sample); either then quits. =trend opens the trend window
+// with 8 values once the tables are in, lets it settle for a few seconds, then
+// plots for TVX_BENCH_TREND_S seconds (600 unless set) and prints
+// "trend cpu <% of a core> rss-growth <kB> samples <rows>" before it quits.
+// Unset, the program runs as usual.
 class TBenchExit final : public QObject {
 public:
     TBenchExit(tvx::TForm_Tarvolinex& window, std::string mode)
@@ -42,6 +49,15 @@ public:
                 });
             });
             timer->start(20);
+        } else if (mode_ == "trend") {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, timer] {
+                auto& session = window_.Session();
+                if (session.Converter().MenuCount == 0 || session.Readout().Running()) return;
+                timer->stop();
+                OpenTrend();
+            });
+            timer->start(20);
         }
     }
 
@@ -60,6 +76,32 @@ protected:
 
 private:
     static constexpr int kIdleMs = 5000;
+    static constexpr int kSettleMs = 5000;
+
+    // The trend window with eight values: the default five, then the next numeric
+    // lines of main menu 1.
+    void OpenTrend() {
+        window_.ShowTrendWindow().showMaximized();
+        const auto& model = window_.Session().Converter();
+        for (std::size_t i = 0; i < model.LineCount() && window_.Session().Trend()->Series().size() < 8; ++i)
+            if (i < model.MenuTable.size() && model.MenuTable[i].Code >> 12 == 1 &&
+                tvx::SeriesRefusalOf(model, i) == tvx::TSeriesRefusal::None)
+                window_.Session().Trend()->AddSeries(i);
+        const char* seconds = std::getenv("TVX_BENCH_TREND_S");
+        const int runMs = 1000 * (seconds ? std::max(1, std::atoi(seconds)) : 600);
+        QTimer::singleShot(kSettleMs, this, [this, runMs] {
+            const double cpuBefore = CpuSeconds();
+            const long rssBefore = ResidentKiB();
+            const std::size_t rowsBefore = window_.Session().Trend()->Record().size();
+            QTimer::singleShot(runMs, this, [this, runMs, cpuBefore, rssBefore, rowsBefore] {
+                const auto* live = window_.Session().Trend();
+                std::printf("trend cpu %.1f rss-growth %ld samples %zu series %zu\n",
+                            (CpuSeconds() - cpuBefore) * 100.0 / (runMs / 1000.0), ResidentKiB() - rssBefore,
+                            live ? live->Record().size() - rowsBefore : 0, live ? live->Series().size() : 0);
+                Quit();
+            });
+        });
+    }
 
     static double CpuSeconds() {
         rusage usage{};

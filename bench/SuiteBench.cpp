@@ -822,6 +822,47 @@ void RunDesktopCases(const fs::path& dir, int runs, TDesktopFigures& out) {
     ::waitpid(sim, nullptr, 0);
 }
 
+// The desktop program plotting the trend window's 8 values at the full rate
+// against the paced simulator with its motor running (tarvolinex-bench's trend
+// mode): its CPU and the growth of its resident memory over the run.
+struct TTrendFigures {
+    double cpu = 0;        // per cent of one core
+    double rssGrowthMiB = 0;
+    std::size_t samples = 0;
+    std::size_t series = 0;
+    int seconds = 0;
+    bool ok = false;
+};
+
+void RunDesktopTrend(const fs::path& dir, TTrendFigures& out) {
+    const fs::path folder = dir / "desktop-trend";
+    fs::create_directories(folder);
+    fs::copy_file(TVX_DESKTOP_PROGRAM, folder / "tarvolinex", fs::copy_options::overwrite_existing);
+    const std::string link = (dir / "zym-trend").string();
+    const pid_t sim = bench::StartSimulator(link, true);
+    if (sim <= 0) return;
+    TSettings settings;
+    settings.Tarvolinex.FindFreq = false;
+    TScriptedMessageDialog messages;
+    SaveSettings((folder / "tarvolinex.ini").string(), settings, link, messages);
+    const char* seconds = std::getenv("TVX_BENCH_TREND_S");
+    out.seconds = seconds ? std::max(1, std::atoi(seconds)) : 600;
+    // The program reads the same variable; the run's own length comes on top of its start and readout.
+    const auto result = RunDesktop(folder, "trend", "trend ");
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    if (!result) {
+        std::cerr << "bench: the desktop program did not report its trend\n";
+        return;
+    }
+    long growthKiB = 0;
+    if (std::sscanf(result->second.c_str(), "trend cpu %lf rss-growth %ld samples %zu series %zu", &out.cpu,
+                    &growthKiB, &out.samples, &out.series) != 4)
+        return;
+    out.rssGrowthMiB = static_cast<double>(growthKiB) / 1024.0;
+    out.ok = out.series == 8 && out.samples > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -847,6 +888,9 @@ int main(int argc, char** argv) {
     std::cerr << "bench: desktop program...\n";
     TDesktopFigures desktop;
     RunDesktopCases(dir, runs, desktop);
+    std::cerr << "bench: desktop program plotting a trend (TVX_BENCH_TREND_S seconds, 600 unless set)...\n";
+    TTrendFigures trend;
+    RunDesktopTrend(dir, trend);
     TLineFigures line;
     if (withLine) {
         std::cerr << "bench: line cases (at line pace, this takes minutes)...\n";
@@ -948,7 +992,15 @@ int main(int argc, char** argv) {
                         std::to_string(desktop.slowTurns) + " / " + std::to_string(desktop.slowTurnsInStalls), "", "",
                         "", "(information)"});
     }
+    if (trend.ok) {
+        const std::string what = "trend window, 8 values for " + std::to_string(trend.seconds) + " s (" +
+                                 std::to_string(trend.samples) + " samples)";
+        rows.push_back({what + ": CPU", "1", Fmt("%.1f", trend.cpu) + " % of a core", "", "10 %",
+                        Fmt("%.2f", trend.cpu / 10.0), "<= 1"});
+        rows.push_back({"  resident memory growth over the run", "1", Fmt("%.1f", trend.rssGrowthMiB) + " MiB", "",
+                        "20 MiB", Fmt("%.2f", trend.rssGrowthMiB / 20.0), "<= 1"});
+    }
     PrintTable(rows);
     fs::remove_all(dir);
-    return line.ok && offline.ok && desktop.ok ? 0 : 1;
+    return line.ok && offline.ok && desktop.ok && trend.ok ? 0 : 1;
 }

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  # The trend window's plot.
-  qt6-charts-dev
+  # The trend window's plot (its CMake package needs the OpenGL module's, which Debian packs apart).
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libftdi1-dev
   fonts-liberation fonts-dejavu-core

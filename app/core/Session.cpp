@@ -58,6 +58,16 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
 TSession::~TSession() {
     // The port thread goes first: no chunk may reach an engine being torn down.
     port_.reset();
+    trend_.reset();
+}
+
+TLiveTrend& TSession::OpenTrend() {
+    if (!trend_) trend_ = std::make_unique<TLiveTrend>(converter_, *engine_, tablesReading_);
+    return *trend_;
+}
+
+void TSession::CloseTrend() {
+    trend_.reset();
 }
 
 bool TSession::OpenPort(const std::string& name) {
@@ -74,7 +84,14 @@ void TSession::ParameterChangedInConverter(std::uint16_t menuIndex) {
 }
 
 void TSession::StartTableReadout(TReadoutMode mode) {
-    readout_->StartReadout(mode);
+    if (mode == TReadoutMode::Tables) {
+        tablesReading_ = true;
+        if (trend_) trend_->TablesReadingStarted();
+    }
+    if (!readout_->StartReadout(mode) && mode == TReadoutMode::Tables && tablesReading_) {
+        tablesReading_ = false;
+        if (trend_) trend_->TablesFailed();
+    }
     if (sink_) sink_->StartTableReadout(mode);
 }
 
@@ -105,10 +122,14 @@ void TSession::Wait(int milliseconds) {
 }
 
 void TSession::TablesFinished(const TWords& ram, bool readoutDue) {
+    tablesReading_ = false;
+    if (trend_) trend_->TablesRead();
     if (readoutHost_) readoutHost_->TablesFinished(ram, readoutDue);
 }
 
 void TSession::TablesFailed() {
+    tablesReading_ = false;
+    if (trend_) trend_->TablesFailed();
     if (readoutHost_) readoutHost_->TablesFailed();
 }
 
@@ -126,6 +147,11 @@ void TSession::LogFinished(TReadoutMode mode, const TWords& words) {
 }
 
 void TSession::ReadoutClosed(TReadoutMode mode) {
+    // A table readout that ended without either report (stopped, or refused).
+    if (mode == TReadoutMode::Tables && tablesReading_) {
+        tablesReading_ = false;
+        if (trend_) trend_->TablesFailed();
+    }
     if (readoutHost_) readoutHost_->ReadoutClosed(mode);
 }
 

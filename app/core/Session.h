@@ -4,6 +4,7 @@
 // the converter model, the terminal state, the journal and the line's core.
 // The windows (or the companion) supply the message dialog, the main-thread gate
 // and the status bar, and hear the line's events through SetEventSink.
+#include "app/core/LiveTrend.h"
 #include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/PortMenu.h"
@@ -60,6 +61,12 @@ public:
     // path) is opened directly. Failures are reported by the open itself.
     bool OpenPort(const std::string& name);
 
+    // The live trend while a trend window is open, else null. Open makes it (once)
+    // and starts it as soon as the converter's tables are in; Close ends its sampling.
+    TLiveTrend* Trend() { return trend_.get(); }
+    TLiveTrend& OpenTrend();
+    void CloseTrend();
+
     // The identified converter: identity answered and stored.
     bool Identified() const;
     // A readout has found the converter's logs and memories: they may be read.
@@ -88,6 +95,8 @@ private:
     IReadoutHost* readoutHost_ = nullptr;
     ITransferHost* transferHost_ = nullptr;
     bool logsAvailable_ = false;
+    // A table readout runs: the model's tables are being replaced.
+    bool tablesReading_ = false;
     TFrequencyConverter converter_;
     TTerminalState terminal_;
     TJournal journal_;
@@ -98,6 +107,8 @@ private:
     std::unique_ptr<TLinkEngine> engine_;
     std::unique_ptr<TReadout> readout_;
     std::unique_ptr<TTransfer> transfer_;
+    // After the engine: its sampler leaves the engine's turns as it goes.
+    std::unique_ptr<TLiveTrend> trend_;
 };
 
 } // namespace tvx

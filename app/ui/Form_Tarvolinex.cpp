@@ -26,6 +26,7 @@
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
 #include "terminal/ui/Form_Terminal.h"
+#include "trend/ui/Form_Trend.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -107,6 +108,7 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     session.SetTransferHost(nullptr);
     session.SetTransferView(nullptr);
     session.Journal().SetView(nullptr);
+    delete trendWindow_;
     delete paramMemoryWindow_;
     delete terminalWindow_;
     delete parametersWindow_;
@@ -230,6 +232,12 @@ void TForm_Tarvolinex::CreateMenus() {
     menuHideEntries_ = AddItem(entries, "Menu_HideEntries", "Üzenetek ablak elrejtése");
     connect(menuShowEntries_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowEntriesClick);
     connect(menuHideEntries_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideEntriesClick);
+    QMenu* trend = more->addMenu("Trend");
+    trend->setObjectName("Menu_Trend");
+    menuShowTrend_ = AddItem(trend, "Menu_ShowTrend", "Trend ablak mutatása");
+    menuHideTrend_ = AddItem(trend, "Menu_HideTrend", "Trend ablak elrejtése", false);
+    connect(menuShowTrend_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_ShowTrendClick);
+    connect(menuHideTrend_, &QAction::triggered, this, &TForm_Tarvolinex::Menu_HideTrendClick);
 
     QMenu* settings = menuBar()->addMenu("Beállítások");
     settings->setObjectName("Menu_Settings");
@@ -386,6 +394,8 @@ void TForm_Tarvolinex::CreateWindows() {
     menuHideParameters_->setEnabled(Settings().Parameters.Visible);
     connect(parametersWindow_, &TForm_Parameters::Hidden, this,
             [this] { menuHideParameters_->setEnabled(false); });
+    connect(parametersWindow_, &TForm_Parameters::TrendRequested, this,
+            [this](std::uint16_t menuIndex) { ShowTrendWindow().AddSeries(menuIndex); });
 
     entriesWindow_ = new TForm_Entries(mdiArea_);
     entriesWindow_->ApplySettings(Settings().Entries);
@@ -875,6 +885,33 @@ void TForm_Tarvolinex::Menu_ShowParamMemoryClick() {
 
 void TForm_Tarvolinex::Menu_HideParamMemoryClick() {
     if (paramMemoryWindow_) paramMemoryWindow_->close();
+}
+
+TForm_Trend* TForm_Tarvolinex::TrendWindow() const {
+    return trendWindow_;
+}
+
+TForm_Trend& TForm_Tarvolinex::ShowTrendWindow() {
+    if (!trendWindow_) {
+        trendWindow_ = new TForm_Trend(MakeSessionTrendControl(Session()), *messageDialog_, mdiArea_);
+        trendWindow_->SetFolders(&Settings().Folders);
+        connect(trendWindow_, &TForm_Trend::Closed, this, [this] { menuHideTrend_->setEnabled(false); });
+        menuHideTrend_->setEnabled(true);
+        trendWindow_->move(0, 0);
+        trendWindow_->show();
+    }
+    trendWindow_->showNormal();
+    mdiArea_->setActiveSubWindow(trendWindow_);
+    trendWindow_->raise();
+    return *trendWindow_;
+}
+
+void TForm_Tarvolinex::Menu_ShowTrendClick() {
+    ShowTrendWindow();
+}
+
+void TForm_Tarvolinex::Menu_HideTrendClick() {
+    if (trendWindow_) trendWindow_->close();
 }
 
 void TForm_Tarvolinex::Menu_ShowTerminalClick() {

@@ -47,6 +47,7 @@ class TForm_ParamSelect;
 class TForm_Readout;
 class TForm_Parameters;
 class TForm_Terminal;
+class TForm_Trend;
 class TPortThread;
 class TQtMainThreadGate;
 class TDesktopSession;
@@ -89,6 +90,10 @@ public:
     // Shows the help window (one, reused) at a page under :/help/; over a modal
     // dialog when one is running, since that blocks every other window.
     void ShowHelp(const QString& page);
+    // The trend window while it is open, else null.
+    TForm_Trend* TrendWindow() const;
+    // Opens the trend window (one; an open one comes forward) and returns it.
+    TForm_Trend& ShowTrendWindow();
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const;
     QMenu* PortMenu() const { return portMenu_; }
@@ -127,6 +132,8 @@ public slots:
     void Menu_HideTerminalClick();
     void Menu_ShowEntriesClick();
     void Menu_HideEntriesClick();
+    void Menu_ShowTrendClick();
+    void Menu_HideTrendClick();
     void Menu_ShowParametersClick();
     void Menu_HideParametersClick();
     void Menu_ShowParamMemoryClick();
@@ -223,6 +230,10 @@ private:
     TForm_ParamPrint* paramPrint_ = nullptr;
     // Created on demand, destroyed when closed.
     QPointer<TForm_ParamMemory> paramMemoryWindow_;
+    // Created when asked for, destroyed when closed: the live trend runs while it is open.
+    QPointer<TForm_Trend> trendWindow_;
+    QAction* menuShowTrend_ = nullptr;
+    QAction* menuHideTrend_ = nullptr;
     QTimer* timer_ = nullptr;
     bool closing_ = false;
     std::array<QLabel*, kStatusPanels> statusPanels_{};

@@ -9,7 +9,7 @@ namespace tvx {
 
 namespace {
 
-constexpr std::array<THelpPage, 18> kPages{{
+constexpr std::array<THelpPage, 19> kPages{{
     {"index.html", "Témakörök"},
     {"foablak.html", "A főablak"},
     {"uzenetek.html", "Üzenetek ablak"},
@@ -23,6 +23,7 @@ constexpr std::array<THelpPage, 18> kPages{{
     {"memoria.html", "Memóriában tárolt paraméterek"},
     {"parameterfajl.html", "Paraméter fájl ablak"},
     {"naplok.html", "Eseménynapló és hibanapló"},
+    {"trend.html", "Trend ablak"},
     {"exportalas.html", "Exportálás"},
     {"nyomtatas.html", "Nyomtatás"},
     {"uzenetablak.html", "Üzenet ablakok"},
@@ -31,7 +32,7 @@ constexpr std::array<THelpPage, 18> kPages{{
 }};
 
 // Every window and dialog of the program; several windows share a page.
-constexpr std::array<THelpTopic, 21> kTopics{{
+constexpr std::array<THelpTopic, 22> kTopics{{
     {"Form_Tarvolinex", "foablak.html"},
     {"Form_Entries", "uzenetek.html"},
     {"Form_Terminal", "terminal.html"},
@@ -48,6 +49,7 @@ constexpr std::array<THelpTopic, 21> kTopics{{
     {"Form_EventLog", "naplok.html"},
     {"Form_ErrorLog", "naplok.html"},
     {"Form_LogFile", "naplok.html"},
+    {"Form_Trend", "trend.html"},
     {"Form_ParamExport", "exportalas.html"},
     {"Form_ParamPrint", "nyomtatas.html"},
     {"Form_MessageDialog", "uzenetablak.html"},

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -83,6 +84,19 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
             grid_->RowsChanged();
             UpdateGuards();
         }
+    });
+    // A line's value drawn over time: the trend window is the main window's, so the request goes there.
+    // A scroll area reports its viewport's context menu itself, in viewport coordinates.
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = grid_->RowAt(at.y());
+        if (row < 0 || static_cast<std::size_t>(row) >= core_.Rows().size() || !core_.Rows()[row].IsMenuRow)
+            return;
+        grid_->SetCurrentRow(row);
+        QMenu menu(grid_);
+        QAction* trend = menu.addAction(QString::fromUtf8("Trend rajzolása"));
+        trend->setObjectName("Menu_Trend");
+        if (menu.exec(grid_->viewport()->mapToGlobal(at)) == trend) TrendRowClick(row);
     });
     search_ = new TSearchField(core_, *grid_, client_);
     connect(search_, &TSearchField::Selected, this, [this] { UpdateGuards(); });
@@ -365,6 +379,12 @@ TParametersSettings TForm_Parameters::CurrentSettings() const {
     s.Height = clamp16(widget()->height());
     s.Visible = isVisible();
     return s;
+}
+
+void TForm_Parameters::TrendRowClick(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= core_.Rows().size() || !core_.Rows()[row].IsMenuRow)
+        return;
+    emit TrendRequested(core_.Rows()[row].MenuIndex);
 }
 
 void TForm_Parameters::closeEvent(QCloseEvent* event) {

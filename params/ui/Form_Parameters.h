@@ -80,10 +80,14 @@ public:
     void Bt_DownloadReadClick(bool download);
     void Bt_OpenClick();
     void Radio_MacroClick(int macro);
+    // "Trend rajzolása" of the grid's context menu on `row`: asks for its value in the trend window.
+    void TrendRowClick(int row);
 
 signals:
     // The user closed the window: it is hidden, the main window disables its hide command.
     void Hidden();
+    // The user asked for menu line `menuIndex` in the trend window (the main window opens it).
+    void TrendRequested(std::uint16_t menuIndex);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

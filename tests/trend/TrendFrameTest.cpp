@@ -1,0 +1,89 @@
+// The trend window in the program's frame: opened from "További ablakok" and by
+// the parameters window's request, one at a time, the live trend alive exactly as
+// long as the window is open, and the reason it waits said before the tables are in.
+#include "app/core/Session.h"
+#include "app/ui/Form_MessageDialog.h"
+#include "app/ui/Form_Tarvolinex.h"
+#include "params/ui/Form_Parameters.h"
+#include "tests/app/TempFolder.h"
+#include "trend/ui/Form_Trend.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tvx {
+namespace {
+
+using test::TTempFolder;
+
+TEST(TrendFrame, TheMenuOpensOneWindowAndTheTrendLivesAsLongAsIt) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    // No port to open at the start: no converter, no tables.
+    TTempFolder::Write(ini, "[Tarvolinex]\nFindFreq=0\nPort=\n");
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    QApplication::processEvents();
+
+    auto* show = frame.findChild<QAction*>("Menu_ShowTrend");
+    auto* hide = frame.findChild<QAction*>("Menu_HideTrend");
+    ASSERT_TRUE(show && hide);
+    EXPECT_EQ(show->text(), QString::fromUtf8("Trend ablak mutatása"));
+    auto* submenu = frame.findChild<QMenu*>("Menu_Trend");
+    ASSERT_TRUE(submenu);
+    EXPECT_EQ(submenu->title(), "Trend");
+    EXPECT_TRUE(frame.findChild<QMenu*>("Menu_MoreWindows")->actions().contains(submenu->menuAction()));
+    EXPECT_FALSE(hide->isEnabled());
+    EXPECT_EQ(frame.TrendWindow(), nullptr);
+    EXPECT_EQ(frame.Session().Trend(), nullptr);
+
+    show->trigger();
+    TForm_Trend* window = frame.TrendWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Trend");
+    EXPECT_NE(frame.Session().Trend(), nullptr);
+    EXPECT_TRUE(hide->isEnabled());
+    EXPECT_TRUE(window->StatusLabel()->text().contains(QString::fromUtf8(trendnotice::NoTables)));
+    show->trigger();
+    EXPECT_EQ(frame.TrendWindow(), window) << "one trend window";
+    EXPECT_EQ(frame.findChildren<TForm_Trend*>().size(), 1);
+
+    // The parameters window's request reaches the trend window; without tables it says why nothing is drawn.
+    QString caption, title;
+    QTimer::singleShot(0, &frame, [&] {
+        auto& dialog = frame.MessageDialog();
+        caption = dialog.windowTitle();
+        if (dialog.TitleLabel()) title = dialog.TitleLabel()->text();
+        if (dialog.isVisible()) dialog.done(-1);
+    });
+    emit frame.ParametersWindow().TrendRequested(1);
+    EXPECT_EQ(caption, QString::fromUtf8("Figyelem!"));
+    EXPECT_EQ(title, QString::fromUtf8(trendnotice::NoTables));
+    EXPECT_TRUE(frame.Session().Trend()->Series().empty());
+
+    // Closed, the window goes and the trend with it.
+    hide->trigger();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.TrendWindow(), nullptr);
+    EXPECT_EQ(frame.Session().Trend(), nullptr);
+    EXPECT_FALSE(hide->isEnabled());
+
+    // Opened again by the request alone, and left open when the program closes.
+    QTimer::singleShot(0, &frame, [&] {
+        if (frame.MessageDialog().isVisible()) frame.MessageDialog().done(-1);
+    });
+    emit frame.ParametersWindow().TrendRequested(1);
+    EXPECT_NE(frame.TrendWindow(), nullptr);
+    EXPECT_NE(frame.Session().Trend(), nullptr);
+    frame.close();
+}
+
+} // namespace
+} // namespace tvx
