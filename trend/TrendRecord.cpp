@@ -128,13 +128,25 @@ std::optional<TTrendMinMax> TTrendRecord::MinMax(std::size_t series, TTrendRange
     return result;
 }
 
-std::optional<double> TTrendRecord::ValueAt(std::size_t series, std::int64_t timeMs) const {
+std::optional<std::size_t> TTrendRecord::RowAt(std::size_t series, std::int64_t timeMs) const {
     for (std::size_t i = LowerBound(timeMs == INT64_MAX ? timeMs : timeMs + 1); i-- > 0;) {
         const TTrendRow& row = Row(i);
         if (row.Gap) return std::nullopt;
-        if (row.Has(series)) return row.Values[series];
+        if (row.Has(series)) return i;
     }
     return std::nullopt;
+}
+
+std::optional<double> TTrendRecord::ValueAt(std::size_t series, std::int64_t timeMs) const {
+    const auto row = RowAt(series, timeMs);
+    if (!row) return std::nullopt;
+    return Row(*row).Values[series];
+}
+
+std::optional<std::uint16_t> TTrendRecord::WordAt(std::size_t series, std::int64_t timeMs) const {
+    const auto row = RowAt(series, timeMs);
+    if (!row) return std::nullopt;
+    return Row(*row).Words[series];
 }
 
 } // namespace tvx

@@ -105,9 +105,13 @@ public:
     // before that time that holds one, unless a gap lies between; nothing before
     // the first value.
     std::optional<double> ValueAt(std::size_t series, std::int64_t timeMs) const;
+    // The word behind that value, for writing it as the converter writes it.
+    std::optional<std::uint16_t> WordAt(std::size_t series, std::int64_t timeMs) const;
 
 private:
     TTrendRow& NewRow(std::int64_t steadyMs, std::int64_t wallMs);
+    // The row a cursor at `timeMs` reads `series` from (see ValueAt).
+    std::optional<std::size_t> RowAt(std::size_t series, std::int64_t timeMs) const;
     // The first row whose TimeMs is not below `timeMs`.
     std::size_t LowerBound(std::int64_t timeMs) const;
 

@@ -897,7 +897,10 @@ TForm_Trend& TForm_Tarvolinex::ShowTrendWindow() {
         trendWindow_->SetFolders(&Settings().Folders);
         connect(trendWindow_, &TForm_Trend::Closed, this, [this] { menuHideTrend_->setEnabled(false); });
         menuHideTrend_->setEnabled(true);
-        trendWindow_->move(0, 0);
+        // The area has no scroll bars: a window larger than it would hide its buttons.
+        const QSize area = mdiArea_->viewport()->size();
+        trendWindow_->setGeometry(0, 0, std::min(trendWindow_->width(), area.width()),
+                                  std::min(trendWindow_->height(), area.height()));
         trendWindow_->show();
     }
     trendWindow_->showNormal();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QTimer>
 
@@ -50,6 +51,10 @@ TEST(TrendFrame, TheMenuOpensOneWindowAndTheTrendLivesAsLongAsIt) {
     EXPECT_NE(frame.Session().Trend(), nullptr);
     EXPECT_TRUE(hide->isEnabled());
     EXPECT_TRUE(window->StatusLabel()->text().contains(QString::fromUtf8(trendnotice::NoTables)));
+    // All of it in the area, which has no scroll bars, buttons included.
+    EXPECT_TRUE(frame.MdiArea()->viewport()->rect().contains(window->geometry()))
+        << window->width() << "x" << window->height() << " in " << frame.MdiArea()->viewport()->width() << "x"
+        << frame.MdiArea()->viewport()->height();
     show->trigger();
     EXPECT_EQ(frame.TrendWindow(), window) << "one trend window";
     EXPECT_EQ(frame.findChildren<TForm_Trend*>().size(), 1);

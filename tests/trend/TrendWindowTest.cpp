@@ -198,13 +198,14 @@ TEST_F(TrendWindow, TheCursorReadsEveryValueAtItsTime) {
         std::int64_t atMs;
         QString frequency, current, maximum;
     } cases[] = {
-        {1000, "4 Hz", "12 A", "-"},      // row 40: 4.0 Hz
-        {1010, "4 Hz", "12 A", "-"},      // the last value at or before
-        {1260, "5 Hz", "12 A", "-"},      // 1250 ms: row 50
-        {2525, "10,1 Hz", "12 A", "-"},   // the locale's decimal separator
-        {11000, "-", "-", "-"},           // after the break, before the next value
-        {250000, "1000 Hz", "12 A", "-"}, // no thousands grouping
-        {250030, "1000,1 Hz", "12 A", "-"},
+        // With the decimals the value's format shows, as the grid writes it.
+        {1000, "4,0 Hz", "12,0 A", "-"},      // row 40: 4.0 Hz
+        {1010, "4,0 Hz", "12,0 A", "-"},      // the last value at or before
+        {1260, "5,0 Hz", "12,0 A", "-"},      // 1250 ms: row 50
+        {2525, "10,1 Hz", "12,0 A", "-"},     // the locale's decimal separator
+        {11000, "-", "-", "-"},               // after the break, before the next value
+        {250000, "1000,0 Hz", "12,0 A", "-"}, // no thousands grouping
+        {250030, "1000,1 Hz", "12,0 A", "-"},
         {-100, "-", "-", "-"},
     };
     for (const auto& c : cases) {

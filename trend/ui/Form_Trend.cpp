@@ -506,16 +506,14 @@ void TForm_Trend::UpdateValueList() {
     }
     cursorLabel_->setText("Kurzor: " + when);
     for (int i = 0; i < values_->topLevelItemCount() && std::size_t(i) < record->Series().size(); ++i) {
-        const auto v = record->ValueAt(static_cast<std::size_t>(i), *cursorMs_);
+        const TTrendSeries& series = record->Series()[static_cast<std::size_t>(i)];
+        const auto word = record->WordAt(static_cast<std::size_t>(i), *cursorMs_);
+        const auto number = word ? series.Number(*word) : std::nullopt;
         QString text;
-        if (v) {
-            text = locale.toString(*v, 'f', 3);
-            // Trailing zeros of the fixed three places say nothing.
-            const QChar point = locale.decimalPoint().front();
-            while (text.contains(point) && text.endsWith('0'))
-                text.chop(1);
-            if (text.endsWith(point)) text.chop(1);
-            if (!record->Series()[i].Unit.empty()) text += " " + Text(record->Series()[i].Unit);
+        if (number) {
+            // With the decimals the format shows ("35,0 Hz"), as the grid and the terminal do.
+            text = Text(number->Text(QString(locale.decimalPoint()).toStdString()));
+            if (!series.Unit.empty()) text += " " + Text(series.Unit);
         } else {
             text = "-";
         }
