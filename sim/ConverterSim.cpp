@@ -606,7 +606,8 @@ void TConverterSim::AppendLog(bool errorLog, std::uint16_t code) {
 }
 
 // One step of the drive, from the state and the simulated clock only: the output
-// frequency ramps at the ramp times' rate (over the frequency's full range) towards
+// frequency ramps at the ramp times' rate (0 to the maximum frequency setting, or the
+// output frequency's full range without one) towards
 // the setpoint while running and to 0 when stopped; the load follows a slow profile
 // of the running time, current rises with load and while accelerating, voltage
 // follows U/f, power is frequency times load, speed follows frequency.
@@ -616,6 +617,7 @@ void TConverterSim::UpdateLive() {
     const double dt = static_cast<double>(kLiveStepMicros) / 1e6;
     double setpoint = 0;
     double maxFreq = 50;
+    std::optional<double> maxFreqSetting;
     double accelSeconds = 0;
     double decelSeconds = 0;
     for (const auto& [param, role] : m_liveRole) {
@@ -624,7 +626,9 @@ void TConverterSim::UpdateLive() {
         if (role == TLive::Freq) maxFreq = std::max(1.0, simvalue::ValueOf(d.format, d.max));
         if (role == TLive::Accel) accelSeconds = simvalue::ValueOf(d.format, m_ram[param]);
         if (role == TLive::Decel) decelSeconds = simvalue::ValueOf(d.format, m_ram[param]);
+        if (role == TLive::MaxFreq) maxFreqSetting = simvalue::ValueOf(d.format, m_ram[param]);
     }
+    if (maxFreqSetting && *maxFreqSetting > 0) maxFreq = std::min(maxFreq, *maxFreqSetting);
     // Without ramp times the drive sweeps 50 Hz a second.
     const auto rate = [&](double seconds) { return seconds > 0 ? maxFreq / seconds : 50.0; };
     const double target = m_running ? std::clamp(setpoint, 0.0, maxFreq) : 0.0;
@@ -677,6 +681,7 @@ void TConverterSim::UpdateLive() {
         case TLive::Setpoint:
         case TLive::Accel:
         case TLive::Decel:
+        case TLive::MaxFreq:
             continue; // read, not written
         }
         m_ram[param] = simvalue::ClampedWordOf(m_d.params.at(param).format, value);
@@ -809,10 +814,9 @@ void TConverterSim::OnKey(const TSimKey& key) {
                 if (m_line + 1 < m_d.menu.size() && Depth(m_line + 1) > Depth(m_line)) m_line = m_line + 1;
             } else {
                 const auto& d = m_d.params.at(line.param);
-                // The ramp times stay the operator's to set; every other live value is the drive's.
+                // The operator's settings stay the operator's to set; every other live value is the drive's.
                 const auto live = simvalue::LiveByName(d.live);
-                const bool readOnly =
-                    live && *live != simvalue::TLive::Accel && *live != simvalue::TLive::Decel;
+                const bool readOnly = live && !simvalue::IsOperatorSetting(*live);
                 if (simvalue::IsText(d.format) || d.format == 6 || readOnly) {
                     ShowMessage(readOnly ? "Csak olvasható" : "Csak PC-ről");
                 } else {

@@ -53,11 +53,30 @@ double ValueOf(unsigned format, std::uint16_t raw);
 std::string NumberText(unsigned format, std::uint16_t raw);
 
 // The values that change while the drive runs, by their description names.
-// Setpoint and the two ramp times are read by the emulation, never written.
-enum class TLive { Freq, Current, Voltage, Power, Speed, Torque, DcBus, Temp, Hours, Setpoint, Accel, Decel };
-inline constexpr std::array<std::string_view, 12> kLiveNames{"freq",  "current",  "voltage", "power",
-                                                             "speed", "torque",   "dcbus",   "temp",
-                                                             "hours", "setpoint", "accel",   "decel"};
+// The operator's settings (IsOperatorSetting) are read by the emulation, never written.
+enum class TLive {
+    Freq,
+    Current,
+    Voltage,
+    Power,
+    Speed,
+    Torque,
+    DcBus,
+    Temp,
+    Hours,
+    Setpoint,
+    Accel,
+    Decel,
+    MaxFreq
+};
+inline constexpr std::array<std::string_view, 13> kLiveNames{
+    "freq", "current", "voltage",  "power", "speed", "torque", "dcbus",
+    "temp", "hours",   "setpoint", "accel", "decel", "maxfreq"};
 std::optional<TLive> LiveByName(std::string_view name);
+// The operator's settings the drive reads (setpoint, ramp times, maximum frequency),
+// as against the values the drive itself writes.
+constexpr bool IsOperatorSetting(TLive live) {
+    return live == TLive::Setpoint || live == TLive::Accel || live == TLive::Decel || live == TLive::MaxFreq;
+}
 
 } // namespace tvx::simvalue

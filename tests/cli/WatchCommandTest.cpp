@@ -288,10 +288,10 @@ protected:
     TRun Watch(std::vector<std::string> rest) { return Companion(Words(std::move(rest))); }
 };
 
-// The motor ramps from standstill with the longest acceleration time (3000.0 s to
-// 600 Hz: 0.2 Hz a second), so the frequency is still rising however long the first
-// table readout takes.
-const std::vector<std::string> kSlowRamp{"--running", "--change", "23=30000@0"};
+// The motor ramps from standstill with the longest acceleration time to the highest
+// maximum frequency (3000.0 s to 600 Hz: 0.2 Hz a second), so the frequency is still
+// rising however long the first table readout takes.
+const std::vector<std::string> kSlowRamp{"--running", "--change", "23=30000@0", "--change", "20=6000@0"};
 
 TEST_F(WatchCommand, PrintsAHeaderAndOneLinePerSampleAsGetPrintsTheValues) {
     TSimProcess sim(Link(), kSlowRamp);

@@ -254,9 +254,9 @@ class TrendTiming : public ::testing::TestWithParam<int> {
 protected:
     template <typename F> void ForEachLine(F run) {
         linetest::ForEachReadLine(GetParam(), kBatches, kSeeds, 9000u, [&](TLineHarness& line, int, const THarnessOptions& options) {
-            // Slow ramps (300 s over the frequency's range, 2 Hz a second) keep the values moving.
-            line.sim->ChangeParameterAtConverter(kAccel, 3000);
-            line.sim->ChangeParameterAtConverter(kDecel, 3000);
+            // Slow ramps (25 s to the 50 Hz maximum, 2 Hz a second) keep the values moving.
+            line.sim->ChangeParameterAtConverter(kAccel, 250);
+            line.sim->ChangeParameterAtConverter(kDecel, 250);
             run(line, options);
         });
     }
@@ -285,7 +285,7 @@ TEST_P(TrendTiming, SamplesAreTheConvertersValuesAtTheirTimeWhileTheMotorRamps) 
         // (The status word names the decel time until then, so the accel line is unmarked.)
         const std::uint16_t accelMenu = MenuOf(rig.converter, kAccel);
         EXPECT_FALSE(rig.converter.MenuTable[accelMenu].Has(TMenuFlag::ChangedInConverter));
-        line.sim->ChangeParameterAtConverter(kAccel, 2999);
+        line.sim->ChangeParameterAtConverter(kAccel, 249);
         line.RunUntil(note, 4000);
         EXPECT_TRUE(rig.converter.MenuTable[accelMenu].Has(TMenuFlag::ChangedInConverter)) << "changed mark";
         const std::uint64_t stop = NowMs(line);

@@ -628,12 +628,13 @@ TEST(ConverterSim, UnpacedLineDeliversAtOnce) {
 TEST(ConverterSim, LiveValuesFollowTheRunningMotorAndEventsAreLogged) {
     TLine line;
     const std::uint16_t eventsBefore = line.sim->ExtendedWord(5504);
+    // The 10 s ramp times to the 50 Hz maximum: 7 s up to the 35.0 Hz setpoint and 7 s down.
     line.sim->SetRunning(true);
-    line.sim->AdvanceMs(3000);
-    EXPECT_EQ(line.sim->RamWord(1), 350); // output frequency reached the 35.0 Hz setpoint
+    line.sim->AdvanceMs(8000);
+    EXPECT_EQ(line.sim->RamWord(1), 350);
     EXPECT_GT(line.sim->RamWord(2), 0);
     line.sim->SetRunning(false);
-    line.sim->AdvanceMs(3000);
+    line.sim->AdvanceMs(8000);
     EXPECT_EQ(line.sim->RamWord(1), 0);
     EXPECT_EQ(line.sim->RamWord(2), 0);
     const std::uint16_t after = line.sim->ExtendedWord(5504);
@@ -644,13 +645,14 @@ TEST(ConverterSim, LiveValuesFollowTheRunningMotorAndEventsAreLogged) {
 }
 
 TEST(ConverterSim, RunningValuesRampAtTheRampTimesAndFollowTheLoad) {
-    // 300 s and 150 s over the 600 Hz range: up at 2 Hz, down at 4 Hz a second, to the 35 Hz setpoint.
+    // 25 s and 12.5 s from 0 to the 50 Hz maximum frequency (2-1-1): up at 2 Hz, down
+    // at 4 Hz a second, to the 35 Hz setpoint.
     std::string error;
     auto make = [&] {
         auto sim = TConverterSim::Create(Sample(), TLine::Unpaced(), nullptr, error);
         EXPECT_TRUE(sim) << error;
-        sim->ChangeParameterAtConverter(23, 3000);
-        sim->ChangeParameterAtConverter(24, 1500);
+        sim->ChangeParameterAtConverter(23, 250);
+        sim->ChangeParameterAtConverter(24, 125);
         sim->SetRunning(true);
         return sim;
     };
@@ -682,6 +684,12 @@ TEST(ConverterSim, RunningValuesRampAtTheRampTimesAndFollowTheLoad) {
     sim->AdvanceMs(6000);
     for (std::uint16_t p = 1; p <= 5; ++p)
         EXPECT_EQ(word(p), 0) << p;
+
+    // The ramp times count to the maximum frequency: twice the maximum, twice the rate.
+    sim = make();
+    sim->ChangeParameterAtConverter(20, 1000);
+    sim->AdvanceMs(5000);
+    EXPECT_NEAR(word(1), 200, 2) << "20.0 Hz after 5 s";
 }
 
 } // namespace
