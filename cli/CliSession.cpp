@@ -68,11 +68,9 @@ bool TCliSession::ReadTables(const std::function<bool()>& cancelled) {
 }
 
 std::optional<std::size_t> TCliSession::LineOf(const std::string& menuNumber) const {
-    const auto& c = session_->Converter();
-    const std::string wanted = Trim(menuNumber);
-    for (std::size_t i = 0; i < c.LineCount(); ++i)
-        if (Trim(c.MenuNumberText(i, true)) == wanted) return i;
-    return std::nullopt;
+    const std::size_t line = session_->Converter().MenuIndexOfNumber(menuNumber);
+    if (line == std::string::npos) return std::nullopt;
+    return line;
 }
 
 std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuNumber) {

@@ -238,6 +238,14 @@ std::string TFrequencyConverter::MenuNumberText(std::size_t index, bool byMenu) 
     return MenuCodeText(static_cast<std::uint16_t>(index));
 }
 
+std::size_t TFrequencyConverter::MenuIndexOfNumber(std::string_view menuNumber) const {
+    const std::string_view wanted = TrimView(menuNumber);
+    const std::size_t lines = std::min(LineCount(), MenuTable.size());
+    for (std::size_t i = 0; i < lines; ++i)
+        if (TrimView(MenuCodeText(MenuTable[i].Code)) == wanted) return i;
+    return std::string::npos;
+}
+
 std::string TFrequencyConverter::MenuText(std::size_t index, bool byMenu) const {
     const std::size_t start = byMenu ? At(MenuTable, index, "menu table").TextIndex : index;
     return WordText(MenuTexts, start, std::string::npos, "menu texts");

@@ -225,6 +225,9 @@ public:
     std::size_t MenuIndexOfCode(std::uint16_t code) const; // 0 if none
     static std::string MenuCodeText(std::uint16_t code);
     std::string MenuNumberText(std::size_t index, bool byMenu) const;
+    // The menu line numbered `menuNumber` ("2-1-3", blanks around it ignored), any
+    // kind of line; npos when there is none.
+    std::size_t MenuIndexOfNumber(std::string_view menuNumber) const;
     std::string MenuText(std::size_t index, bool byMenu) const;
     // which: 0 Value, 1 CompareValue, 2 DefaultValue.
     std::string ValueText(std::size_t index, int which, bool byMenu) const;

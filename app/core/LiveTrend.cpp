@@ -1,6 +1,5 @@
 #include "app/core/LiveTrend.h"
 
-#include "base/TextTrim.h"
 #include "line/LinkEngine.h"
 #include "model/FrequencyConverter.h"
 
@@ -74,13 +73,9 @@ void TLiveTrend::TablesReadingStarted() {
 
 std::vector<TTrendSeries> TLiveTrend::RemadeSeries() const {
     std::vector<TTrendSeries> remade;
-    const std::size_t lines = std::min(converter_.LineCount(), converter_.MenuTable.size());
     for (const TTrendSeries& old : recorder_.Series())
-        for (std::size_t i = 0; i < lines; ++i)
-            if (Trim(converter_.MenuNumberText(i, true)) == old.MenuNumber) {
-                if (auto series = MakeTrendSeries(converter_, i)) remade.push_back(std::move(*series));
-                break;
-            }
+        if (auto series = MakeTrendSeries(converter_, converter_.MenuIndexOfNumber(old.MenuNumber)))
+            remade.push_back(std::move(*series));
     return remade;
 }
 
