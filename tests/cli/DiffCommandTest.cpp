@@ -20,18 +20,11 @@ namespace tvx::cli {
 namespace {
 
 using clitest::Companion;
+using clitest::Lines;
 using clitest::TRun;
 using clitest::TSimProcess;
 using testing::LineOf;
 using testing::Trimmed;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class DiffCommand : public ::testing::Test {
 public:

@@ -31,6 +31,7 @@ namespace tvx::cli {
 namespace {
 
 using clitest::Companion;
+using clitest::Lines;
 using clitest::TRun;
 using clitest::TSimProcess;
 using Clock = std::chrono::steady_clock;
@@ -48,14 +49,6 @@ std::vector<std::string> Cells(const std::string& line) {
         cells.push_back(cell);
     if (!line.empty() && line.back() == '\t') cells.emplace_back();
     return cells;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // A number as the companion prints it ("35.0", "-4").
