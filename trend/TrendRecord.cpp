@@ -1,6 +1,8 @@
 #include "trend/TrendRecord.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
 namespace tvx {
@@ -141,6 +143,56 @@ std::optional<double> TTrendRecord::ValueAt(std::size_t series, std::int64_t tim
     const auto row = RowAt(series, timeMs);
     if (!row) return std::nullopt;
     return Row(*row).Values[series];
+}
+
+std::vector<std::vector<TTrendRecord::TPlotPoint>>
+TTrendRecord::PlotSegments(std::size_t series, TTrendRange range, std::int64_t fromMs, double msPerColumn,
+                           std::size_t maxSegments) const {
+    std::vector<std::vector<TPlotPoint>> segments(1);
+    std::int64_t column = INT64_MIN;
+    TPlotPoint low{0, 0}, high{0, 0};
+    bool open = false;
+    const auto flush = [&] {
+        if (!open) return;
+        auto& seg = segments.back();
+        if (low.TimeMs == high.TimeMs && low.Value == high.Value)
+            seg.push_back(low);
+        else if (low.TimeMs <= high.TimeMs)
+            seg.insert(seg.end(), {low, high});
+        else
+            seg.insert(seg.end(), {high, low});
+        open = false;
+    };
+    for (std::size_t i = range.First; i < range.First + range.Count; ++i) {
+        const TTrendRow& row = Row(i);
+        if (row.Gap) {
+            flush();
+            if (!segments.back().empty()) segments.emplace_back();
+            column = INT64_MIN;
+            continue;
+        }
+        if (!row.Has(series)) continue;
+        const TPlotPoint p{row.TimeMs, row.Values[series]};
+        const auto c =
+            static_cast<std::int64_t>(std::floor(static_cast<double>(row.TimeMs - fromMs) / msPerColumn));
+        if (c != column || !open) {
+            flush();
+            column = c;
+            open = true;
+            low = high = p;
+            continue;
+        }
+        if (p.Value < low.Value) low = p;
+        if (p.Value > high.Value) high = p;
+    }
+    flush();
+    if (segments.size() > 1 && segments.back().empty()) segments.pop_back();
+    while (maxSegments > 0 && segments.size() > maxSegments) {
+        auto& into = segments[maxSegments - 1];
+        into.insert(into.end(), segments.back().begin(), segments.back().end());
+        segments.pop_back();
+    }
+    return segments;
 }
 
 std::optional<std::uint16_t> TTrendRecord::WordAt(std::size_t series, std::int64_t timeMs) const {

@@ -108,6 +108,19 @@ public:
     // The word behind that value, for writing it as the converter writes it.
     std::optional<std::uint16_t> WordAt(std::size_t series, std::int64_t timeMs) const;
 
+    // A point of a plotted line: a row's time and value.
+    struct TPlotPoint {
+        std::int64_t TimeMs;
+        double Value;
+    };
+    // `series` over `range` reduced for a plot of columns `msPerColumn` wide from
+    // `fromMs`: the smallest and the largest value of each column, in time order.
+    // A gap ends a segment; past `maxSegments` the last ones are joined, so a line
+    // with very many breaks does not become ever more lines.
+    std::vector<std::vector<TPlotPoint>> PlotSegments(std::size_t series, TTrendRange range,
+                                                      std::int64_t fromMs, double msPerColumn,
+                                                      std::size_t maxSegments) const;
+
 private:
     TTrendRow& NewRow(std::int64_t steadyMs, std::int64_t wallMs);
     // The row a cursor at `timeMs` reads `series` from (see ValueAt).

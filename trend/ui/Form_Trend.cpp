@@ -383,63 +383,15 @@ void TForm_Trend::Refresh() {
             }
             const auto y = [&](double v) { return normalised ? (v - low) / (high - low) : v; };
 
-            // One smallest and one largest value per pixel column, in time order;
-            // a gap ends a segment.
-            std::vector<std::vector<QPointF>> segments(1);
-            std::int64_t column = INT64_MIN;
-            double minV = 0, maxV = 0;
-            std::int64_t minT = 0, maxT = 0;
-            bool open = false;
-            const auto flush = [&] {
-                if (!open) return;
-                auto& seg = segments.back();
-                const QPointF a(static_cast<double>(minT) / 1000.0, y(minV));
-                const QPointF b(static_cast<double>(maxT) / 1000.0, y(maxV));
-                if (minT == maxT && minV == maxV)
-                    seg.push_back(a);
-                else if (minT <= maxT)
-                    seg.insert(seg.end(), {a, b});
-                else
-                    seg.insert(seg.end(), {b, a});
-                open = false;
-            };
-            for (std::size_t i = range.First; i < range.First + range.Count; ++i) {
-                const TTrendRow& row = record->Row(i);
-                if (row.Gap) {
-                    flush();
-                    if (!segments.back().empty()) segments.emplace_back();
-                    column = INT64_MIN;
-                    continue;
-                }
-                if (!row.Has(k)) continue;
-                const double v = row.Values[k];
-                const auto c = static_cast<std::int64_t>(
-                    std::floor(static_cast<double>(row.TimeMs - fromMs_) / msPerColumn));
-                if (c != column || !open) {
-                    flush();
-                    column = c;
-                    open = true;
-                    minV = maxV = v;
-                    minT = maxT = row.TimeMs;
-                    continue;
-                }
-                if (v < minV) {
-                    minV = v;
-                    minT = row.TimeMs;
-                }
-                if (v > maxV) {
-                    maxV = v;
-                    maxT = row.TimeMs;
-                }
-            }
-            flush();
-            if (segments.size() > 1 && segments.back().empty()) segments.pop_back();
             // A plot with very many breaks joins the last of them rather than making ever more lines.
             constexpr std::size_t kMaxSegments = 32;
-            while (segments.size() > kMaxSegments) {
-                auto& into = segments[kMaxSegments - 1];
-                into.insert(into.end(), segments.back().begin(), segments.back().end());
-                segments.pop_back();
+            const auto reduced = record->PlotSegments(k, range, fromMs_, msPerColumn, kMaxSegments);
+            std::vector<QList<QPointF>> segments;
+            for (const auto& seg : reduced) {
+                QList<QPointF>& points = segments.emplace_back();
+                points.reserve(static_cast<qsizetype>(seg.size()));
+                for (const auto& p : seg)
+                    points.append(QPointF(static_cast<double>(p.TimeMs) / 1000.0, y(p.Value)));
             }
             for (std::size_t s = 0; s < segments.size() || s < d.segments.size(); ++s) {
                 if (s >= d.segments.size()) {
@@ -453,7 +405,7 @@ void TForm_Trend::Refresh() {
                     d.segments.push_back(extra);
                 }
                 if (s < segments.size())
-                    d.segments[s]->replace(QList<QPointF>(segments[s].begin(), segments[s].end()));
+                    d.segments[s]->replace(segments[s]);
                 else if (d.segments[s]->count() > 0)
                     d.segments[s]->clear();
             }
