@@ -69,6 +69,9 @@ public:
 
     // The identified converter: identity answered and stored.
     bool Identified() const;
+    // A table readout runs: the model's tables and values are being replaced, so the
+    // live set may not be saved, exported, printed, compared or loaded into.
+    bool TablesReading() const { return tablesReading_; }
     // A readout has found the converter's logs and memories: they may be read.
     bool LogsAvailable() const { return logsAvailable_; }
 
