@@ -65,11 +65,17 @@ TExportResult ExportParamSet(const TFrequencyConverter& model, const TExportSett
     for (std::size_t i = 0; i < state.RowCount && !state.Cancel; ++i) {
         state.RowIndex = i;
         if (progress) progress->SetPosition(i, ExportProgressLabel(i, state.RowCount));
+        const TMenuEntry* line = rows.SameSet() ? MenuLineAt(model, i) : nullptr;
+        if (!line) return TExportResult::SetChanged;
+        const auto flags = static_cast<std::uint16_t>(line->Flags | (line->Access << 8));
         FillParamCells(model, i, state);
-        const TMenuEntry& line = model.MenuTable[i];
-        const auto flags = static_cast<std::uint16_t>(line.Flags | (line.Access << 8));
         if (rows.Take(i, state.Cells[1])) {
-            if (progress) progress->ProcessEvents();
+            if (progress) {
+                progress->ProcessEvents();
+                // The row was read before the events: written after a new set came in, it
+                // would begin a mix of the two.
+                if (progress->SetBeingReplaced() || !rows.SameSet()) return TExportResult::SetChanged;
+            }
             document.WriteRow(flags);
         }
     }
@@ -107,7 +113,7 @@ namespace {
 
 TExportResult Finish(const std::string& path, TExportResult result, const TStringSink& sink,
                      IMessageDialog& messages) {
-    if (result == TExportResult::NoValueColumn) return result;
+    if (result == TExportResult::NoValueColumn || result == TExportResult::SetChanged) return result;
     if (!WriteExportFile(path, sink.Bytes(), messages)) return TExportResult::Failed;
     if (result == TExportResult::Cancelled)
         messages.Show(TIconKind::Information, exportmsg::CancelledCaption, exportmsg::CancelledTitle, btn::Ok);

@@ -55,6 +55,10 @@ public:
     // Before each row that is written: let pending window events run, so that
     // "Mégse" can set the cancel flag.
     virtual void ProcessEvents() {}
+    // Asked after ProcessEvents: whether the set is being replaced now (a readout of
+    // the converter's tables began meanwhile). The run then stops, as when the set's
+    // tables or converter changed under it.
+    virtual bool SetBeingReplaced() { return false; }
 };
 
 // "12,5% kész": index × 100 / (rows − 1) with one decimal and the system's
@@ -66,6 +70,8 @@ enum class TExportResult {
     Cancelled,     // "Mégse": the document holds the rows written so far
     NoValueColumn, // neither value column chosen: nothing was written
     Failed,        // the file could not be written (a message was shown)
+    SetChanged,    // the set was replaced while the job ran: it stopped, nothing was written
+                   // and nothing shown (the caller says why)
 };
 
 // Exports the whole parameter set of `model` into `sink`. `choices` are the
@@ -73,7 +79,10 @@ enum class TExportResult {
 // paraméterek"), MenuPoints, Value, Default, and Selection (0 whole set; 1 and 2
 // only set the progress maximum to 0). Sets up `state` (kind, columns, header,
 // options), clears its cancel flag and leaves PreviousFlags at the last row
-// written. Reads the model only.
+// written. Reads the model only; each line from the set the run began with: when
+// the set changes between two lines (TParamRowChoice::SameSet, or the progress
+// says it is being replaced) the run stops with SetChanged and leaves the
+// document unfinished.
 TExportResult ExportParamSet(const TFrequencyConverter& model, const TExportSettings& choices,
                              TExportFormat format, TExportState& state, IByteSink& sink,
                              IExportProgress* progress = nullptr);
@@ -91,7 +100,8 @@ TExportResult ExportLog(const TLogExport& log, TExportFormat format, TExportStat
 bool WriteExportFile(const std::string& path, std::string_view bytes, IMessageDialog& messages);
 
 // The job into a file. A cancelled export writes its shorter document and then
-// shows "Exportálás megszakítva!" (caption "Információ", OK).
+// shows "Exportálás megszakítva!" (caption "Információ", OK); a set that changed
+// under the job leaves an existing file as it was.
 TExportResult ExportParamSetToFile(const std::string& path, const TFrequencyConverter& model,
                                    const TExportSettings& choices, TExportFormat format, TExportState& state,
                                    IMessageDialog& messages, IExportProgress* progress = nullptr);

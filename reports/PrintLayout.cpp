@@ -117,26 +117,37 @@ TPrintRun LayOutPrint(const TFrequencyConverter& model, const TPageFrame& frame,
 
     for (std::size_t i = 0; i < count && !cancel; ++i) {
         if (progress) progress->SetPosition(i, ExportProgressLabel(i, count));
-        TParamRowTexts cells = ReadParamRow(model, i);
-        if (!rows.Take(i, cells[0])) continue;
-        if (progress) progress->ProcessEvents();
+        const TMenuEntry* line = rows.SameSet() ? MenuLineAt(model, i) : nullptr;
+        if (!line) {
+            run.SetChanged = true;
+            return run;
+        }
+        TPrintRow row;
+        row.Line = i;
+        if (!line->Has(TMenuFlag::Heading))
+            row.Kind = TPrintRowKind::Param;
+        else
+            row.Kind = line->DepthLevel() == 0 ? TPrintRowKind::MainHeading : TPrintRowKind::Heading;
+        row.Cells = ReadParamRow(model, i);
+        if (!rows.Take(i, row.Cells[0])) continue;
+        if (progress) {
+            progress->ProcessEvents();
+            // The row was read before the events: laid out after a new set came in, it
+            // would begin a mix of the two.
+            if (progress->SetBeingReplaced() || !rows.SameSet()) {
+                run.SetChanged = true;
+                return run;
+            }
+        }
         // The height of the row printed last decides the break, not this row's: a
         // 6 mm main menu after 4.5 mm rows may reach 1.5 mm into the page foot's room.
         if (frame.H < y + lastHeight) newPage();
 
-        const TMenuEntry& line = model.MenuTable[i];
-        TPrintRow row;
-        row.Line = i;
-        if (!line.Has(TMenuFlag::Heading))
-            row.Kind = TPrintRowKind::Param;
-        else
-            row.Kind = line.DepthLevel() == 0 ? TPrintRowKind::MainHeading : TPrintRowKind::Heading;
         row.Height = row.Kind == TPrintRowKind::MainHeading ? frame.HeaderHeight : frame.RowHeight;
         row.Top = frame.U + y;
-        row.Cells = std::move(cells);
+        y += row.Height;
+        lastHeight = row.Height;
         run.Pages.back().Rows.push_back(std::move(row));
-        y += run.Pages.back().Rows.back().Height;
-        lastHeight = run.Pages.back().Rows.back().Height;
     }
     run.Cancelled = cancel;
     if (pageDone) pageDone(run.Pages.back());

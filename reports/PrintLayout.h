@@ -108,6 +108,9 @@ std::string PageFootText(int pageNumber);
 struct TPrintRun {
     std::vector<TPrintPage> Pages;
     bool Cancelled = false;
+    // The set was replaced while the run let events through: it stopped before the
+    // first line of the new one, and the page it was filling was not handed over.
+    bool SetChanged = false;
 };
 
 // Lays out the rows of `model` chosen by `choices` (SelectAll, MenuPoints;
@@ -119,7 +122,10 @@ struct TPrintRun {
 // `progress` gets the range, each line's position and label, and ProcessEvents
 // before every row; when `cancel` is set then, the run stops before the next line
 // and keeps the rows laid out so far. `pageDone` gets each page once it is
-// complete, so a printer can draw it while the rest is laid out.
+// complete, so a printer can draw it while the rest is laid out. Every line is read
+// from the set the run began with: when the set changes between two lines
+// (TParamRowChoice::SameSet, or the progress says it is being replaced) the run
+// stops with SetChanged.
 TPrintRun LayOutPrint(const TFrequencyConverter& model, const TPageFrame& frame,
                       const TPrintSettings& choices, const bool& cancel, IExportProgress* progress = nullptr,
                       const std::function<void(const TPrintPage&)>& pageDone = {});

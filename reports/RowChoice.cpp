@@ -15,6 +15,10 @@ std::string Readable(F&& text) {
 
 } // namespace
 
+const TMenuEntry* MenuLineAt(const TFrequencyConverter& model, std::size_t line) {
+    return line < model.MenuTable.size() ? &model.MenuTable[line] : nullptr;
+}
+
 TParamRowTexts ReadParamRow(const TFrequencyConverter& model, std::size_t i) {
     return {
         Readable([&] { return model.MenuNumberText(i, true); }),
@@ -26,7 +30,7 @@ TParamRowTexts ReadParamRow(const TFrequencyConverter& model, std::size_t i) {
 }
 
 TParamRowChoice::TParamRowChoice(const TFrequencyConverter& model, bool selectAll, bool menuPoints)
-    : model_(model), selectAll_(selectAll), menuPoints_(menuPoints) {
+    : model_(model), identity_(model.Identity.Words), sizes_(SizesOf(model)), selectAll_(selectAll), menuPoints_(menuPoints) {
     if (!selectAll_) differing_ = NextDiffering();
 }
 
@@ -45,8 +49,17 @@ std::string TParamRowChoice::NextDiffering() {
     return search_.SearchPos < model_.LineCount() ? search_.SearchText : std::string();
 }
 
+TParamRowChoice::TSizes TParamRowChoice::SizesOf(const TFrequencyConverter& m) {
+    return {m.LineCount(),        m.MenuTable.size(),     m.MenuTexts.size(),    m.UnitTexts.size(),
+            m.ParamTable.size(), m.TextVariables.size(), m.SelectorTable.size()};
+}
+
+bool TParamRowChoice::SameSet() const { return model_.Identity.Words == identity_ && SizesOf(model_) == sizes_; }
+
 bool TParamRowChoice::Take(std::size_t line, const std::string& number) {
-    const bool candidate = !model_.MenuTable.at(line).Has(TMenuFlag::Heading) || menuPoints_;
+    const TMenuEntry* entry = MenuLineAt(model_, line);
+    if (!entry) return false;
+    const bool candidate = !entry->Has(TMenuFlag::Heading) || menuPoints_;
     if (selectAll_) return candidate;
     // The differing line itself or one of the menus above it.
     const bool taken =

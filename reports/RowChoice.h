@@ -10,6 +10,9 @@
 
 namespace tvx {
 
+// Menu line `line` of `model`, or null when its menu table holds no such line.
+const TMenuEntry* MenuLineAt(const TFrequencyConverter& model, std::size_t line);
+
 // Menu number, menu text, value, default value and unit of a menu line. A text
 // that points outside its tables stays empty; the rest of the line is still read.
 using TParamRowTexts = std::array<std::string, 5>;
@@ -24,13 +27,25 @@ public:
     TParamRowChoice(const TFrequencyConverter& model, bool selectAll, bool menuPoints);
 
     // Whether `line`, whose menu number text is `number`, is a row; moves the search
-    // past the line when it was the differing line looked for.
+    // past the line when it was the differing line looked for. A line the set does
+    // not hold is none.
     bool Take(std::size_t line, const std::string& number);
 
+    // Whether the model still holds the set the choice was made over: the same
+    // converter, with tables of the same sizes. The jobs let events run between
+    // lines, and a readout may replace the set there; a run that went on would mix
+    // two sets, and its line numbers could point past the ends of smaller tables.
+    bool SameSet() const;
+
 private:
+    // The table sizes a readout that replaces the set changes.
+    using TSizes = std::array<std::size_t, 7>;
+    static TSizes SizesOf(const TFrequencyConverter& model);
     std::string NextDiffering();
 
     const TFrequencyConverter& model_;
+    TWords identity_;
+    TSizes sizes_;
     TNonDefaultSearch search_;
     bool selectAll_;
     bool menuPoints_;

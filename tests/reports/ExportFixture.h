@@ -5,8 +5,10 @@
 #include "logs/LogStore.h"
 #include "protocol/TextCodec.h"
 #include "reports/Export.h"
+#include "reports/ExportJob.h"
 #include "tests/model/TableBuilder.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +49,65 @@ inline TFrequencyConverter SmallSet(bool sameAsDefaults = false) {
     b.AddLine(Code(4, 1), p5, "Nyelv");
     return b.Make();
 }
+
+// A main menu "1" and `params` parameter lines "1-1".. under it, each 1 / 1.
+inline TFrequencyConverter FlatSet(int params) {
+    using namespace test;
+    TTableBuilder b;
+    b.AddUnit("");
+    b.AddLine(Code(1), 0, "Alapok");
+    for (int k = 1; k <= params; ++k)
+        b.AddLine(Code(1, static_cast<unsigned>(k)), b.AddParam(1, 1, 0, 9, TypeOf(0)), "P" + std::to_string(k));
+    return b.Make();
+}
+
+// What a readout of the converter's tables may do to the set an export or a print
+// walks, while the job lets events through: cut its tables short, build a smaller
+// or a larger set, or bring another converter with tables alike. Or it has just
+// begun and the set is as it was (the caller knows; the set cannot tell).
+struct TSetChange {
+    const char* what;
+    std::function<void(TFrequencyConverter&)> change;
+    bool readoutBegins = false;
+};
+
+inline std::vector<TSetChange> SetChanges() {
+    return {
+        {"its menu table is cut short", [](TFrequencyConverter& m) { m.MenuTable.resize(3); }},
+        {"a smaller set is built", [](TFrequencyConverter& m) { m = FlatSet(2); }},
+        {"a larger set is built", [](TFrequencyConverter& m) { m = FlatSet(40); }},
+        {"another converter with tables alike",
+         [](TFrequencyConverter& m) {
+             TWords identity = m.Identity.Words;
+             identity.back() = static_cast<std::uint16_t>(identity.back() + 1);
+             m.Identity.Store(identity);
+         }},
+        {"a readout begins", {}, true},
+    };
+}
+
+// Progress of a job over `model` that lets `change` happen in the events before
+// row `atRow` (counted from 1) is written.
+class TChangingProgress : public IExportProgress {
+public:
+    TChangingProgress(TFrequencyConverter& model, const TSetChange& change, int atRow)
+        : model_(model), change_(change), atRow_(atRow) {}
+    void SetRange(std::size_t) override {}
+    void SetPosition(std::size_t, const std::string&) override {}
+    void ProcessEvents() override {
+        if (++events_ != atRow_) return;
+        if (change_.change) change_.change(model_);
+        replacing_ = change_.readoutBegins;
+    }
+    bool SetBeingReplaced() override { return replacing_; }
+
+private:
+    TFrequencyConverter& model_;
+    const TSetChange& change_;
+    int atRow_;
+    int events_ = 0;
+    bool replacing_ = false;
+};
 
 // The flag word a writer gets for a line of the model.
 inline std::uint16_t FlagsOf(const TFrequencyConverter& m, std::size_t line) {

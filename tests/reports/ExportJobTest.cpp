@@ -132,6 +132,32 @@ TEST(ExportJob, CancelStopsBeforeTheNextRowAndEndsTheDocument) {
     EXPECT_EQ(Lines(log.Bytes()).size(), 2u);
 }
 
+TEST(ExportJob, ASetReplacedBetweenRowsStopsTheJobBeforeAnyRowOfTheNewOne) {
+    for (const reporttest::TSetChange& change : reporttest::SetChanges()) {
+        SCOPED_TRACE(change.what);
+        TFrequencyConverter m = SmallSet();
+        TExportState state;
+        TStringSink sink;
+        // After the first row, while the second ("1-1", read already) waits.
+        reporttest::TChangingProgress progress(m, change, 2);
+        EXPECT_EQ(ExportParamSet(m, Choices(true, true, true, true), TExportFormat::Csv, state, sink, &progress),
+                  TExportResult::SetChanged);
+        EXPECT_EQ(NumbersWritten(sink.Bytes()), std::vector<std::string>{"1"});
+
+        // Into a file: an old file stays as it was, and the dialog says why.
+        test::TTempFolder folder;
+        test::TTempFolder::Write(folder / "set.html", "old contents");
+        TScriptedMessageDialog messages;
+        m = SmallSet();
+        reporttest::TChangingProgress again(m, change, 2);
+        EXPECT_EQ(ExportParamSetToFile((folder / "set.html").string(), m, Choices(true, true, true, true),
+                                       TExportFormat::Html, state, messages, &again),
+                  TExportResult::SetChanged);
+        EXPECT_EQ(test::TTempFolder::Read(folder / "set.html"), "old contents");
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+}
+
 TEST(ExportJob, AnotherRunOverTheSameSetBetweenRowsLeavesThisOnesRowsAlone) {
     // While the export waits between rows the dialog's event loop runs, and another
     // changed-only run over the same set may run there to the end. The export must

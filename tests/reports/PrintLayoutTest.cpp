@@ -13,6 +13,7 @@
 namespace tvx {
 namespace {
 
+using reporttest::FlatSet;
 using reporttest::SmallSet;
 
 // An A4 sheet at `dpi` whose printer cannot reach the outer 5 mm on the left,
@@ -113,16 +114,6 @@ TEST(PageFrame, AFrameNarrowerThanTheTableStartsItLeftOfTheFrame) {
 }
 
 // A set of `params` parameters under one main menu.
-TFrequencyConverter FlatSet(int params) {
-    using namespace test;
-    TTableBuilder b;
-    b.AddUnit("");
-    b.AddLine(Code(1), 0, "Alapok");
-    for (int k = 1; k <= params; ++k)
-        b.AddLine(Code(1, static_cast<unsigned>(k)), b.AddParam(1, 1, 0, 9, TypeOf(0)), "P" + std::to_string(k));
-    return b.Make();
-}
-
 TEST(PrintLayout, ASetThatFillsExactlyOnePageMakesNoSecondPage) {
     TPageFrame f = ComputePageFrame(LaserA4(300), {20, 20, 20, 20});
     // The header row and ten parameter rows fill the frame to the pixel.
@@ -286,6 +277,29 @@ TEST(PrintLayout, CancelStopsBeforeTheNextLineAndKeepsThePagesSoFar) {
     LayOutPrint(single, f, Options(true, true, 2), no, &other);
     EXPECT_EQ(other.ranges, (std::vector<std::size_t>{0}));
     EXPECT_EQ(other.labels, (std::vector<std::string>{"100,0% kész"}));
+}
+
+TEST(PrintLayout, ASetReplacedBetweenRowsStopsTheRunBeforeAnyRowOfTheNewOne) {
+    TPageFrame f = ComputePageFrame(LaserA4(300), {20, 20, 20, 20});
+    f.H = f.HeaderHeight + 3 * f.RowHeight; // three rows a page
+    for (const reporttest::TSetChange& change : reporttest::SetChanges()) {
+        SCOPED_TRACE(change.what);
+        TFrequencyConverter m = FlatSet(9);
+        const bool cancel = false;
+        // While the fifth row ("1-4", read already) waits: the first page is complete.
+        reporttest::TChangingProgress progress(m, change, 5);
+        std::vector<int> done;
+        const TPrintRun run = LayOutPrint(m, f, Options(true, true), cancel, &progress,
+                                          [&](const TPrintPage& page) { done.push_back(page.Number); });
+        EXPECT_TRUE(run.SetChanged);
+        EXPECT_FALSE(run.Cancelled);
+        ASSERT_EQ(run.Pages.size(), 2u);
+        std::vector<std::string> laidOut;
+        for (const TPrintPage& page : run.Pages)
+            for (const TPrintRow& row : page.Rows) laidOut.push_back(testing::Trimmed(row.Cells[0]));
+        EXPECT_EQ(laidOut, (std::vector<std::string>{"1", "1-1", "1-2", "1-3"}));
+        EXPECT_EQ(done, std::vector<int>{1}) << "the page being filled is not drawn";
+    }
 }
 
 } // namespace
