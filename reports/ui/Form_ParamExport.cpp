@@ -1,5 +1,7 @@
 #include "reports/ui/Form_ParamExport.h"
 
+#include "line/LineBusy.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -210,9 +212,18 @@ void TForm_ParamExport::SetRunning(bool running) {
 
 void TForm_ParamExport::Bt_ExportClick() {
     if (running_) return;
+    if (SetBeingReplaced()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     const TExportSettings choices = Choices();
     const auto target = AskTarget();
     if (!target) return; // the options stay open
+    // The file dialog let the line's events run.
+    if (SetBeingReplaced()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     lastPath_ = target->path;
     progressBar_->setValue(0);
     progressLabel_->setEnabled(true);
@@ -220,8 +231,9 @@ void TForm_ParamExport::Bt_ExportClick() {
     lastResult_ = ExportParamSetToFile(target->path.toStdString(), *model_, choices, target->format, state_, messages_,
                                        this);
     SetRunning(false);
-    if (lastResult_ == TExportResult::Failed) {
-        // Nothing was written: the user may choose another file.
+    if (lastResult_ == TExportResult::SetChanged) ShowLineBusy(messages_);
+    if (lastResult_ == TExportResult::Failed || lastResult_ == TExportResult::SetChanged) {
+        // Nothing was written: the user may choose another file, or try again later.
         progressLabel_->setEnabled(false);
         progressLabel_->setText(Utf8("Exportálás"));
         return;
@@ -256,5 +268,7 @@ void TForm_ParamExport::ProcessEvents() {
     if (betweenRows_) betweenRows_();
     QApplication::processEvents();
 }
+
+bool TForm_ParamExport::SetBeingReplaced() { return replacing_ && replacing_(); }
 
 } // namespace tvx

@@ -36,8 +36,16 @@ public:
     explicit TForm_ParamExport(IMessageDialog& messages, QWidget* parent = nullptr);
     ~TForm_ParamExport() override;
 
+    // Whether the set handed over is being replaced now (a readout of the converter's
+    // tables runs); empty for a set that never is (a file's, a memory's).
+    using TReplacing = std::function<bool()>;
     // The model the next showing exports (the dialog keeps an empty one until then).
-    void SetExportedModel(TFrequencyConverter& model) { model_ = &model; }
+    // While `replacing` holds, "Exportálás" is refused with "Kiolvasás folyamatban!",
+    // and an export it catches running stops without writing its file.
+    void SetExportedModel(TFrequencyConverter& model, TReplacing replacing = {}) {
+        model_ = &model;
+        replacing_ = std::move(replacing);
+    }
     void ApplySettings(const TExportSettings& settings);
     const TExportSettings& CurrentSettings() const { return settings_; }
     // The program's one export state: its previous-row flags carry over between exports.
@@ -83,6 +91,7 @@ private:
     void SetRange(std::size_t maximum) override;
     void SetPosition(std::size_t position, const std::string& label) override;
     void ProcessEvents() override;
+    bool SetBeingReplaced() override;
 
     void ShowSettings();
     TExportSettings Choices() const;
@@ -92,6 +101,7 @@ private:
     IMessageDialog& messages_;
     TFrequencyConverter emptyModel_;
     TFrequencyConverter* model_ = &emptyModel_;
+    TReplacing replacing_;
     TExportSettings settings_;
     TExportState state_;
     TTargetSource targetSource_;

@@ -1,5 +1,6 @@
 #include "reports/ui/Form_ParamPrint.h"
 
+#include "line/LineBusy.h"
 #include "reports/print/PageRenderer.h"
 
 #include <QApplication>
@@ -199,7 +200,10 @@ TForm_ParamPrint::TForm_ParamPrint(IMessageDialog& messages, QWidget* parent)
 
 TForm_ParamPrint::~TForm_ParamPrint() = default;
 
-void TForm_ParamPrint::SetPrintedModel(TFrequencyConverter& model) { model_ = &model; }
+void TForm_ParamPrint::SetPrintedModel(TFrequencyConverter& model, TReplacing replacing) {
+    model_ = &model;
+    replacing_ = std::move(replacing);
+}
 
 void TForm_ParamPrint::ApplySettings(const TPrintSettings& settings) {
     settings_ = settings;
@@ -286,6 +290,10 @@ std::unique_ptr<QPrinter> TForm_ParamPrint::RunSystemPrintDialog() {
 
 void TForm_ParamPrint::Bt_PrintClick() {
     if (running_) return;
+    if (SetBeingReplaced()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     DrawPage();
     const TPrintSettings options = WorkingOptions();
 
@@ -296,6 +304,11 @@ void TForm_ParamPrint::Bt_PrintClick() {
     }
     std::unique_ptr<QPrinter> printer = printDialogRunner_ ? printDialogRunner_(this) : RunSystemPrintDialog();
     if (!printer) return;
+    // The system dialog let the line's events run; nothing has gone to the printer yet.
+    if (SetBeingReplaced()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     if (folders_) {
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
             folders_->Remember(folderkind::Print, printer->outputFileName().toStdString());
@@ -322,6 +335,13 @@ void TForm_ParamPrint::Bt_PrintClick() {
     btCancel_->show();
     btPreview_->setEnabled(false);
     const TPrintRun run = PrintPages(*printer, painter, *model_, options, cancel_, this);
+    if (run.SetChanged) {
+        painter.end(); // the pages of the set the run began with stay, none of the new one
+        ShowIdle();
+        running_ = false;
+        ShowLineBusy(messages_);
+        return;
+    }
     if (run.Cancelled) messages_.Show(TIconKind::Information, printmsg::CancelledCaption, printmsg::CancelledTitle, btn::Ok);
     QApplication::processEvents();
     painter.end(); // the pages printed so far stay
@@ -345,6 +365,10 @@ void TForm_ParamPrint::reject() {
 
 void TForm_ParamPrint::Bt_PreviewClick() {
     if (running_) return;
+    if (SetBeingReplaced()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     DrawPage();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromUtf8(kPrintDocumentTitle));
@@ -358,6 +382,8 @@ void TForm_ParamPrint::Bt_PreviewClick() {
 }
 
 void TForm_ParamPrint::PaintPreview(QPrinter& printer) {
+    // The preview asks again while it is open, and a readout may have begun since.
+    if (SetBeingReplaced()) return;
     QPainter painter(&printer);
     const bool never = false;
     PrintPages(printer, painter, *model_, WorkingOptions(), never);
@@ -373,5 +399,7 @@ void TForm_ParamPrint::SetPosition(std::size_t position, const std::string& labe
 }
 
 void TForm_ParamPrint::ProcessEvents() { QApplication::processEvents(); }
+
+bool TForm_ParamPrint::SetBeingReplaced() { return replacing_ && replacing_(); }
 
 } // namespace tvx

@@ -62,9 +62,14 @@ public:
     explicit TForm_ParamPrint(IMessageDialog& messages, QWidget* parent = nullptr);
     ~TForm_ParamPrint() override;
 
+    // Whether the set handed over is being replaced now (a readout of the converter's
+    // tables runs); empty for a set that never is (a file's, a memory's).
+    using TReplacing = std::function<bool()>;
     // The set the next showing prints; it has to outlive the showing. Before any
-    // hand-over the dialog prints an empty set of its own.
-    void SetPrintedModel(TFrequencyConverter& model);
+    // hand-over the dialog prints an empty set of its own. While `replacing` holds,
+    // a print or preview is refused with "Kiolvasás folyamatban!", and a print run
+    // it catches running stops.
+    void SetPrintedModel(TFrequencyConverter& model, TReplacing replacing = {});
 
     // Section "Print" of the settings: the margins go into the boxes at once, the
     // row options into the radios at every showing.
@@ -120,6 +125,7 @@ public:
     void SetRange(std::size_t maximum) override;
     void SetPosition(std::size_t position, const std::string& label) override;
     void ProcessEvents() override;
+    bool SetBeingReplaced() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -132,6 +138,7 @@ private:
     IMessageDialog& messages_;
     TFrequencyConverter ownModel_;
     TFrequencyConverter* model_ = &ownModel_;
+    TReplacing replacing_;
     TPrintSettings settings_;
     std::array<QString, 4> accepted_; // each box's last accepted text
     bool created_ = false;

@@ -156,6 +156,65 @@ TEST_F(ExportDialog, AFileThatCannotBeCreatedIsReportedAndTheOptionsStayOpen) {
     EXPECT_EQ(dialog_.CurrentSettings(), TExportSettings{}) << "choices are stored only after an export";
 }
 
+// While the converter's tables are read the set handed over is being replaced:
+// "Exportálás" is refused, before the file dialog or after it, and an export that
+// is running stops; an old file stays, and the options stay open.
+TEST_F(ExportDialog, ASetBeingReplacedIsNotExported) {
+    enum class TBegins { Before, InTheFileDialog, BetweenRows };
+    const struct {
+        const char* what;
+        TBegins begins;
+        int fileDialogs;
+    } cases[] = {
+        {"reading before the press", TBegins::Before, 0},
+        {"reading begins while the file is chosen", TBegins::InTheFileDialog, 1},
+        {"reading begins while the rows are written", TBegins::BetweenRows, 1},
+    };
+    const auto path = dir_ / "gep.html";
+    // Every message shown: caption, title and lines.
+    const auto Shown = [this] {
+        std::vector<std::string> texts;
+        for (const TShownMessage& m : messages_.Shown()) {
+            texts.push_back(m.caption);
+            texts.push_back(m.title);
+            texts.insert(texts.end(), m.lines.begin(), m.lines.end());
+        }
+        return texts;
+    };
+    const std::vector<std::string> busy = {"Figyelem!", "Kiolvasás folyamatban!",
+                                           "A kiválasztott feladat nem hajtható végre."};
+    bool reading = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TTempFolder::Write(path, "old contents");
+        messages_.Clear();
+        reading = c.begins == TBegins::Before;
+        dialog_.SetExportedModel(model_, [&] { return reading; });
+        int fileDialogs = 0;
+        dialog_.SetTargetSource([&](const QString&) -> std::optional<TForm_ParamExport::TTarget> {
+            ++fileDialogs;
+            if (c.begins == TBegins::InTheFileDialog) reading = true;
+            return TForm_ParamExport::TTarget{QString::fromStdString(path.string()), TExportFormat::Html};
+        });
+        int rows = 0;
+        dialog_.SetBetweenRows([&] {
+            if (c.begins == TBegins::BetweenRows && ++rows == 10) reading = true;
+        });
+        bool open = false;
+        QTimer::singleShot(0, &dialog_, [&] {
+            dialog_.ExportButton()->click();
+            open = dialog_.isVisible() && dialog_.ExportButton()->isVisible();
+            dialog_.reject();
+        });
+        dialog_.RunModal();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(fileDialogs, c.fileDialogs);
+        EXPECT_EQ(Shown(), busy);
+        EXPECT_EQ(test::TTempFolder::Read(path), "old contents");
+    }
+    EXPECT_EQ(dialog_.LastResult(), TExportResult::SetChanged);
+}
+
 } // namespace
 } // namespace tvx
 

@@ -345,6 +345,68 @@ TEST_F(ParamPrintWindow, ThePreviewShowsThePagesOfThePrint) {
     EXPECT_EQ(dialog_.CurrentSettings(), TPrintSettings{});
 }
 
+// While the converter's tables are read the set handed over is being replaced: a
+// print or a preview is refused, before the print dialog or after it, and a run
+// that is going stops before a row of the new set. The dialog stays open.
+TEST_F(ParamPrintWindow, ASetBeingReplacedIsNotPrinted) {
+    enum class TBegins { Before, InThePrintDialog, WhileRowsAreLaidOut };
+    const struct {
+        const char* what;
+        TBegins begins;
+        int printDialogs;
+    } cases[] = {
+        {"reading before the press", TBegins::Before, 0},
+        {"reading begins in the print dialog", TBegins::InThePrintDialog, 1},
+        {"reading begins while the rows are laid out", TBegins::WhileRowsAreLaidOut, 1},
+    };
+    pdf_ = QString::fromStdString((folder_ / "set.pdf").string());
+    dialog_.show();
+    // Every message shown: caption, title and lines.
+    const auto Shown = [this] {
+        std::vector<std::string> texts;
+        for (const TShownMessage& m : messages_.Shown()) {
+            texts.push_back(m.caption);
+            texts.push_back(m.title);
+            texts.insert(texts.end(), m.lines.begin(), m.lines.end());
+        }
+        return texts;
+    };
+    const std::vector<std::string> busy = {"Figyelem!", "Kiolvasás folyamatban!",
+                                           "A kiválasztott feladat nem hajtható végre."};
+    bool reading = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.Clear();
+        printDialogs_ = 0;
+        QFile::remove(pdf_);
+        reading = c.begins == TBegins::Before;
+        dialog_.SetPrintedModel(model_, [&] { return reading; });
+        dialog_.SetPrintDialogRunner([&](QWidget*) -> std::unique_ptr<QPrinter> {
+            ++printDialogs_;
+            if (c.begins == TBegins::InThePrintDialog) reading = true;
+            return PdfPrinter(pdf_);
+        });
+        // Runs in the first events the print run lets through.
+        if (c.begins == TBegins::WhileRowsAreLaidOut) QTimer::singleShot(0, &dialog_, [&] { reading = true; });
+        QTest::mouseClick(dialog_.BtPrint(), Qt::LeftButton);
+        EXPECT_EQ(printDialogs_, c.printDialogs);
+        EXPECT_EQ(Shown(), busy);
+        EXPECT_EQ(QFile::exists(pdf_), c.begins == TBegins::WhileRowsAreLaidOut);
+        EXPECT_TRUE(dialog_.BtPrint()->isVisible());
+        EXPECT_FALSE(dialog_.Running());
+        EXPECT_EQ(dialog_.CurrentSettings(), TPrintSettings{});
+    }
+    // Nor is a preview drawn.
+    messages_.Clear();
+    bool previewed = false;
+    dialog_.SetPreviewRunner([&](QPrintPreviewDialog&) { previewed = true; });
+    QTest::mouseClick(dialog_.BtPreview(), Qt::LeftButton);
+    EXPECT_FALSE(previewed);
+    EXPECT_EQ(Shown(), busy);
+    QTest::qWait(TForm_ParamPrint::kCloseDelayMs + 50);
+    EXPECT_TRUE(dialog_.isVisible());
+}
+
 } // namespace
 } // namespace tvx
 
