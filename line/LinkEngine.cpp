@@ -1,5 +1,6 @@
 #include "line/LinkEngine.h"
 
+#include "line/BlockReader.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
@@ -36,11 +37,16 @@ TLinkEngine::TLinkEngine(TFrequencyConverter& converter, TTerminalState& termina
 
 // ---------------------------------------------------------------- reception
 
+ILineJob* TLinkEngine::CurrentJob() const {
+    return busyMode_ == TBusyMode::TableReadout ? readoutJob_
+           : busyMode_ == TBusyMode::Transfer   ? transferJob_
+                                                : nullptr;
+}
+
 void TLinkEngine::OnChunk(const TBytes& chunk) {
     silence_ = 0;
-    ILineJob* job = busyMode_ == TBusyMode::TableReadout ? readoutJob_
-                    : busyMode_ == TBusyMode::Transfer   ? transferJob_
-                                                         : nullptr;
+    breakSeen_ = false;
+    ILineJob* job = CurrentJob();
     if (job && !job->AcceptChunk()) return;
     rxBuffer_.insert(rxBuffer_.end(), chunk.begin(), chunk.end());
     // A handler that shows a message runs an event loop, which may deliver further
@@ -79,7 +85,9 @@ void TLinkEngine::DrainFrames() {
         if (type == msg::Display && rxPayload_.size() >= kEchoPayload && rxPayload_[2] < 0x20)
             echoes_.Seen(HighFirstWord(rxPayload_[19], rxPayload_[20]));
         try {
-            switch (busyMode_) {
+            // While the converter is being identified anew, nobody else hears the line.
+            if (check_ != TCheck::None) HandleCheckFrame(type);
+            else switch (busyMode_) {
             case TBusyMode::TableReadout:
                 if (readoutJob_) readoutJob_->OnFrame(type);
                 break;
@@ -174,11 +182,15 @@ void TLinkEngine::OnConfigWords() {
 }
 
 void TLinkEngine::ShowIdentified() {
-    statusBar_.SetPanel(1, linktext::ConnectionOk);
-    statusBar_.SetPanel(2, linktext::ConverterPrefix + converter_.TypeText());
-    statusBar_.SetPanel(3, converter_.ManufacturerNumberText());
-    statusBar_.SetPanel(4, converter_.SoftwareVersionText(true));
+    ShowIdentityPanels(converter_);
     state_.IdentificationState = 2;
+}
+
+void TLinkEngine::ShowIdentityPanels(const TFrequencyConverter& identified) {
+    statusBar_.SetPanel(1, linktext::ConnectionOk);
+    statusBar_.SetPanel(2, linktext::ConverterPrefix + identified.TypeText());
+    statusBar_.SetPanel(3, identified.ManufacturerNumberText());
+    statusBar_.SetPanel(4, identified.SoftwareVersionText(true));
 }
 
 void TLinkEngine::OnTerminalAnswer(bool programming) {
@@ -330,59 +342,68 @@ void TLinkEngine::OnDataWords() {
 // ---------------------------------------------------------------- sending
 
 bool TLinkEngine::SendNextRequest() {
+    if (queue_.Empty() || !MaySendRead(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
+        SendIdle();
+        return false;
+    }
+    const TRequest head = queue_.Front();
+    queue_.PopFront();
+    SendRequest(head);
+    return true;
+}
+
+void TLinkEngine::SendIdle() {
+    sendPayload_ = BuildIdlePayload(terminal_.KeyByte0(), terminal_.KeyByte1());
+    const TBytes frame = EncodeFrame(sendPayload_);
+    if (writer_.IsOpen()) writer_.Write(frame);
+    terminal_.ApplyKeyRelease();
+}
+
+void TLinkEngine::SendRequest(const TRequest& head) {
     const std::uint8_t key0 = terminal_.KeyByte0();
     const std::uint8_t key1 = terminal_.KeyByte1();
-    bool sentHead = false;
     bool parameter = false;
     std::optional<TRequest> read;
-    std::uint16_t address = 0;
-    if (queue_.Empty() || !MaySendRead(queue_.Front().Code, queue_.Front().Address, queue_.Front().Value1)) {
-        sendPayload_ = BuildIdlePayload(key0, key1);
-    } else {
-        const TRequest head = queue_.Front();
-        queue_.PopFront();
-        sentHead = true;
-        TWords values;
-        switch (head.Code) {
-        case req::MemoryAnswer:
-            values = {static_cast<std::uint16_t>((Low(head.Value1) << 8) | Low(head.Value2))};
-            break;
-        case req::Identify:
-            values = {head.Value1};
-            state_.IdentificationState = 1;
-            break;
-        case req::ReadConfig:
-        case req::ReadExtended:
-        case req::ReadData:
-            values = {head.Value1};
-            read = head;
-            break;
-        case req::ReadParamP:
-        case req::ReadParamQ:
-        case req::ReadParamS:
-            pendingRead_ = head;
-            parameter = true;
-            break;
-        case req::WriteParam1:
-            values = {head.Value1};
-            pendingWrite_ = head;
-            parameter = true;
-            break;
-        case req::WriteParam2:
-            values = {head.Value1, head.Value2};
-            pendingWrite_ = head;
-            parameter = true;
-            break;
-        case req::WriteParam4:
-            values = {head.Value1, head.Value2, head.Value3, head.Value4};
-            pendingWrite_ = head;
-            parameter = true;
-            break;
-        default: break;
-        }
-        address = static_cast<std::uint16_t>(head.Address & 0xFFFF);
-        sendPayload_ = BuildRequestPayload(key0, key1, head.Code, address, values);
+    TWords values;
+    switch (head.Code) {
+    case req::MemoryAnswer:
+        values = {static_cast<std::uint16_t>((Low(head.Value1) << 8) | Low(head.Value2))};
+        break;
+    case req::Identify:
+        values = {head.Value1};
+        state_.IdentificationState = 1;
+        break;
+    case req::ReadConfig:
+    case req::ReadExtended:
+    case req::ReadData:
+        values = {head.Value1};
+        read = head;
+        break;
+    case req::ReadParamP:
+    case req::ReadParamQ:
+    case req::ReadParamS:
+        pendingRead_ = head;
+        parameter = true;
+        break;
+    case req::WriteParam1:
+        values = {head.Value1};
+        pendingWrite_ = head;
+        parameter = true;
+        break;
+    case req::WriteParam2:
+        values = {head.Value1, head.Value2};
+        pendingWrite_ = head;
+        parameter = true;
+        break;
+    case req::WriteParam4:
+        values = {head.Value1, head.Value2, head.Value3, head.Value4};
+        pendingWrite_ = head;
+        parameter = true;
+        break;
+    default: break;
     }
+    const auto address = static_cast<std::uint16_t>(head.Address & 0xFFFF);
+    sendPayload_ = BuildRequestPayload(key0, key1, head.Code, address, values);
     const TBytes frame = EncodeFrame(sendPayload_);
     // With the port closed the request is lost; it has left the queue all the same.
     if (writer_.IsOpen() && writer_.Write(frame)) {
@@ -390,7 +411,6 @@ bool TLinkEngine::SendNextRequest() {
         if (parameter) echoes_.Sent(address, NowMs());
     }
     terminal_.ApplyKeyRelease();
-    return sentHead;
 }
 
 std::optional<TRequest> TLinkEngine::BuildParameterWrite(std::uint16_t menuIndex, bool onlyModified) const {
@@ -483,12 +503,19 @@ std::uint16_t TLinkEngine::SendBlockRead(std::uint8_t code, std::uint32_t addres
 
 void TLinkEngine::OnTimerTick() {
     ++silence_;
-    if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::TableReadout)
-        events_.ShowConnectionLostPanel(TBusyMode::TableReadout);
-    else if (silence_ > kBusySilenceTicks && busyMode_ == TBusyMode::Transfer)
-        events_.ShowConnectionLostPanel(TBusyMode::Transfer);
-    else if (silence_ > kLostSilenceTicks && state_.ConverterPresent)
-        LoseConnection();
+    if (silence_ >= kBreakSilenceTicks && !breakSeen_ &&
+        (state_.IdentificationState == 2 || check_ != TCheck::None))
+        BreakLine();
+    if (silence_ > kBusySilenceTicks && LineBusy()) events_.ShowConnectionLostPanel(busyMode_);
+    if (silence_ > kLostSilenceTicks && state_.ConverterPresent) {
+        if (!LineBusy()) {
+            LoseConnection();
+        } else {
+            // The job keeps its window; the rest waits for its end or its resume.
+            DeclareLost();
+            lostWhileBusy_ = true;
+        }
+    }
 
     if (silence_ > kReadoutDueSilenceTicks) state_.ReadoutDue = 1;
 
@@ -502,7 +529,7 @@ void TLinkEngine::OnTimerTick() {
     }
 }
 
-void TLinkEngine::LoseConnection() {
+void TLinkEngine::DeclareLost() {
     journal_.AddEntry(TEntryKind::Message, linktext::ConnectionLost, colour::Blue);
     journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
     state_.ConverterPresent = 0;
@@ -512,6 +539,13 @@ void TLinkEngine::LoseConnection() {
     statusBar_.SetPanel(2, std::string(linktext::ConverterPrefix) + "-");
     statusBar_.SetPanel(3, "-");
     statusBar_.SetPanel(4, "-");
+}
+
+void TLinkEngine::LoseConnection() {
+    if (!lostWhileBusy_) DeclareLost();
+    lostWhileBusy_ = false;
+    check_ = TCheck::None;
+    reidentifyWhenFree_ = false;
     queue_.ResetToIdentify();
     reads_.Clear();
     echoes_.Clear();
@@ -523,6 +557,14 @@ void TLinkEngine::LoseConnection() {
 void TLinkEngine::SetBusyMode(TBusyMode mode) {
     const bool wasBusy = LineBusy();
     busyMode_ = mode;
+    if (wasBusy && !LineBusy()) {
+        // The job let go before the converter was identified anew: the idle line's
+        // own steps take over.
+        if (lostWhileBusy_)
+            LoseConnection();
+        else if (check_ != TCheck::None || reidentifyWhenFree_)
+            ReidentifyWhenFree();
+    }
     if (wasBusy != LineBusy()) {
         if (trend_) trend_->LineBusyChanged(LineBusy());
         events_.LineBusyChanged(LineBusy());
@@ -533,6 +575,147 @@ void TLinkEngine::ShowLinkStatus(int kind) {
     modeCountdown_ = kModeDetectionFrames;
     graphicCandidate_ = true;
     terminal_.ShowStatusScreen(kind, kind == 3 && search_ ? search_->CurrentPortName() : std::string{});
+}
+
+// ---------------------------------------------------------------- converter check
+
+void TLinkEngine::BreakLine() {
+    breakSeen_ = true;
+    // Answers still owed are lost with the break; a late one is not taken.
+    reads_.Clear();
+    const bool wasChecking = check_ != TCheck::None;
+    check_ = TCheck::Identify;
+    checkReadSent_ = false;
+    if (wasChecking) return; // a check under way starts again from the identify request
+    if (ILineJob* job = CurrentJob()) job->OnLineBreak();
+    if (trend_) trend_->ConnectionLost();
+}
+
+void TLinkEngine::CheckConverter() {
+    check_ = TCheck::Identify;
+    checkReadSent_ = false;
+}
+
+void TLinkEngine::HandleCheckFrame(std::uint8_t type) {
+    switch (type) {
+    case kInvalidFrame: sendHoldoff_ = kInvalidFrameHoldoff; break;
+    case msg::Configuration: OnCheckDirectory(); break;
+    case msg::ConfigWords: OnCheckIdentity(); break;
+    case msg::ProgTerminal: FollowTerminal(true); break;
+    case msg::OperTerminal:
+        FollowTerminal(false);
+        if (sendHoldoff_ == 0 && state_.ProgTerminalCountdown == 0 && turnIsCurrent_) CheckTurn();
+        break;
+    case msg::Display:
+        if (sendHoldoff_ > 0) --sendHoldoff_;
+        // The terminal goes on showing the line; whoever owns the queue keeps it.
+        FollowDisplayFrame(true);
+        FollowPresence();
+        if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) CheckTurn();
+        break;
+    default: break;
+    }
+}
+
+void TLinkEngine::CheckTurn() {
+    if (check_ == TCheck::ReadIdentity) {
+        if (!checkReadSent_) {
+            if (MaySendRead(req::ReadConfig, checkIdentityStart_, checkIdentityLength_)) {
+                TRequest read;
+                read.Active = 1;
+                read.Code = req::ReadConfig;
+                read.Address = checkIdentityStart_;
+                read.Value1 = checkIdentityLength_;
+                SendRequest(read);
+                checkReadSent_ = true;
+                checkSentAtMs_ = NowMs();
+            } else {
+                SendIdle();
+            }
+            return;
+        }
+        if (NowMs() < checkSentAtMs_ + TBlockReader::AnswerWindowMs(checkIdentityLength_)) {
+            SendIdle();
+            return;
+        }
+        // The identity did not come: ask for the directory again.
+        check_ = TCheck::Identify;
+    }
+    // The directory answer comes at once; a display frame instead means it was lost.
+    TRequest identify;
+    identify.Active = 1;
+    identify.Code = req::Identify;
+    SendRequest(identify);
+}
+
+void TLinkEngine::OnCheckDirectory() {
+    if (check_ != TCheck::Identify || PayloadWordCount(rxPayload_) < kDirectoryWordCount) return;
+    TWords words(kDirectoryWordCount);
+    for (std::size_t k = 0; k < kDirectoryWordCount; ++k) words[k] = PayloadWord(rxPayload_, k);
+    const std::uint16_t start = words[30];
+    if (start > kIdentityEnd || kIdentityEnd - start < kIdentificationWords) return;
+    checkIdentityStart_ = start;
+    checkIdentityLength_ = static_cast<std::uint16_t>(kIdentityEnd - start);
+    check_ = TCheck::ReadIdentity;
+    checkReadSent_ = false;
+    // The PC speaks at once after the directory, as on the first identification.
+    CheckTurn();
+}
+
+void TLinkEngine::OnCheckIdentity() {
+    if (check_ != TCheck::ReadIdentity || !checkReadSent_ || !answered_ ||
+        answered_->Address != checkIdentityStart_ || answered_->Count != checkIdentityLength_)
+        return;
+    TWords received(checkIdentityLength_);
+    for (std::size_t k = 0; k < received.size(); ++k) received[k] = PayloadWord(rxPayload_, k);
+    check_ = TCheck::None;
+    // The same converter answers with the same whole identity block: its type,
+    // serial number and software.
+    if (converter_.Identity.Loaded && received == converter_.Identity.Words)
+        ConverterConfirmed();
+    else
+        ConverterChanged(received);
+}
+
+void TLinkEngine::ConverterConfirmed() {
+    otherIdentity_.clear();
+    state_.IdentificationState = 2;
+    if (lostWhileBusy_) {
+        lostWhileBusy_ = false;
+        ShowIdentified();
+    }
+    if (ILineJob* job = CurrentJob()) job->OnConverterConfirmed();
+}
+
+void TLinkEngine::ConverterChanged(const TWords& identity) {
+    otherIdentity_ = identity;
+    lostWhileBusy_ = false;
+    // The model stays the old converter's until the new one's tables are read; the
+    // status bar says at once who is on the line.
+    TFrequencyConverter other;
+    other.Identity.Store(identity);
+    try {
+        ShowIdentityPanels(other);
+    } catch (const TRangeError&) {
+        statusBar_.SetPanel(1, linktext::ConnectionOk);
+    }
+    journal_.AddEntry(TEntryKind::Warning, linktext::ConverterChanged, colour::Red);
+    state_.IdentificationState = 0;
+    reidentifyWhenFree_ = true;
+    if (ILineJob* job = CurrentJob()) job->OnConverterChanged();
+    if (!LineBusy()) ReidentifyWhenFree();
+}
+
+void TLinkEngine::ReidentifyWhenFree() {
+    // The dispatcher identifies the converter as on a new connection: a different one
+    // gets its tables read; the same one is taken up again.
+    check_ = TCheck::None;
+    reidentifyWhenFree_ = false;
+    state_.IdentificationState = 0;
+    queue_.ResetToIdentify();
+    pendingWrite_.reset();
+    pendingRead_.reset();
+    sendHoldoff_ = kStartHoldoff;
 }
 
 } // namespace tvx

@@ -58,12 +58,21 @@ inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenc
 inline constexpr const char* NoConnection = "Nincs kapcsolat";
 inline constexpr const char* ConnectionOk = "Kapcsolat rendben";
 inline constexpr const char* ConverterPrefix = "Frekvenciaváltó: ";
+// A check after a break (or at a job's end) found another converter on the line.
+inline constexpr const char* ConverterChanged = "A frekvenciaváltó megváltozott";
 } // namespace linktext
 
 class TLinkEngine {
 public:
     // Silence, in 100 ms ticks, after which things happen.
     static constexpr std::uint16_t kBusySilenceTicks = 8;
+    // A silence this long is a break in the line, after which the converter is
+    // identified anew before anything else goes out. A healthy line brings a display
+    // frame every few tens of milliseconds; a busy PC or a buffering adapter can
+    // hold chunks back by up to about 300 ms more, which spans at most 4 ticks.
+    // Five ticks (above 400 ms) stay clear of that and still catch any break of
+    // half a second, far below the connection-lost time a move of the cable takes.
+    static constexpr std::uint16_t kBreakSilenceTicks = 5;
     static constexpr std::uint16_t kLostSilenceTicks = 15;
     static constexpr std::uint16_t kReadoutDueSilenceTicks = 50;
     static constexpr std::uint16_t kStatusScreenPeriod = 5;
@@ -142,6 +151,21 @@ public:
 
     // ---- Poll timer ----
     void OnTimerTick();
+
+    // ---- The converter check ----
+    // Identifies the converter on the line anew (identify request, table directory,
+    // the whole identity block) and compares it with the model's. Started by a
+    // break in the line while the converter is identified, and by a job before it
+    // reports its result. Meanwhile no frame reaches the job or the dispatcher; the
+    // job then hears OnConverterConfirmed or OnConverterChanged.
+    void CheckConverter();
+    bool CheckingConverter() const { return check_ != TCheck::None; }
+    // The identity block of the other converter the last check found, empty when
+    // it found the model's own.
+    const TWords& OtherConverter() const { return otherIdentity_; }
+    // The connection was declared lost while a job held the line: the job keeps its
+    // window; queue, identification state and readout wait for its end or resume.
+    bool LostWhileBusy() const { return lostWhileBusy_; }
     // ---- Shared with the jobs that own the line ----
     // A display frame's content: its line, the display mode, the terminal memory
     // (a memory write empties the queue unless `keepQueue`), memory read requests.
@@ -194,7 +218,20 @@ private:
     void OnDisplay();
     void OnDataWords();
     void ShowIdentified();
+    void ShowIdentityPanels(const TFrequencyConverter& identified);
     void LoseConnection();
+    void DeclareLost();
+    ILineJob* CurrentJob() const;
+    void SendRequest(const TRequest& request);
+    void SendIdle();
+    void BreakLine();
+    void HandleCheckFrame(std::uint8_t type);
+    void CheckTurn();
+    void OnCheckDirectory();
+    void OnCheckIdentity();
+    void ConverterConfirmed();
+    void ConverterChanged(const TWords& identity);
+    void ReidentifyWhenFree();
 
     TFrequencyConverter& converter_;
     TTerminalState& terminal_;
@@ -213,6 +250,20 @@ private:
     std::optional<TSentRead> answered_;
     bool turnIsCurrent_ = true;
     bool draining_ = false;
+
+    // The converter check: asking for the directory, then for the identity block.
+    enum class TCheck : std::uint8_t { None, Identify, ReadIdentity };
+    TCheck check_ = TCheck::None;
+    std::uint16_t checkIdentityStart_ = 0;
+    std::uint16_t checkIdentityLength_ = 0;
+    bool checkReadSent_ = false;
+    std::uint64_t checkSentAtMs_ = 0;
+    // This silence has been taken as a break already.
+    bool breakSeen_ = false;
+    bool lostWhileBusy_ = false;
+    // Another converter is on the line: identify it once the job has let go.
+    bool reidentifyWhenFree_ = false;
+    TWords otherIdentity_;
 
     TRequestQueue queue_;
     std::optional<TRequest> pendingWrite_;

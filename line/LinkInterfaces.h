@@ -28,6 +28,16 @@ public:
     virtual bool AcceptChunk() { return true; }
     // One frame: its type, or kInvalidFrame; the payload is the engine's ReceivedPayload().
     virtual void OnFrame(std::uint8_t type) = 0;
+    // The line fell silent for longer than its rhythm: what was on its way is lost,
+    // and no frame reaches the job until the converter has been identified anew (a
+    // cable may have been moved to another converter meanwhile).
+    virtual void OnLineBreak() {}
+    // That identification, or the one the job asked for before reporting its result
+    // (TLinkEngine::CheckConverter), found the converter the job started with.
+    virtual void OnConverterConfirmed() {}
+    // It found another converter: the job ends as failed and sends nothing more.
+    // TLinkEngine::OtherConverter names the one now on the line.
+    virtual void OnConverterChanged() {}
 };
 
 // Milliseconds of a steady clock: the program's own, or a test's simulated time.

@@ -73,6 +73,9 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     ReadRequest = TRequest{};
     progressMax_ = 0;
     failed_ = false;
+    converterChanged_ = false;
+    finalCheck_ = false;
+    readoutDue_ = link_.ReadoutDue != 0;
     reader_.Reset();
     SetProgress(0);
     StepIndex = 0;
@@ -177,11 +180,60 @@ bool TReadout::Stop() {
     if (view_) view_->CloseSteps();
     open_ = false;
     panelVisible_ = false;
+    finalCheck_ = false;
     reader_.Reset();
     ReadRequest.Active = 0;
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetReadoutJob(nullptr);
     return true;
+}
+
+void TReadout::OnLineBreak() {
+    // The answer on its way is lost with the break.
+    reader_.RepeatNow();
+}
+
+void TReadout::OnConverterConfirmed() {
+    if (!open_) return;
+    if (finalCheck_) {
+        finalCheck_ = false;
+        Complete();
+        return;
+    }
+    if (panelVisible_) {
+        panelVisible_ = false;
+        if (view_) view_->SetConnectionLostPanel(false);
+    }
+    // Start again with a smaller chunk; the converter waits for the PC after the
+    // identity answer, so this turn is the readout's.
+    reader_.RepeatNow();
+    LowerChunk();
+    if (ReadRequest.Active && engine_.TurnIsCurrent() && engine_.SendHoldoff() == 0 &&
+        link_.OperTerminalCountdown == 0)
+        SendRequest();
+}
+
+void TReadout::OnConverterChanged() {
+    if (!open_) return;
+    failed_ = true;
+    converterChanged_ = true;
+    finalCheck_ = false;
+    ReadRequest.Active = 0;
+    reader_.Reset();
+    const std::string started = ConverterName(converter_.Identity.Words);
+    if (ReadoutMode == TReadoutMode::Tables) {
+        // Part of the tables may be the other converter's: nothing is kept, and the
+        // converter counts as unknown, so its tables are read anew.
+        converter_.Identity.Loaded = false;
+        host_.TablesFailed();
+    }
+    Close();
+    host_.SetPollTimerRunning(false);
+    dialog_.QueueLine(readouttext::ChangedStarted + started);
+    dialog_.QueueLine(readouttext::ChangedNow + ConverterName(engine_.OtherConverter()));
+    dialog_.QueueLine(readouttext::ChangedNothingKept);
+    dialog_.Show(TIconKind::Error, "Hiba!", linktext::ConverterChanged, btn::Ok);
+    host_.SetPollTimerRunning(true);
 }
 
 // ---------------------------------------------------------------- reception
@@ -369,7 +421,7 @@ void TReadout::AfterChunk() {
 }
 
 void TReadout::ClampChunk() {
-    if (!open_) return;
+    if (!open_ || finalCheck_) return;
     std::uint32_t& a = ReadRequest.Address;
     std::uint16_t& count = ReadRequest.Value1;
     // True while there is more to read below `end`; the chunk then stops at `end`.
@@ -386,29 +438,11 @@ void TReadout::ClampChunk() {
             count = kChunk;
             AdvanceStep();
         }
-        if (ReadRequest.Code == req::ReadData && !below(converter_.RamStart + static_cast<std::uint32_t>(kRamLength))) {
+        if (ReadRequest.Code == req::ReadData && !below(converter_.RamStart + static_cast<std::uint32_t>(kRamLength)))
             StopReading();
-            bool built = true;
-            if (!link_.ReadoutDue) {
-                converter_.RamImage = ReadBuffer;
-                try {
-                    converter_.Build();
-                } catch (const TRangeError&) {
-                    // Tables that point outside themselves leave the model as it was.
-                    built = false;
-                }
-            }
-            if (built)
-                FinishTables();
-            else
-                FailTables();
-        }
         break;
     case TReadoutMode::Memories:
-        if (!below(kMemoryEnd)) {
-            StopReading();
-            FinishMemories();
-        }
+        if (!below(kMemoryEnd)) StopReading();
         break;
     case TReadoutMode::EventLog:
     case TReadoutMode::ErrorLog: {
@@ -416,7 +450,6 @@ void TReadout::ClampChunk() {
         const std::uint32_t left = 4u * LogEntryCount - std::min(logWordsRead_, 4u * LogEntryCount);
         if (left == 0) {
             StopReading();
-            FinishLog();
             break;
         }
         // A block ends at the ring's end; the next one starts again at its first slot.
@@ -433,6 +466,35 @@ void TReadout::StopReading() {
     ReadRequest.Active = 0;
     AdvanceStep(); // the last step gets its check mark
     host_.ProcessPendingMessages();
+    // Nothing read is used, cached or shown before the converter has been identified
+    // once more: a cable moved faster than a break shows would otherwise go unseen.
+    finalCheck_ = true;
+    engine_.CheckConverter();
+}
+
+void TReadout::Complete() {
+    switch (ReadoutMode) {
+    case TReadoutMode::Tables: {
+        bool built = true;
+        if (!readoutDue_) {
+            converter_.RamImage = ReadBuffer;
+            try {
+                converter_.Build();
+            } catch (const TRangeError&) {
+                // Tables that point outside themselves leave the model as it was.
+                built = false;
+            }
+        }
+        if (built)
+            FinishTables();
+        else
+            FailTables();
+        break;
+    }
+    case TReadoutMode::Memories: FinishMemories(); break;
+    case TReadoutMode::EventLog:
+    case TReadoutMode::ErrorLog: FinishLog(); break;
+    }
 }
 
 void TReadout::FinishCommon() {
@@ -444,7 +506,7 @@ void TReadout::FinishCommon() {
 void TReadout::FinishTables() {
     if (!FromCache && !SaveCache(converter_, cacheFolders_))
         journal_.AddEntry(TEntryKind::Warning, readouttext::CacheNotSaved, colour::Red);
-    host_.TablesFinished(ReadBuffer, link_.ReadoutDue != 0);
+    host_.TablesFinished(ReadBuffer, readoutDue_);
     FinishCommon();
     bool logs = true;
     try {

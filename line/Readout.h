@@ -43,6 +43,10 @@ inline constexpr const char* TablesFailedLine2 = "a táblák nem illeszkednek eg
 // The tables were read but could not be kept for the next connection: the next
 // readout of this converter reads them again.
 inline constexpr const char* CacheNotSaved = "A táblák gyorsítótár fájlját nem sikerült menteni.";
+// Another converter answered after a break, or at the end: nothing read is used.
+inline constexpr const char* ChangedStarted = "Kiolvasás indult: ";
+inline constexpr const char* ChangedNow = "Jelenleg csatlakoztatva: ";
+inline constexpr const char* ChangedNothingKept = "A kiolvasott adatokat a program nem használta fel.";
 } // namespace readouttext
 
 // The step names of a mode, in order.
@@ -120,6 +124,9 @@ public:
     // The receive handlers while the busy mode is 1.
     bool AcceptChunk() override;
     void OnFrame(std::uint8_t type) override;
+    void OnLineBreak() override;
+    void OnConverterConfirmed() override;
+    void OnConverterChanged() override;
     // The poll timer found the line silent during the readout.
     void ShowConnectionLostPanel();
     // Ends a running readout without its result (its window was closed meanwhile):
@@ -129,8 +136,11 @@ public:
     bool Stop();
 
     bool Running() const { return open_; }
-    // The last readout ended without its result: mode 0 tables that do not fit together.
+    // The last readout ended without its result: mode 0 tables that do not fit
+    // together, or another converter on the line.
     bool Failed() const { return failed_; }
+    // The last readout failed because another converter answered.
+    bool ConverterChanged() const { return converterChanged_; }
     bool ConnectionLostPanelVisible() const { return panelVisible_; }
 
     // ---- State ----
@@ -162,6 +172,7 @@ private:
     void LowerChunk();
     void SetProgress(std::uint32_t value);
     void StopReading();
+    void Complete();
     void FinishTables();
     void FailTables();
     void FinishMemories();
@@ -182,6 +193,13 @@ private:
     bool paused_ = false;
     bool panelVisible_ = false;
     bool failed_ = false;
+    bool converterChanged_ = false;
+    // Everything is read; the converter is being identified once more before any of
+    // it is used.
+    bool finalCheck_ = false;
+    // What the start found due: the tables of a converter whose values may have
+    // changed are compared, not taken (a long silence meanwhile changes nothing).
+    bool readoutDue_ = false;
     std::uint32_t progressMax_ = 0;
     // The request for the current address, on the line until its answer comes.
     TBlockReader reader_;

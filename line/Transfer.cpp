@@ -7,6 +7,7 @@
 #include "protocol/TextCodec.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tvx {
 
@@ -66,6 +67,9 @@ TTransferStart TTransfer::StartTransfer(TSelectionCode selection, bool download,
     finished_ = false;
     cancelled_ = false;
     panelVisible_ = false;
+    converterChanged_ = false;
+    finalCheck_ = false;
+    readResults_.clear();
     problems_ = 0;
     logLineCount_ = 0;
     logLines_.clear();
@@ -153,7 +157,7 @@ void TTransfer::Plan(TSelectionCode selection, std::uint16_t m) {
 // ---------------------------------------------------------------- steps
 
 void TTransfer::NextTransferStep() {
-    if (finished_) return;
+    if (finished_ || finalCheck_) return;
     if (BlockMode) {
         const std::uint32_t end = converter_.RamStart + static_cast<std::uint32_t>(kRamLength);
         if (BlockRequest.Active && BlockRequest.Address < end) {
@@ -162,7 +166,6 @@ void TTransfer::NextTransferStep() {
             return;
         }
         BlockRequest.Active = 0;
-        TakeBlocks();
         Current = static_cast<std::uint16_t>(Last + 1);
         Finish();
         return;
@@ -195,10 +198,20 @@ void TTransfer::NextTransferStep() {
 }
 
 void TTransfer::Finish() {
-    if (finished_) return;
-    finished_ = true;
+    if (finished_ || finalCheck_) return;
     request_.reset();
     separator_.reset();
+    // No result is reported, and nothing read is taken, before the converter has been
+    // identified once more: a cable moved faster than a break shows is caught here.
+    finalCheck_ = true;
+    engine_.CheckConverter();
+}
+
+void TTransfer::Complete() {
+    finalCheck_ = false;
+    finished_ = true;
+    if (BlockMode) TakeBlocks();
+    ApplyReadResults();
     Append(Download ? transfertext::DownloadDone : transfertext::ReadoutDone, colour::Green);
     // Nothing but the opening lines and this one: the window closes by itself.
     if (logLineCount_ < 4)
@@ -214,6 +227,10 @@ void TTransfer::Cancel() {
     BlockRequest.Active = 0; // the words read so far are not taken
     request_.reset();
     separator_.reset();
+    // The values read one by one so far are the identified converter's: kept, as
+    // they were shown coming in.
+    ApplyReadResults();
+    finalCheck_ = false;
     cancelled_ = true;
     finished_ = true;
     Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
@@ -237,6 +254,73 @@ void TTransfer::Close() {
         link_.IdentificationState = 0;
     }
     if (view_) view_->CloseWindow();
+}
+
+void TTransfer::OnLineBreak() {
+    if (!open_ || finished_) return;
+    separator_.reset();
+    if (BlockMode) {
+        reader_.RepeatNow();
+        return;
+    }
+    if (!request_) return;
+    if (request_->sent && !request_->verifies && IsWrite(request_->request.Code)) {
+        // The write may or may not have reached the converter: its value is read
+        // back before it counts as done or goes again.
+        if (auto read = engine_.BuildParameterRead(request_->request.MenuIndex, false)) {
+            TOutstanding readBack{*read};
+            readBack.verifies = request_->request;
+            request_ = readBack;
+            return;
+        }
+    }
+    request_->sent = false;
+}
+
+void TTransfer::OnConverterConfirmed() {
+    if (!open_) return;
+    if (finalCheck_) {
+        Complete();
+        return;
+    }
+    if (finished_) return;
+    if (panelVisible_) {
+        panelVisible_ = false;
+        if (view_) view_->SetCommErrorPanel(false);
+    }
+    if (BlockMode) LowerBlock();
+    // The converter waits for the PC after the identity answer: this turn is ours.
+    if (engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
+}
+
+void TTransfer::OnConverterChanged() {
+    if (!open_ || (finished_ && !finalCheck_)) return;
+    EndWithChangedConverter();
+}
+
+void TTransfer::EndWithChangedConverter() {
+    // Found only by the last identification, the move came faster than a break
+    // shows: writes since may have reached the other converter.
+    const bool afterWrites = finalCheck_ && Download;
+    converterChanged_ = true;
+    finalCheck_ = false;
+    finished_ = true;
+    request_.reset();
+    separator_.reset();
+    BlockRequest.Active = 0;
+    readResults_.clear(); // nothing read is taken
+    Current = static_cast<std::uint16_t>(Last + 1);
+    ++problems_;
+    if (panelVisible_) {
+        panelVisible_ = false;
+        if (view_) view_->SetCommErrorPanel(false);
+    }
+    Append(linktext::ConverterChanged, colour::Red);
+    Append(transfertext::ChangedFrom + ConverterName(converter_.Identity.Words), colour::Black);
+    Append(transfertext::ChangedTo + ConverterName(engine_.OtherConverter()), colour::Black);
+    if (afterWrites) Append(transfertext::ChangedAfterWrites, colour::Red);
+    else Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
+    if (view_) view_->ShowOk();
 }
 
 void TTransfer::ShowConnectionLostPanel() {
@@ -353,8 +437,9 @@ bool TTransfer::SendParameterRequest() {
             if (s.request.Retries == 0 || !request_) {
                 // The converter echoes nothing: the parameter fails as an unanswered request would.
                 if (request_) {
-                    LogParameterMessage(IsWrite(request_->request.Code) ? transfertext::WriteFailed
-                                                                        : transfertext::ReadFailed,
+                    LogParameterMessage(IsWrite(request_->request.Code) || request_->verifies
+                                            ? transfertext::WriteFailed
+                                            : transfertext::ReadFailed,
                                         request_->request.MenuIndex);
                 }
                 Settle();
@@ -383,7 +468,8 @@ bool TTransfer::SendParameterRequest() {
     } else if (now < r.sentAtMs + kEchoWindowMs) {
         return false; // no repeat while its echo can still come
     } else if (r.request.Retries == 0) {
-        LogParameterMessage(IsWrite(r.request.Code) ? transfertext::WriteFailed : transfertext::ReadFailed,
+        LogParameterMessage(IsWrite(r.request.Code) || r.verifies ? transfertext::WriteFailed
+                                                                  : transfertext::ReadFailed,
                             r.request.MenuIndex);
         Settle();
         return SendParameterRequest();
@@ -419,6 +505,8 @@ void TTransfer::CheckEcho(const TBytes& p) {
     if (!request_ || !request_->sent || echo != (request_->request.Address & 0xFFFF)) return;
     if (IsWrite(request_->request.Code))
         TakeWriteResult(p);
+    else if (request_->verifies)
+        TakeVerifyResult(p);
     else
         TakeReadResult(p);
 }
@@ -434,14 +522,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
     const std::uint8_t reason = p[21];
     const std::uint8_t result = p[22];
     switch (result) {
-    case 0: {
-        engine_.SetLastSeenChangedParameter(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
-        if (menuIndex < converter_.MenuTable.size())
-            converter_.MenuTable[menuIndex].Flags &=
-                static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
-        Settle();
-        return;
-    }
+    case 0: AcceptWrite(r); return;
     case 1: {
         const char* text = nullptr;
         if (converter_.RefusalReasonWord != 0) {
@@ -479,9 +560,45 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
     }
 }
 
+void TTransfer::AcceptWrite(const TRequest& r) {
+    engine_.SetLastSeenChangedParameter(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
+    if (r.MenuIndex < converter_.MenuTable.size())
+        converter_.MenuTable[r.MenuIndex].Flags &=
+            static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
+    Settle();
+}
+
+void TTransfer::TakeVerifyResult(const TBytes& p) {
+    TRequest write = *request_->verifies;
+    const std::size_t words = write.Code == req::WriteParam2 ? 2 : write.Code == req::WriteParam4 ? 4 : 1;
+    if (p.size() < kResultFirstByte + 2 * words) {
+        LogParameterMessage(transfertext::WriteFailed, write.MenuIndex);
+        Settle();
+        return;
+    }
+    const std::array<std::uint16_t, 4> wanted{write.Value1, write.Value2, write.Value3, write.Value4};
+    bool held = true;
+    for (std::size_t k = 0; k < words; ++k)
+        held = held && HighFirstWord(p[kResultFirstByte + 2 * k], p[kResultFirstByte + 1 + 2 * k]) == wanted[k];
+    if (held) {
+        AcceptWrite(write);
+        return;
+    }
+    const bool rereads = write.MenuIndex < converter_.MenuTable.size() &&
+                         converter_.MenuTable[write.MenuIndex].HasAccess(TAccessFlag::RereadAfterTransfer);
+    if (rereads || write.Retries == 0) {
+        // A parameter that makes the tables be read anew acts on the converter when
+        // written (its value may not stay): it is not written a second time unasked.
+        LogParameterMessage(rereads ? transfertext::ResultUnknown : transfertext::WriteFailed, write.MenuIndex);
+        Settle();
+        return;
+    }
+    --write.Retries;
+    request_ = TOutstanding{write};
+}
+
 void TTransfer::TakeReadResult(const TBytes& p) {
     const TRequest& r = request_->request;
-    const std::size_t entry = r.MenuIndex;
     const std::size_t textWords = r.Code == req::ReadParamQ ? 2 : r.Code == req::ReadParamS ? 4 : 0;
     if (textWords > 0 && p.size() < kResultFirstByte + 2 * textWords) {
         // The echo names the parameter but the line is too short to hold its text.
@@ -489,6 +606,18 @@ void TTransfer::TakeReadResult(const TBytes& p) {
         Settle();
         return;
     }
+    readResults_.emplace_back(r, p);
+    Settle();
+}
+
+void TTransfer::ApplyReadResults() {
+    for (const auto& [read, payload] : readResults_) ApplyReadResult(read, payload);
+    readResults_.clear();
+}
+
+void TTransfer::ApplyReadResult(const TRequest& r, const TBytes& p) {
+    const std::size_t entry = r.MenuIndex;
+    const std::size_t textWords = r.Code == req::ReadParamQ ? 2 : r.Code == req::ReadParamS ? 4 : 0;
     if (entry < converter_.MenuTable.size())
         converter_.MenuTable[entry].Flags &=
             static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
@@ -502,7 +631,6 @@ void TTransfer::TakeReadResult(const TBytes& p) {
         }
         pe.Refresh = 1;
     }
-    Settle();
 }
 
 // ---------------------------------------------------------------- whole-set readout

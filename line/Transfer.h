@@ -50,6 +50,15 @@ inline constexpr const char* ReadFailed = "A paraméter kiolvasása nem sikerül
 inline constexpr const char* DownloadCancelled = "Letöltés megszakítva!";
 inline constexpr const char* ReadoutCancelled = "Kiolvasás megszakítva!";
 inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval...";
+// A write whose answer was lost, read back: the converter holds another value, and
+// writing the parameter again would act on the converter a second time.
+inline constexpr const char* ResultUnknown =
+    "A paraméter letöltésének eredménye nem ismert: a frekvenciaváltó más értéket tartalmaz!";
+// Another converter on the line: the transfer ends, naming both.
+inline constexpr const char* ChangedFrom = "Eredeti frekvenciaváltó: ";
+inline constexpr const char* ChangedTo = "Jelenlegi frekvenciaváltó: ";
+inline constexpr const char* ChangedAfterWrites =
+    "A letöltött paraméterek egy része a jelenlegi frekvenciaváltóba kerülhetett!";
 } // namespace transfertext
 
 // What the transfer window ("Paraméterek letöltése"/"kiolvasása") shows.
@@ -121,12 +130,17 @@ public:
 
     bool AcceptChunk() override;
     void OnFrame(std::uint8_t type) override;
+    void OnLineBreak() override;
+    void OnConverterConfirmed() override;
+    void OnConverterChanged() override;
 
     // The window is open.
     bool Open() const { return open_; }
     // Every parameter has been dealt with (or the transfer was cancelled).
     bool Finished() const { return finished_; }
     bool Cancelled() const { return cancelled_; }
+    // The transfer ended because another converter answered.
+    bool ConverterChanged() const { return converterChanged_; }
     // Problems logged: refusals, failures, parameters left out.
     int ProblemCount() const { return problems_; }
     // The log as plain text lines, for the companion and tests.
@@ -147,9 +161,13 @@ public:
 
 private:
     struct TOutstanding {
+        explicit TOutstanding(const TRequest& r) : request(r) {}
         TRequest request;
         bool sent = false;       // went on the line at least once since it was last (re)planned
         std::uint64_t sentAtMs = 0;
+        // A read-back of this write, whose answer was lost in a break: it counts as
+        // done only when the converter holds its value.
+        std::optional<TRequest> verifies;
     };
 
     void Plan(TSelectionCode selection, std::uint16_t m);
@@ -157,6 +175,8 @@ private:
     void StepProgress();
     void Settle();
     void Finish();
+    void Complete();
+    void EndWithChangedConverter();
     void OnDisplay();
     void OnTerminal(bool programming);
     void OnTurn();
@@ -164,6 +184,10 @@ private:
     void CheckEcho(const TBytes& payload);
     void TakeWriteResult(const TBytes& payload);
     void TakeReadResult(const TBytes& payload);
+    void TakeVerifyResult(const TBytes& payload);
+    void AcceptWrite(const TRequest& write);
+    void ApplyReadResult(const TRequest& read, const TBytes& payload);
+    void ApplyReadResults();
     bool SendParameterRequest();
     std::optional<TRequest> SeparatorFor(std::uint16_t address) const;
     void SendBlock();
@@ -181,6 +205,10 @@ private:
     bool finished_ = false;
     bool cancelled_ = false;
     bool panelVisible_ = false;
+    bool converterChanged_ = false;
+    // Every parameter is dealt with; the converter is being identified once more
+    // before the result is reported.
+    bool finalCheck_ = false;
     int problems_ = 0;
     int logLineCount_ = 0;
     std::vector<std::string> logLines_;
@@ -193,6 +221,9 @@ private:
     std::optional<TOutstanding> separator_;
     // Block mode: the block read on the line.
     TBlockReader reader_;
+    // Values read one by one, kept until the converter has been identified once
+    // more at the end: a set read in part from another converter is never taken.
+    std::vector<std::pair<TRequest, TBytes>> readResults_;
 };
 
 } // namespace tvx

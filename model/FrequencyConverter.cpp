@@ -406,6 +406,16 @@ std::string TFrequencyConverter::RatedPowerText() const {
     return text + (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
 }
 
+std::string ConverterName(const TWords& identityWords) {
+    TFrequencyConverter named;
+    named.Identity.Store(identityWords);
+    try {
+        return named.TypeText() + ", Gyártási szám: " + named.ManufacturerNumberText();
+    } catch (const TRangeError&) {
+        return "-";
+    }
+}
+
 std::string TFrequencyConverter::TypeText() const {
     return IdentityChars(Identity, 8) + " " + RatedPowerText() + " (" + std::to_string(Identity.Word(6)) + "V)";
 }

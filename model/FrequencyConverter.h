@@ -174,6 +174,10 @@ struct TNonDefaultSearch {
     std::string SearchText;    // its menu number text; kept once the walk has passed the end
 };
 
+// "type, Gyártási szám: number" of an identification block, whether or not it is
+// a model's: the name a message gives a converter ("-" for a block too short).
+std::string ConverterName(const TWords& identityWords);
+
 class TFrequencyConverter {
 public:
     TFrequencyConverter();

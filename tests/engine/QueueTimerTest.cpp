@@ -258,17 +258,34 @@ TEST(PollTimer, LongSilenceMakesAReadoutDue) {
     EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 1);
 }
 
-TEST(PollTimer, SilenceInABusyModeShowsItsPanelInsteadOfDroppingTheLine) {
+TEST(PollTimer, SilenceInABusyModeShowsItsPanelAndTheLostLineButLeavesTheJobItsQueue) {
     for (auto mode : {TBusyMode::TableReadout, TBusyMode::Transfer}) {
         TRig rig;
         rig.Display();
         rig.engine.SetBusyMode(mode);
+        rig.engine.ClearQueue();
+        TRequest own;
+        own.Active = 1;
+        own.Code = req::ReadData;
+        rig.engine.Append(own);
         rig.Ticks(8);
         EXPECT_TRUE(rig.events.lostPanels.empty());
-        rig.Ticks(12);
-        EXPECT_EQ(rig.events.lostPanels, std::vector<TBusyMode>(12, mode));
-        EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 1);
+        rig.Ticks(7);
+        EXPECT_EQ(rig.events.lostPanels, std::vector<TBusyMode>(7, mode));
         EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 0);
+        // Past the connection-lost time the line is shown lost, once, as when idle...
+        rig.Ticks(5);
+        EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
+        EXPECT_EQ(rig.status.panels[1], "Nincs kapcsolat");
+        EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
+        // ...but the job keeps its requests until it ends.
+        ASSERT_EQ(rig.engine.Queue().Size(), 1u);
+        EXPECT_EQ(rig.engine.Queue().Front().Code, req::ReadData);
+        rig.engine.SetBusyMode(TBusyMode::Dispatcher);
+        ASSERT_EQ(rig.engine.Queue().Size(), 1u);
+        EXPECT_EQ(rig.engine.Queue().Front().Code, req::Identify);
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
+        EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
     }
 }
 

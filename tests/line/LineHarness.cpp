@@ -76,7 +76,7 @@ TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolde
     MakeSim(description, options.seed);
     // What the PC writes reaches the converter at once; only the way back is slow.
     rig.writer.forward = [this](const TBytes& frame) {
-        if (portOpen_ && sim) sim->OnBytesFromPc(frame);
+        if (portOpen_ && cableIn_ && sim) sim->OnBytesFromPc(frame);
     };
 }
 
@@ -86,7 +86,10 @@ void TLineHarness::MakeSim(const TSimDescription& description, std::uint64_t see
     simOptions.paced = true;
     std::string error;
     std::unique_ptr<TConverterSim> made = TConverterSim::Create(
-        description, simOptions, [this](std::span<const std::uint8_t> b) { arrived_.insert(arrived_.end(), b.begin(), b.end()); },
+        description, simOptions,
+        [this](std::span<const std::uint8_t> b) {
+            if (cableIn_) arrived_.insert(arrived_.end(), b.begin(), b.end());
+        },
         error);
     EXPECT_TRUE(made) << error;
     if (!made) return;
@@ -113,6 +116,15 @@ void TLineHarness::SetPortOpen(bool open) {
         arrived_.clear();
         pending_.clear();
     }
+}
+
+void TLineHarness::SetCable(bool in) { cableIn_ = in; }
+
+void TLineHarness::BreakFor(std::uint64_t silenceMs) {
+    SetCable(false);
+    RunUntil([&] { return pending_.empty() && arrived_.empty(); }, 10000);
+    const std::uint64_t until = std::max(NowMicros(), lastDeliveryMicros_) + silenceMs * 1000u;
+    RunUntil([&] { return NowMicros() >= until; }, silenceMs + 1000);
 }
 
 void TLineHarness::Read(std::uint64_t now) {
@@ -146,6 +158,7 @@ void TLineHarness::Deliver(std::uint64_t now) {
             pending_.pop_front();
         }
         maxDeliveryLagMs = std::max(maxDeliveryLagMs, (now - chunk.readAt) / 1000u);
+        lastDeliveryMicros_ = now;
         ++chunksDelivered;
         if (onDeliver) onDeliver(chunk.bytes);
         rig.engine.OnChunk(chunk.bytes);

@@ -64,6 +64,13 @@ public:
     // way is lost) and opens it again, as a port switch does.
     void SetPortOpen(bool open);
     bool PortOpen() const { return portOpen_; }
+    // The cable between port and converter: pulled, nothing passes either way (what
+    // was read already still reaches the engine); put back, whatever converter is at
+    // its end by then talks to the PC.
+    void SetCable(bool in);
+    // Pulls the cable and runs until the PC has heard nothing for `silenceMs`. The
+    // cable stays out.
+    void BreakFor(std::uint64_t silenceMs);
     // Until the converter is identified and the started (or next) readout has closed.
     bool ReadoutDone(std::uint64_t limitMs = 3600000);
 
@@ -94,6 +101,8 @@ private:
     std::uint64_t lastDueMicros_ = 0;
     std::uint64_t baseMicros_ = 0; // the clock at the current converter's power-up
     bool portOpen_ = true;
+    bool cableIn_ = true;
+    std::uint64_t lastDeliveryMicros_ = 0;
 };
 
 // The seeded line tests' loop: for each seed of this batch, a connected line whose

@@ -300,7 +300,7 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
     EXPECT_EQ(rig.transfer.BlockRequest.Address, ram + first);
 
     // To the end, every second answer lost: each costs one repeat, and the set is exact.
-    for (int n = 0; n < 1000 && !rig.transfer.Finished(); ++n) {
+    for (int n = 0; n < 1000 && rig.transfer.BlockRequest.Active; ++n) {
         const std::uint32_t at = sent().back();
         const std::uint16_t count = rig.SentCounts(req::ReadData).back();
         if (n % 2 == 0) {
@@ -312,6 +312,9 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
         }
         answer(at, count);
     }
+    // Taken only once the converter has been identified once more.
+    EXPECT_FALSE(rig.transfer.Finished());
+    rig.AnswerConverterCheck(c.Identity.Words);
     ASSERT_TRUE(rig.transfer.Finished());
     for (std::size_t k = 0; k < kRamLength; ++k)
         EXPECT_EQ(rig.transfer.BlockBuffer[k], ram + k) << k;
@@ -435,6 +438,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     ASSERT_FALSE(rig.SentAddresses(req::ReadParamS).empty());
     // The echo names the parameter, but the line ends at the result byte: no text in it.
     rig.FeedPayload(enginetest::DisplayPayload(0, {}, c.MenuTable[line].Code));
+    rig.AnswerConverterCheck(c.Identity.Words);
     EXPECT_TRUE(rig.transfer.Finished());
     EXPECT_EQ(rig.transfer.ProblemCount(), 1);
     ASSERT_GE(rig.transfer.LogLines().size(), 4u);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tvx {
 namespace {
 
@@ -176,12 +178,43 @@ TEST(ReadoutFrames, StepsFollowTheRegionsAndCatchUpWhenOneChunkPassesSeveral) {
     EXPECT_EQ(f.rig.SentAddresses(req::ReadData), std::vector<std::uint32_t>{0x0400});
     // The RAM: the table steps left over catch up one per chunk.
     for (int i = 0; i < 32; ++i) f.Answer(msg::DataWords, 32);
+    f.rig.AnswerConverterCheck(f.rig.converter.Identity.Words);
     EXPECT_FALSE(f.rig.readout.Running());
     EXPECT_EQ(v.steps, std::vector<TStepState>(13, TStepState{false, true}));
     EXPECT_EQ(v.progress, 113u + 1024u);
     EXPECT_EQ(v.progressMax, 113u + 1024u);
     for (std::size_t i = 0; i < 1024; ++i) ASSERT_EQ(f.rig.converter.RamImage[i], 0x0400 + i);
     EXPECT_EQ(f.rig.engine.BusyMode(), TBusyMode::Dispatcher);
+}
+
+TEST(ReadoutFrames, NothingReadIsUsedBeforeTheConverterIsIdentifiedOnceMore) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "same converter" : "another converter");
+        TFramesRig f;
+        const TWords identity = f.rig.converter.Identity.Words;
+        ASSERT_TRUE(f.rig.readout.StartReadout(TReadoutMode::Tables));
+        f.Display();
+        for (std::size_t left = 113; left > 0; left -= f.LastCount()) f.Answer(msg::ConfigWords, f.LastCount());
+        for (int i = 0; i < 32; ++i) f.Answer(msg::DataWords, 32);
+        EXPECT_TRUE(f.rig.readout.Running());
+        EXPECT_TRUE(f.rig.host.tables.empty());
+        EXPECT_EQ(f.rig.host.tablesFailed, 0);
+        EXPECT_TRUE(f.rig.dialog.Shown().empty());
+        f.rig.AnswerConverterCheck(same ? identity : enginetest::IdentityBlock(identity.size(), 8471, 6));
+        EXPECT_FALSE(f.rig.readout.Running());
+        EXPECT_EQ(f.rig.readout.ConverterChanged(), !same);
+        // (These small tables do not fit together: the same converter's end is a
+        // failure of its own, told by its own message.)
+        ASSERT_EQ(f.rig.dialog.Shown().size(), 1u);
+        EXPECT_EQ(f.rig.dialog.Shown()[0].title == linktext::ConverterChanged, !same);
+        if (!same) {
+            // The tables read are not taken as this converter's, and never cached.
+            EXPECT_TRUE(f.rig.host.tables.empty());
+            EXPECT_EQ(f.rig.host.tablesFailed, 1);
+            EXPECT_EQ(f.rig.converter.Identity.Loaded, 0);
+            EXPECT_FALSE(std::filesystem::exists(f.folder.Path() / "data"));
+        }
+    }
 }
 
 TEST(ReadoutFrames, SendingWaitsForTheHoldoffAndTheOtherTerminal) {

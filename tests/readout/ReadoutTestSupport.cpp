@@ -31,6 +31,16 @@ std::vector<std::uint32_t> TReadoutRig::SentAddresses(std::uint8_t code) const {
     return Sent<std::uint32_t>(writer, code, [](const TBytes& p) { return HighFirstWord(p[4], p[5]); });
 }
 
+void TReadoutRig::AnswerConverterCheck(const TWords& identity) {
+    FeedPayload(enginetest::RowPayload(0, ""));
+    ASSERT_FALSE(writer.frames.empty());
+    ASSERT_EQ(writer.LastPayload().at(3), req::Identify);
+    const auto start = static_cast<std::uint16_t>(kIdentityEnd - identity.size());
+    FeedPayload(enginetest::WordsPayload(msg::Configuration, enginetest::Directory(start)));
+    ASSERT_EQ(writer.LastPayload().at(3), req::ReadConfig);
+    FeedPayload(enginetest::WordsPayload(msg::ConfigWords, identity));
+}
+
 std::string LogWordsDiffer(const TWords& words, const TConverterSim& sim, std::size_t base, std::uint16_t status) {
     if (words.size() != 1025) return "not 1025 words";
     const std::size_t count = status & 0xFF;

@@ -175,6 +175,10 @@ struct TReadoutRig {
     // The word count of every read request the PC sent with `code`, in order.
     std::vector<std::uint16_t> SentCounts(std::uint8_t code) const;
     std::vector<std::uint32_t> SentAddresses(std::uint8_t code) const;
+    // The converter answers the identification that comes before a job's result (or
+    // after a break): a display frame gives the PC its turn for the identify request,
+    // then the directory and the identity block `identity` come.
+    void AnswerConverterCheck(const TWords& identity);
 };
 
 // The sample converter's description.
