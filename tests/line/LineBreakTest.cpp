@@ -7,6 +7,7 @@
 // table cache nor the model ever holds two converters' words.
 #include "model/DataCache.h"
 #include "model/FrequencyConverter.h"
+#include "protocol/FrameCodec.h"
 #include "tests/line/LineHarness.h"
 #include "tests/support/Seeds.h"
 
@@ -329,6 +330,75 @@ TEST_P(LineBreak, AMoveFasterThanABreakIsCaughtBeforeAnyResult) {
         EXPECT_TRUE(c.TableImage == onLine.tables);
         ExpectCachesWhole(folder.Path(), {first, onLine});
     });
+}
+
+TEST(LineBreakWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItCounts) {
+    // The cable is pulled just before or just after the write goes down it; the same
+    // converter answers half a second later.
+    constexpr std::uint16_t kPlain = 20;   // maximum frequency
+    constexpr std::uint16_t kReread = 561; // changes other parameters when written
+    struct TCase {
+        const char* name;
+        std::uint16_t param;
+        bool reached;
+        int writesReaching; // writes of the parameter that reach the converter in all
+        bool done;
+    } cases[] = {
+        {"taken, its answer lost: held, not written again", kPlain, true, 1, true},
+        {"lost on its way: written again", kPlain, false, 1, true},
+        {"a parameter that changes others, taken: held", kReread, true, 1, true},
+        {"a parameter that changes others, lost: not written again unasked", kReread, false, 0, false},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        TTempFolder folder;
+        THarnessOptions options;
+        options.seed = 11;
+        options.maxDelayMs = 40;
+        TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), options);
+        ASSERT_TRUE(line.sim);
+        ASSERT_TRUE(line.ReadoutDone());
+        auto& rig = line.rig;
+        auto& c = rig.converter;
+        const std::uint16_t menu = MenuOf(c, k.param);
+        const std::uint16_t code = c.MenuTable[menu].Code;
+        const std::uint16_t before = line.sim->RamWord(k.param);
+        const auto& d = Sample().params.at(k.param);
+        const std::uint16_t wanted = static_cast<std::uint16_t>(before == d.max ? d.min : d.max);
+        c.ParamTable[k.param].Value = wanted;
+        c.MenuTable[menu].Flags |= TMenuFlag::Modified;
+        const auto isWrite = [&](const TBytes& frame) {
+            TBytes p;
+            return DecodeFrame(std::span<const std::uint8_t>(frame), p) == msg::PcFrame && p.size() >= 6 &&
+                   p[3] == req::WriteParam1 && HighFirstWord(p[4], p[5]) == code;
+        };
+        bool pullNow = false;
+        bool pulled = false;
+        line.onSend = [&](const TBytes& frame) {
+            if (pulled || !isWrite(frame)) return;
+            pulled = true;
+            if (k.reached)
+                pullNow = true; // after this write has gone down the cable
+            else
+                line.SetCable(false);
+        };
+        ASSERT_TRUE(rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu));
+        ASSERT_TRUE(line.RunUntil([&] { return pulled && (!k.reached || pullNow); }, 60000));
+        line.BreakFor(500);
+        line.SetCable(true);
+        ASSERT_TRUE(line.RunUntil([&] { return rig.transfer.Finished(); }, 60000));
+        const auto writes = std::count_if(line.reachedConverter.begin(), line.reachedConverter.end(), isWrite);
+        EXPECT_EQ(writes, k.writesReaching);
+        EXPECT_EQ(line.sim->RamWord(k.param), k.writesReaching ? wanted : before);
+        // Counted as done exactly when the converter holds the value.
+        EXPECT_EQ(!c.MenuTable[menu].Has(TMenuFlag::Modified), k.done);
+        EXPECT_EQ(rig.transfer.ProblemCount(), k.done ? 0 : 1) << ::testing::PrintToString(rig.transfer.LogLines());
+        if (!k.done) {
+            const auto& log = rig.transfer.LogLines();
+            EXPECT_NE(std::find(log.begin(), log.end(), transfertext::ResultUnknown), log.end());
+        }
+        rig.transfer.Close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LineBreak, ::testing::Range(0, kBatches));

@@ -76,7 +76,10 @@ TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolde
     MakeSim(description, options.seed);
     // What the PC writes reaches the converter at once; only the way back is slow.
     rig.writer.forward = [this](const TBytes& frame) {
-        if (portOpen_ && cableIn_ && sim) sim->OnBytesFromPc(frame);
+        if (onSend) onSend(frame);
+        if (!portOpen_ || !cableIn_ || !sim) return;
+        reachedConverter.push_back(frame);
+        sim->OnBytesFromPc(frame);
     };
 }
 

@@ -81,6 +81,10 @@ public:
     std::uint64_t maxDeliveryLagMs = 0;
     // Called with every chunk just before the engine gets it (for tracing a failure).
     std::function<void(const TBytes&)> onDeliver;
+    // Called with every frame the PC writes, before it goes down the cable.
+    std::function<void(const TBytes&)> onSend;
+    // The frames that reached the converter, in order.
+    std::vector<TBytes> reachedConverter;
 
 private:
     struct TChunk {

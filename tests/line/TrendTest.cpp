@@ -389,6 +389,38 @@ TEST_P(TrendTiming, ALostConnectionIsAGapAndSamplingGoesOnWhenItReturns) {
     });
 }
 
+TEST_P(TrendTiming, AfterABreakNothingIsSampledUntilTheConverterIsKnownAgain) {
+    // Half a second without a frame, and another converter (other serial number and
+    // values) answers: none of its words is taken as the old one's values; sampling
+    // goes on only once its own tables have been read.
+    ForEachLine([](TLineHarness& line, const THarnessOptions&) {
+        auto& rig = line.rig;
+        TRecTrend sink;
+        TTrendSampler trend(rig.converter, rig.engine, sink);
+        ASSERT_TRUE(trend.Start({kFreq, kCurrent}));
+        line.RunUntil([] { return false; }, 1000);
+        ASSERT_FALSE(sink.samples.empty());
+        line.BreakFor(500);
+        TSimDescription other = Sample();
+        other.identity.serial = static_cast<std::uint16_t>(other.identity.serial + 1);
+        line.Restart(other, 7);
+        const std::uint64_t back = NowMs(line);
+        const std::size_t tablesBefore = rig.host.tables.size();
+        line.SetCable(true);
+        std::uint64_t tablesRead = 0;
+        ASSERT_TRUE(line.RunUntil(
+            [&] {
+                if (!tablesRead && rig.host.tables.size() > tablesBefore) tablesRead = NowMs(line);
+                return tablesRead && NowMs(line) > tablesRead + 2000;
+            },
+            600000));
+        EXPECT_EQ(sink.gaps.size(), 1u);
+        for (const auto& sample : sink.samples)
+            EXPECT_FALSE(sample.atMs >= back && sample.atMs <= tablesRead) << "sampled at " << sample.atMs;
+        EXPECT_GT(sink.samples.back().atMs, tablesRead) << "goes on with the new converter";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, TrendTiming, ::testing::Range(0, kBatches));
 
 } // namespace
