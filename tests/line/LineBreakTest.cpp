@@ -372,6 +372,8 @@ TEST(LineBreakWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItCounts) {
             return DecodeFrame(std::span<const std::uint8_t>(frame), p) == msg::PcFrame && p.size() >= 6 &&
                    p[3] == req::WriteParam1 && HighFirstWord(p[4], p[5]) == code;
         };
+        int writes = 0;
+        line.onReach = [&](const TBytes& frame) { writes += isWrite(frame) ? 1 : 0; };
         bool pullNow = false;
         bool pulled = false;
         line.onSend = [&](const TBytes& frame) {
@@ -387,7 +389,6 @@ TEST(LineBreakWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItCounts) {
         line.BreakFor(500);
         line.SetCable(true);
         ASSERT_TRUE(line.RunUntil([&] { return rig.transfer.Finished(); }, 60000));
-        const auto writes = std::count_if(line.reachedConverter.begin(), line.reachedConverter.end(), isWrite);
         EXPECT_EQ(writes, k.writesReaching);
         EXPECT_EQ(line.sim->RamWord(k.param), k.writesReaching ? wanted : before);
         // Counted as done exactly when the converter holds the value.

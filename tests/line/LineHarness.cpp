@@ -78,7 +78,7 @@ TLineHarness::TLineHarness(const TSimDescription& description, const TCacheFolde
     rig.writer.forward = [this](const TBytes& frame) {
         if (onSend) onSend(frame);
         if (!portOpen_ || !cableIn_ || !sim) return;
-        reachedConverter.push_back(frame);
+        if (onReach) onReach(frame);
         sim->OnBytesFromPc(frame);
     };
 }

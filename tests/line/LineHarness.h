@@ -83,8 +83,8 @@ public:
     std::function<void(const TBytes&)> onDeliver;
     // Called with every frame the PC writes, before it goes down the cable.
     std::function<void(const TBytes&)> onSend;
-    // The frames that reached the converter, in order.
-    std::vector<TBytes> reachedConverter;
+    // Called with every frame that reaches the converter.
+    std::function<void(const TBytes&)> onReach;
 
 private:
     struct TChunk {
