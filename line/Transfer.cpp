@@ -318,8 +318,10 @@ void TTransfer::EndWithChangedConverter() {
     Append(linktext::ConverterChanged, colour::Red);
     Append(transfertext::ChangedFrom + ConverterName(converter_.Identity.Words), colour::Black);
     Append(transfertext::ChangedTo + ConverterName(engine_.OtherConverter()), colour::Black);
-    if (afterWrites) Append(transfertext::ChangedAfterWrites, colour::Red);
-    else Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
+    if (afterWrites)
+        Append(transfertext::ChangedAfterWrites, colour::Red);
+    else
+        Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
     if (view_) view_->ShowOk();
 }
 
