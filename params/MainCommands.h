@@ -16,6 +16,11 @@ public:
     virtual ~IMainCommands() = default;
     virtual bool CommandEnabled(TMainCommand command) const = 0;
     virtual void RunCommand(TMainCommand command) = 0;
+    // A readout of the converter's tables runs: the converter's set is being replaced,
+    // so it may not be saved, exported, printed, compared or loaded into meanwhile
+    // (the commands say so with "Kiolvasás folyamatban!"). The save of RunCommand and
+    // the export and print dialogs below check it themselves.
+    virtual bool TablesReading() const = 0;
     // Keeps the PC quiet on the line for this many display frames.
     virtual void SetSendHoldoff(int frames) = 0;
     // Transfers parameters between the model and the converter: `selection` says
@@ -24,7 +29,8 @@ public:
     // transfer window to its end before it returns.
     virtual void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) = 0;
     // The export dialog over `model` (the converter's set, a file's or a memory's),
-    // shown modally; `model` must live until it returns.
+    // shown modally; `model` must live until it returns. The converter's own set is
+    // refused while TablesReading holds.
     virtual void ShowExport(TFrequencyConverter& model) = 0;
     // The print dialog over `model`, likewise.
     virtual void ShowPrint(TFrequencyConverter& model) = 0;

@@ -534,7 +534,7 @@ void TForm_Tarvolinex::RunCommand(TMainCommand command) {
     if (!CommandEnabled(command)) return;
     switch (command) {
     case TMainCommand::SaveParamFile:
-        paramSave_->StartSave(Session().Converter());
+        paramSave_->StartSave(Session().Converter(), [this] { return TablesReading(); });
         break;
     case TMainCommand::OpenParamFile:
         OpenDocument(TOpenFileKind::ParamFile);
@@ -546,6 +546,14 @@ void TForm_Tarvolinex::RunCommand(TMainCommand command) {
         ShowLogWindow(TForm_Log::kErrorTag);
         break;
     }
+}
+
+bool TForm_Tarvolinex::TablesReading() const {
+    return desktop_->Session().TablesReading();
+}
+
+bool TForm_Tarvolinex::IsConverterSet(const TFrequencyConverter& model) const {
+    return &model == &desktop_->Session().Converter();
 }
 
 void TForm_Tarvolinex::SetSendHoldoff(int frames) {
@@ -564,14 +572,27 @@ void TForm_Tarvolinex::StartTransfer(TSelectionCode selection, bool download, st
 }
 
 void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
-    paramExport_->SetExportedModel(model);
+    const bool live = IsConverterSet(model);
+    if (live && TablesReading()) {
+        ShowLineBusy(*messageDialog_);
+        return;
+    }
+    // The dialog is modal, but the line's events run under it: a readout may begin there.
+    paramExport_->SetExportedModel(model, live ? TForm_ParamExport::TReplacing([this] { return TablesReading(); })
+                                               : TForm_ParamExport::TReplacing());
     paramExport_->RunModal();
     // The dialog keeps no pointer to a set that may go away.
     paramExport_->SetExportedModel(emptyModel_);
 }
 
 void TForm_Tarvolinex::ShowPrint(TFrequencyConverter& model) {
-    paramPrint_->SetPrintedModel(model);
+    const bool live = IsConverterSet(model);
+    if (live && TablesReading()) {
+        ShowLineBusy(*messageDialog_);
+        return;
+    }
+    paramPrint_->SetPrintedModel(model, live ? TForm_ParamPrint::TReplacing([this] { return TablesReading(); })
+                                             : TForm_ParamPrint::TReplacing());
     paramPrint_->exec();
     paramPrint_->SetPrintedModel(emptyModel_);
 }

@@ -172,10 +172,13 @@ private:
     // What the parameter windows ask of the main window.
     bool CommandEnabled(TMainCommand command) const override;
     void RunCommand(TMainCommand command) override;
+    bool TablesReading() const override;
     void SetSendHoldoff(int frames) override;
     void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override;
     void ShowExport(TFrequencyConverter& model) override;
     void ShowPrint(TFrequencyConverter& model) override;
+    // Whether `model` is the converter's own set, the one a table readout replaces.
+    bool IsConverterSet(const TFrequencyConverter& model) const;
 
     // What the readout asks of the windows.
     void SetPollTimerRunning(bool running) override;

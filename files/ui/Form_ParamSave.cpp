@@ -1,5 +1,7 @@
 #include "files/ui/Form_ParamSave.h"
 
+#include "line/LineBusy.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
@@ -71,8 +73,16 @@ std::optional<QString> TForm_ParamSave::AskFileName() {
     return chosen;
 }
 
-void TForm_ParamSave::StartSave(const TFrequencyConverter& model) {
-    if (const auto path = AskFileName()) {
+void TForm_ParamSave::StartSave(const TFrequencyConverter& model, const TReplacing& replacing) {
+    const auto refused = [&] {
+        if (!replacing || !replacing()) return false;
+        ShowLineBusy(messages_);
+        return true;
+    };
+    if (refused()) return;
+    // The file dialog lets the line's events run: a readout may begin meanwhile. The
+    // file is built from the set at once, so a check before it is enough.
+    if (const auto path = AskFileName(); path && !refused()) {
         SaveTo(*path, model);
         return; // SaveTo closes the window
     }

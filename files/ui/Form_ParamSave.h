@@ -33,8 +33,13 @@ public:
 
     explicit TForm_ParamSave(IMessageDialog& messages, QWidget* parent = nullptr);
 
+    // Whether the set handed over is being replaced now (a readout of the converter's
+    // tables runs); empty for a set that never is.
+    using TReplacing = std::function<bool()>;
     // Asks for a file name and writes `model` to it; a cancelled dialog writes nothing.
-    void StartSave(const TFrequencyConverter& model);
+    // While `replacing` holds, before the file dialog or once it has closed, nothing
+    // is written and "Kiolvasás folyamatban!" says why.
+    void StartSave(const TFrequencyConverter& model, const TReplacing& replacing = {});
     // Writes `model` to `path` with the progress shown; false after a failure,
     // which has been shown through the message dialog.
     bool SaveTo(const QString& path, const TFrequencyConverter& model);

@@ -172,7 +172,9 @@ bool TForm_ParamCompare::Tick(const std::string& number, bool ticked) {
 void TForm_ParamCompare::Bt_LoadClick() {
     const std::vector<std::size_t> lines = TickedLines();
     if (!loader_ || lines.empty()) return;
-    lastLoad_ = loader_(lines);
+    const auto loaded = loader_(lines);
+    if (!loaded) return;
+    lastLoad_ = *loaded;
     // What was taken over is no difference any more; what was refused stays listed.
     result_ = compare_();
     Fill();

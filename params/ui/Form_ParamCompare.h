@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -24,8 +25,9 @@ class TForm_ParamCompare : public QDialog {
 public:
     enum TColumn { ColNumber, ColName, ColA, ColB, ColDefault, ColumnCount };
 
-    // Loads the file's menu lines into the working set and returns what became of them.
-    using TLoader = std::function<TFileLoadSummary(const std::vector<std::size_t>& lines)>;
+    // Loads the file's menu lines into the working set and returns what became of them;
+    // nothing when the load was refused (it has said why), and the list stays as it is.
+    using TLoader = std::function<std::optional<TFileLoadSummary>(const std::vector<std::size_t>& lines)>;
     // Compares the two sets again, after a load changed one of them.
     using TComparer = std::function<TCompareResult()>;
 

@@ -1,5 +1,6 @@
 #include "params/ui/Form_ParamMemory.h"
 
+#include "line/LineBusy.h"
 #include "line/Readout.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
@@ -132,9 +133,12 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     buttonLine->setGeometry(390, 102, 91, 2);
     connect(buttons_[kRead], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_ReadClick);
     connect(buttons_[kLoad], &QPushButton::clicked, this, &TForm_ParamMemory::Bt_LoadClick);
-    // The memory's values are exported and printed, not the working set behind them.
+    // The memory's values are exported and printed, not the working set behind them;
+    // but over the converter's tables, which a table readout is replacing.
     const auto handOver = [this](void (IMainCommands::*dialog)(TFrequencyConverter&)) {
-        if (commands_ && core_.HasWords()) {
+        if (commands_ && commands_->TablesReading()) {
+            ShowLineBusy(messages_);
+        } else if (commands_ && core_.HasWords()) {
             TFrequencyConverter shown = core_.ShownSet();
             (commands_->*dialog)(shown);
         }
@@ -255,6 +259,12 @@ void TForm_ParamMemory::tmpMenuGridActivate(int row) {
 }
 
 void TForm_ParamMemory::Bt_LoadClick() {
+    // The working set is the converter's, which a table readout is replacing.
+    if (commands_ && commands_->TablesReading()) {
+        ShowLineBusy(messages_);
+        grid_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const auto row = static_cast<std::size_t>(grid_->CurrentRow());
     if (core_.LoadAllowed(row)) {
         select_.Configure(memorytext::LoadCaption, memorytext::LoadVerb, core_.SingleParameter(row));

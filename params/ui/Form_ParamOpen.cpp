@@ -1,6 +1,7 @@
 #include "params/ui/Form_ParamOpen.h"
 
 #include "files/ParamFile.h"
+#include "line/LineBusy.h"
 #include "line/LinkEngine.h"
 #include "params/ParamSelection.h"
 #include "params/ui/Form_ParamCompare.h"
@@ -147,13 +148,18 @@ void TForm_ParamOpen::LineBusyChanged() {
 }
 
 bool TForm_ParamOpen::MayLoad() const {
-    return !line_ || !line_->LineBusy();
+    return (!line_ || !line_->LineBusy()) && !ConverterSetReplaced();
+}
+
+bool TForm_ParamOpen::ConverterSetReplaced() const {
+    return commands_ && commands_->TablesReading();
 }
 
 void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
     commands_ = commands;
     buttons_[kExport]->setEnabled(commands_ != nullptr);
     buttons_[kPrint]->setEnabled(commands_ != nullptr);
+    LineBusyChanged();
 }
 
 void TForm_ParamOpen::DrawLegend() {
@@ -199,7 +205,11 @@ void TForm_ParamOpen::MenuGridActivate(int row) {
 
 void TForm_ParamOpen::Bt_LoadClick() {
     // The working set is rebuilt by a readout and written by a transfer meanwhile.
-    if (!MayLoad()) return;
+    if (!MayLoad()) {
+        ShowLineBusy(messages_);
+        gridView_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const auto row = static_cast<std::size_t>(gridView_->CurrentRow());
     if (row < grid_.RowCount() && grid_.Row(row).IsMenuRow != 0) {
         const std::size_t m = grid_.Row(row).MenuIndex;
@@ -254,13 +264,24 @@ void TForm_ParamOpen::Bt_CompareClick() {
 
     const QString fileName = QString::fromStdString(FileNameOf(path_));
     const bool withConverter = converter && chosen == 0;
+    // The converter's set is offered, but not compared while a readout replaces it.
+    if (withConverter && ConverterSetReplaced()) {
+        ShowLineBusy(messages_);
+        gridView_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     TFrequencyConverter& other = withConverter ? load_.Connected()
                                                : others[static_cast<std::size_t>(chosen - (converter ? 1 : 0))]->FileModel();
     const QString otherName = withConverter ? QString::fromUtf8("Frekvenciaváltó") : choices[static_cast<std::size_t>(chosen)];
     TForm_ParamCompare::TLoader loader;
     // Values go only into the converter's working set, and not while a transfer runs.
     if (withConverter && MayLoad()) {
-        loader = [this](const std::vector<std::size_t>& lines) {
+        loader = [this](const std::vector<std::size_t>& lines) -> std::optional<TFileLoadSummary> {
+            // The list is modal, but the line's events run under it.
+            if (!MayLoad()) {
+                ShowLineBusy(messages_);
+                return std::nullopt;
+            }
             lastLoad_ = load_.LoadLines(lines, messages_);
             parameters_.BuildRows(0);
             return lastLoad_;

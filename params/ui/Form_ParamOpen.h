@@ -61,9 +61,13 @@ public:
     void SetLine(const TLinkEngine* line);
     // The line became busy or free: the load button follows.
     void LineBusyChanged();
+    // Neither a job on the line nor a readout of the converter's tables (the
+    // commands' TablesReading) is at the working set. A load refused says so.
     bool MayLoad() const;
 
-    // The main window, whose export and print dialogs the buttons open over the file's set.
+    // The main window, whose export and print dialogs the buttons open over the file's
+    // set, and which tells when the converter's set is being read anew (no comparison
+    // with it then).
     void SetCommands(IMainCommands* commands);
 
     // How the selection dialog is shown; tests replace it to answer without a modal loop.
@@ -106,6 +110,7 @@ private:
     void LayoutClient(int clientHeight);
     void DrawLegend();
     void FillStatusBar();
+    bool ConverterSetReplaced() const;
 
     std::unique_ptr<TFrequencyConverter> file_;
     TParamGrid grid_;

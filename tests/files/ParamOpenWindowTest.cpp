@@ -286,6 +286,49 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
     delete alone;
 }
 
+// A readout of the converter's tables begins while the list of differences is open:
+// its load is refused and the list stays; a comparison asked for meanwhile is refused
+// too, and so is a load from the file.
+TEST_F(ParamOpenWindow, TheConvertersSetBeingReadIsNeitherComparedNorLoadedInto) {
+    Differ("2-1-1");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    form_->SetCommands(&commands_);
+    const std::string working = Working("2-1-1");
+    const std::vector<std::string> busy = {"A kiválasztott feladat nem hajtható végre."};
+    std::size_t listed = 0;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        listed = static_cast<std::size_t>(dialog.List()->topLevelItemCount());
+        ASSERT_TRUE(dialog.Tick("2-1-1"));
+        commands_.tablesReading = true;
+        messages_.Clear();
+        dialog.LoadButton()->click();
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].title, "Kiolvasás folyamatban!");
+        EXPECT_EQ(messages_.Shown()[0].lines, busy);
+        EXPECT_EQ(static_cast<std::size_t>(dialog.List()->topLevelItemCount()), listed) << "the list stays";
+    });
+    form_->Button("Bt_Compare")->click();
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(Working("2-1-1"), working);
+
+    int asked = 0;
+    form_->SetCompareShower([&](TForm_ParamCompare&) { ++asked; });
+    form_->SetSelectionAsker([&](TForm_ParamSelect&) {
+        ++asked;
+        return 0;
+    });
+    form_->Grid()->SetCurrentRow(RowOf("2-1-1"));
+    for (QPushButton* button : {form_->Button("Bt_Compare"), form_->Button("Bt_Load")}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        messages_.Clear();
+        QMetaObject::invokeMethod(button, "clicked"); // whether the button is on or off
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].title, "Kiolvasás folyamatban!");
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Working("2-1-1"), working);
+}
+
 // The working set is rebuilt by a readout and written by a transfer: while either
 // owns the line the load button is off.
 TEST_F(ParamOpenWindow, LoadFollowsTheLine) {

@@ -19,6 +19,7 @@ public:
     };
 
     bool enabled = true;
+    bool tablesReading = false;
     std::vector<TMainCommand> run;
     int holdoff = 0;
     std::vector<TTransfer> transfers;
@@ -27,6 +28,7 @@ public:
     std::vector<TFrequencyConverter> prints;
 
     bool CommandEnabled(TMainCommand) const override { return enabled; }
+    bool TablesReading() const override { return tablesReading; }
     void RunCommand(TMainCommand command) override { run.push_back(command); }
     void SetSendHoldoff(int frames) override { holdoff = frames; }
     void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override {
