@@ -167,6 +167,12 @@ void TReadout::WarnAboutTerminal() {
     DiscardInput = 1;
 }
 
+void TReadout::HidePanel() {
+    if (!panelVisible_) return;
+    panelVisible_ = false;
+    if (view_) view_->SetConnectionLostPanel(false);
+}
+
 void TReadout::ShowConnectionLostPanel() {
     if (!open_ || panelVisible_) return;
     panelVisible_ = true;
@@ -200,10 +206,7 @@ void TReadout::OnConverterConfirmed() {
         Complete();
         return;
     }
-    if (panelVisible_) {
-        panelVisible_ = false;
-        if (view_) view_->SetConnectionLostPanel(false);
-    }
+    HidePanel();
     // Start again with a smaller chunk; the converter waits for the PC after the
     // identity answer, so this turn is the readout's.
     reader_.RepeatNow();
@@ -254,8 +257,7 @@ void TReadout::OnFrame(std::uint8_t type) {
     if (panelVisible_) {
         // The line is back: start again with a smaller chunk, and do not wait for
         // an answer that went missing in the silence.
-        panelVisible_ = false;
-        if (view_) view_->SetConnectionLostPanel(false);
+        HidePanel();
         reader_.RepeatNow();
         LowerChunk();
     }

@@ -173,6 +173,7 @@ private:
     void SetProgress(std::uint32_t value);
     void StopReading();
     void Complete();
+    void HidePanel();
     void FinishTables();
     void FailTables();
     void FinishMemories();

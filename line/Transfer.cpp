@@ -284,10 +284,7 @@ void TTransfer::OnConverterConfirmed() {
         return;
     }
     if (finished_) return;
-    if (panelVisible_) {
-        panelVisible_ = false;
-        if (view_) view_->SetCommErrorPanel(false);
-    }
+    HidePanel();
     if (BlockMode) LowerBlock();
     // The converter waits for the PC after the identity answer: this turn is ours.
     if (engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
@@ -311,10 +308,7 @@ void TTransfer::EndWithChangedConverter() {
     readResults_.clear(); // nothing read is taken
     Current = static_cast<std::uint16_t>(Last + 1);
     ++problems_;
-    if (panelVisible_) {
-        panelVisible_ = false;
-        if (view_) view_->SetCommErrorPanel(false);
-    }
+    HidePanel();
     Append(linktext::ConverterChanged, colour::Red);
     Append(transfertext::ChangedFrom + ConverterName(converter_.Identity.Words), colour::Black);
     Append(transfertext::ChangedTo + ConverterName(engine_.OtherConverter()), colour::Black);
@@ -323,6 +317,12 @@ void TTransfer::EndWithChangedConverter() {
     else
         Append(Download ? transfertext::DownloadCancelled : transfertext::ReadoutCancelled, colour::Red);
     if (view_) view_->ShowOk();
+}
+
+void TTransfer::HidePanel() {
+    if (!panelVisible_) return;
+    panelVisible_ = false;
+    if (view_) view_->SetCommErrorPanel(false);
 }
 
 void TTransfer::ShowConnectionLostPanel() {
@@ -380,8 +380,7 @@ bool TTransfer::AcceptChunk() {
 void TTransfer::OnFrame(std::uint8_t type) {
     if (!open_) return;
     if (panelVisible_) {
-        panelVisible_ = false;
-        if (view_) view_->SetCommErrorPanel(false);
+        HidePanel();
         if (BlockMode) LowerBlock();
     }
     switch (type) {

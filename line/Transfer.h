@@ -176,6 +176,7 @@ private:
     void Settle();
     void Finish();
     void Complete();
+    void HidePanel();
     void EndWithChangedConverter();
     void OnDisplay();
     void OnTerminal(bool programming);

@@ -55,11 +55,7 @@ enum class TAfter { Same, OtherSerial, OtherType };
 // type, also other tables (one menu text differs), so a cache that mixed the two
 // would show it.
 TSimDescription OtherConverter(TAfter after) {
-    TSimDescription d = Sample();
-    d.identity.serial = static_cast<std::uint16_t>(d.identity.serial + 1);
-    for (const auto& [index, p] : d.params)
-        if (p.live.empty() && p.format <= 2 && p.max > p.min)
-            d.initialValues.emplace_back(index, static_cast<std::uint16_t>(p.min + (p.max - p.min) / 3 + 1));
+    TSimDescription d = linetest::SameTypeOtherConverter();
     if (after == TAfter::OtherType) {
         d.identity.typeName = "ZYM-T110";
         d.identity.power100 = 1100;

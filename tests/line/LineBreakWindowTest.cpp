@@ -24,12 +24,6 @@ using linetest::TLineHarness;
 using readouttest::Sample;
 using test::TTempFolder;
 
-TSimDescription OtherSerial() {
-    TSimDescription d = Sample();
-    d.identity.serial = static_cast<std::uint16_t>(d.identity.serial + 1);
-    return d;
-}
-
 THarnessOptions Calm() {
     THarnessOptions o;
     o.seed = 5;
@@ -56,7 +50,7 @@ TEST(LineBreakWindows, TheTransferWindowNamesBothConvertersAndOffersOk) {
     line.BreakFor(1200);
     EXPECT_TRUE(form.CommErrorPanel()->isVisibleTo(&form));
     EXPECT_TRUE(form.CancelButton()->isVisibleTo(&form)) << "Mégse stays while the line is silent";
-    line.Restart(OtherSerial(), 3);
+    line.Restart(linetest::SameTypeOtherConverter(), 3);
     const TWords other = line.sim->Image().identity;
     line.SetCable(true);
     ASSERT_TRUE(line.RunUntil([&] { return line.rig.transfer.Finished(); }, 60000));
@@ -96,7 +90,7 @@ TEST(LineBreakWindows, TheReadoutWindowClosesAndTheMessageSaysWhy) {
     ASSERT_TRUE(line.RunUntil([&] { return form.ProgressBar()->value() > 500; }, 60000));
     line.BreakFor(1000);
     EXPECT_TRUE(form.ConnectionLostPanel()->isVisible());
-    line.Restart(OtherSerial(), 3);
+    line.Restart(linetest::SameTypeOtherConverter(), 3);
     const TWords other = line.sim->Image().identity;
     line.SetCable(true);
     ASSERT_TRUE(line.RunUntil([&] { return !line.rig.readout.Running(); }, 60000));

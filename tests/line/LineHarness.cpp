@@ -39,6 +39,15 @@ std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const T
     return out;
 }
 
+TSimDescription SameTypeOtherConverter() {
+    TSimDescription d = readouttest::Sample();
+    d.identity.serial = static_cast<std::uint16_t>(d.identity.serial + 1);
+    for (const auto& [index, p] : d.params)
+        if (p.live.empty() && p.format <= 2 && p.max > p.min)
+            d.initialValues.emplace_back(index, static_cast<std::uint16_t>(p.min + (p.max - p.min) / 3 + 1));
+    return d;
+}
+
 std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param) { return c.ParamTable.at(param).MenuIndex; }
 
 std::string LogTitle(const TFrequencyConverter& c, std::uint16_t param) {

@@ -43,6 +43,9 @@ long FirstRamDifference(const TWords& got, const TConverterSim& sim);
 std::vector<std::uint16_t> PlainParameters(const TFrequencyConverter& c, const TSimDescription& description,
                                            std::size_t most = SIZE_MAX);
 
+// The sample converter's twin: the same type, another serial number, other values.
+TSimDescription SameTypeOtherConverter();
+
 // The menu line of parameter `param`.
 std::uint16_t MenuOf(const TFrequencyConverter& c, std::uint16_t param);
 // A parameter's first line in the transfer log: menu number " - " menu text, trimmed.

@@ -401,9 +401,7 @@ TEST_P(TrendTiming, AfterABreakNothingIsSampledUntilTheConverterIsKnownAgain) {
         line.RunUntil([] { return false; }, 1000);
         ASSERT_FALSE(sink.samples.empty());
         line.BreakFor(500);
-        TSimDescription other = Sample();
-        other.identity.serial = static_cast<std::uint16_t>(other.identity.serial + 1);
-        line.Restart(other, 7);
+        line.Restart(linetest::SameTypeOtherConverter(), 7);
         const std::uint64_t back = NowMs(line);
         const std::size_t tablesBefore = rig.host.tables.size();
         line.SetCable(true);
