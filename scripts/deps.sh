@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  # Keeps the objects of earlier builds: a second clean build compiles only what changed.
+  ccache
   qt6-base-dev libgl-dev
   # The trend window's plot (its CMake package needs the OpenGL module's, which Debian packs apart).
   qt6-charts-dev libqt6opengl6-dev

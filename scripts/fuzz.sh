@@ -21,9 +21,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+. scripts/ccache-env.sh
 targets=(line model paramfile logfile memfile datacache settings entry)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTVX_FUZZ=ON -DTVX_BUILD_GUI=OFF -DTVX_BUILD_BENCH=OFF >/dev/null
+  -DTVX_FUZZ=ON -DTVX_BUILD_GUI=OFF -DTVX_BUILD_BENCH=OFF "${tvx_launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz-all
 
 work=build-fuzz/run
