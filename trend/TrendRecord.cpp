@@ -29,11 +29,21 @@ void TTrendRecord::Clear() {
     size_ = 0;
     dropped_ = 0;
     firstSteadyMs_ = 0;
+    originKept_ = false;
+}
+
+void TTrendRecord::ContinueFrom(std::int64_t originSteadyMs, std::size_t dropped) {
+    if (size_ != 0) return;
+    firstSteadyMs_ = originSteadyMs;
+    dropped_ = dropped;
+    originKept_ = true;
 }
 
 TTrendRow& TTrendRecord::NewRow(std::int64_t steadyMs, std::int64_t wallMs) {
-    if (size_ == 0)
+    if (size_ == 0 && !originKept_)
         firstSteadyMs_ = steadyMs;
+    else if (size_ == 0)
+        steadyMs = std::max(steadyMs, firstSteadyMs_); // no time before the origin
     else
         steadyMs = std::max(steadyMs, Last().SteadyMs);
     TTrendRow* row = nullptr;

@@ -33,7 +33,7 @@ struct TTrendWord {
 // written, so an hour's ring takes memory only as it fills. Every field is set
 // when a row is written.
 struct TTrendRow {
-    std::int64_t TimeMs;   // since the record's first row
+    std::int64_t TimeMs;   // since the record's origin (its first row, see ContinueFrom)
     std::int64_t SteadyMs; // the engine's steady clock
     std::int64_t WallMs;   // the system clock, ms since 1970 (the file's clock time)
     bool Gap;
@@ -93,6 +93,14 @@ public:
     // Forgets every row; the next row is time 0 again.
     void Clear();
 
+    // The steady time TimeMs counts from: the first row's since the last Clear.
+    std::int64_t OriginSteadyMs() const { return firstSteadyMs_; }
+    // Before the first row: this record goes on from another one whose oldest rows
+    // are gone (another choice of series over a ring that wrapped). Times count from
+    // that record's origin, not from the first row added here, so every kept row
+    // keeps its time; `dropped` of its rows count as dropped here too.
+    void ContinueFrom(std::int64_t originSteadyMs, std::size_t dropped);
+
     // The rows whose TimeMs lies in fromMs .. toMs (both included).
     TTrendRange RowsBetween(std::int64_t fromMs, std::int64_t toMs) const;
     // The last `count` rows (all when fewer are kept).
@@ -135,6 +143,7 @@ private:
     std::size_t size_ = 0;
     std::size_t dropped_ = 0;
     std::int64_t firstSteadyMs_ = 0;
+    bool originKept_ = false; // set by ContinueFrom: the first row does not move the origin
 };
 
 } // namespace tvx

@@ -21,6 +21,10 @@ void TTrendRecorder::ChangeSeries(std::vector<TTrendSeries> series) {
     // Replayed row by row: each row's words go in at its own times, so the new
     // record holds the same rows with only the values of the series it draws.
     const TTrendRecord& old = *record_;
+    // Once the ring has dropped its oldest rows, the kept ones are counted from the
+    // recording's start, which no row holds any more: the new record keeps that
+    // origin, or every time (the view, the cursor, the file's first column) would move.
+    if (old.Dropped() > 0) next->ContinueFrom(old.OriginSteadyMs(), old.Dropped());
     std::vector<TTrendWord> words;
     for (std::size_t i = 0; i < old.size(); ++i) {
         const TTrendRow& row = old.Row(i);

@@ -33,7 +33,8 @@ public:
     // Another choice of values. The rows recorded so far keep what they hold of
     // the series still chosen (the words of each row are kept with it); a new
     // series starts empty. Only for the same converter's tables: a parameter index
-    // stands for its value only there.
+    // stands for its value only there. Once the ring has wrapped, every kept row
+    // keeps its time; before, times count from the first row kept.
     void ChangeSeries(std::vector<TTrendSeries> series);
     // Forgets every row (a new recording, e.g. over a converter read anew).
     void Restart(std::vector<TTrendSeries> series);

@@ -118,5 +118,46 @@ TEST_F(TrendRecorderTest, AnotherChoiceKeepsTheRowsOfTheValuesStillChosen) {
     EXPECT_EQ(r.Record().Series(), series);
 }
 
+// A ring that wrapped holds no row of the recording's start, so its first kept row
+// is not time 0; another choice of values must not move it (nor any row after it)
+// there, or the view, the cursor and the file's times would all jump.
+TEST_F(TrendRecorderTest, AnotherChoiceAfterTheRingWrappedKeepsEveryTime) {
+    constexpr std::size_t kCapacity = 6;
+    TTrendRecorder r(series, [this] { return steady; }, [this] { return wall; }, kCapacity);
+    // Rows at 1000, 1040, ... : 1-1-1 in every row, 2-1-1 (the other block) in every third.
+    for (int i = 0; i < 10; ++i) {
+        const std::int64_t at = 1000 + 40 * i;
+        if (i % 3 == 2)
+            Sample(r, at, at, {20}, {static_cast<std::uint16_t>(i)});
+        else
+            Sample(r, at, at, {1, 2}, {static_cast<std::uint16_t>(i), 7});
+    }
+    ASSERT_EQ(r.Record().size(), kCapacity);
+    ASSERT_EQ(r.Record().Dropped(), 4u);
+    ASSERT_EQ(r.Record().Row(0).TimeMs, 160);
+
+    // 1-1-2 goes: every row still holds 1-1-1 or 2-1-1 and keeps its time.
+    std::vector<std::int64_t> times;
+    for (std::size_t i = 0; i < r.Record().size(); ++i)
+        times.push_back(r.Record().Row(i).TimeMs);
+    r.ChangeSeries({series[0], series[2]});
+    ASSERT_EQ(r.Record().size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.Record().Row(i).TimeMs, times[i]);
+    }
+    // The cursor reads 2-1-1's word 5 (the answer at 1200) at that answer's time.
+    EXPECT_DOUBLE_EQ(r.Record().ValueAt(1, 200).value_or(-1), 0.5);
+
+    // Only 2-1-1 stays: the rows of 1-1-1 alone go, the rest keep their times,
+    // and so does the next answer.
+    r.ChangeSeries({series[2]});
+    ASSERT_EQ(r.Record().size(), 2u);
+    EXPECT_EQ(r.Record().Row(0).TimeMs, 200); // the answer at 1200
+    EXPECT_EQ(r.Record().Row(1).TimeMs, 320);
+    Sample(r, 1500, 1500, {20}, {11});
+    EXPECT_EQ(r.Record().Last().TimeMs, 500);
+}
+
 } // namespace
 } // namespace tvx
