@@ -553,12 +553,35 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
         // Busy: written again later without using a retry. Its echo now shows this
         // address, so the next attempt is judged only after the echo has moved on.
         request_->sent = false;
+        request_->unsettledSinceMs.reset();
         return;
-    default:
-        // The converter is still at it: the next display lines tell more.
-        request_->sentAtMs = engine_.NowMs();
+    default: {
+        // A code that means nothing: perhaps the converter is still at it, and the
+        // next display lines tell more; but not for ever. The converter's value then
+        // says what became of the write.
+        TOutstanding& w = *request_;
+        const std::uint64_t now = engine_.NowMs();
+        if (!w.unsettledSinceMs) w.unsettledSinceMs = now;
+        w.unsettledCode = result;
+        w.sentAtMs = now;
+        if (now >= *w.unsettledSinceMs + kUnsettledResultMs) ReadBack();
         return;
     }
+    }
+}
+
+void TTransfer::ReadBack() {
+    TOutstanding& w = *request_;
+    auto read = engine_.BuildParameterRead(w.request.MenuIndex, false);
+    if (!read) {
+        LogParameterMessage(transfertext::UnknownResultCodeActs(w.unsettledCode.value_or(0)), w.request.MenuIndex);
+        Settle();
+        return;
+    }
+    TOutstanding readBack{*read};
+    readBack.verifies = w.request;
+    readBack.unsettledCode = w.unsettledCode;
+    request_ = readBack;
 }
 
 void TTransfer::AcceptWrite(const TRequest& r) {
@@ -587,6 +610,15 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
     }
     const bool rereads = write.MenuIndex < converter_.MenuTable.size() &&
                          converter_.MenuTable[write.MenuIndex].HasAccess(TAccessFlag::RereadAfterTransfer);
+    if (const auto code = request_->unsettledCode) {
+        // The converter answered and did not take the value: writing it again would
+        // only bring the same code back.
+        LogParameterMessage(rereads ? transfertext::UnknownResultCodeActs(*code)
+                                    : transfertext::UnknownResultCode(*code),
+                            write.MenuIndex);
+        Settle();
+        return;
+    }
     if (rereads || write.Retries == 0) {
         // A parameter that makes the tables be read anew acts on the converter when
         // written (its value may not stay): it is not written a second time unasked.

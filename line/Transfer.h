@@ -54,6 +54,18 @@ inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenc
 // writing the parameter again would act on the converter a second time.
 inline constexpr const char* ResultUnknown =
     "A paraméter letöltésének eredménye nem ismert: a frekvenciaváltó más értéket tartalmaz!";
+// A write answered only with a result code that means nothing, read back: the
+// converter holds another value. Named with the last code the converter gave.
+inline std::string UnknownResultCode(unsigned code) {
+    return "A frekvenciaváltó ismeretlen eredménykódot adott (" + std::to_string(code) +
+           "), a paraméter nem íródott be.";
+}
+// The same for a parameter that acts on the converter when written (its value may
+// not stay): whether it acted is not known.
+inline std::string UnknownResultCodeActs(unsigned code) {
+    return "A frekvenciaváltó ismeretlen eredménykódot adott (" + std::to_string(code) +
+           "), a paraméter letöltésének eredménye nem ismert!";
+}
 // Another converter on the line: the transfer ends, naming both.
 inline constexpr const char* ChangedFrom = "Eredeti frekvenciaváltó: ";
 inline constexpr const char* ChangedTo = "Jelenlegi frekvenciaváltó: ";
@@ -107,6 +119,12 @@ public:
     // the request, the display frame after it and the way to the PC, with room.
     // (The whole-set readout's blocks wait as TBlockReader says.)
     static constexpr std::uint64_t kEchoWindowMs = 250;
+    // How long a write may be answered only with result codes that mean nothing
+    // before its value is read back: the converter answers a write within a display
+    // frame or two, and the PC sees it at most about 300 ms later (a busy PC, a
+    // buffering adapter); a code that has not turned into a result in two seconds
+    // will not, and the line keeps talking meanwhile, so the wait must end by itself.
+    static constexpr std::uint64_t kUnsettledResultMs = 2000;
 
     TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host, ITransferView* view);
     ~TTransfer() override;
@@ -165,9 +183,13 @@ private:
         TRequest request;
         bool sent = false;       // went on the line at least once since it was last (re)planned
         std::uint64_t sentAtMs = 0;
-        // A read-back of this write, whose answer was lost in a break: it counts as
-        // done only when the converter holds its value.
+        // A read-back of this write, whose answer was lost in a break or never
+        // settled: it counts as done only when the converter holds its value.
         std::optional<TRequest> verifies;
+        // A write: when the converter first answered it with a code that means
+        // nothing, and the last such code. A read-back: the code that led to it.
+        std::optional<std::uint64_t> unsettledSinceMs;
+        std::optional<std::uint8_t> unsettledCode;
     };
 
     void Plan(TSelectionCode selection, std::uint16_t m);
@@ -186,6 +208,8 @@ private:
     void TakeWriteResult(const TBytes& payload);
     void TakeReadResult(const TBytes& payload);
     void TakeVerifyResult(const TBytes& payload);
+    // The write awaited has gone unsettled too long: its value is read back.
+    void ReadBack();
     void AcceptWrite(const TRequest& write);
     void ApplyReadResult(const TRequest& read, const TBytes& payload);
     void ApplyReadResults();

@@ -128,6 +128,7 @@ void TConverterSim::SetReportReasons(bool on) { m_image.directory[23] = on ? 1 :
 std::uint64_t TConverterSim::NextDueMicros() const {
     std::uint64_t next = m_phase == TPhase::Idle ? m_nextDisplay : m_replyDeadline;
     next = std::min(next, m_nextLive);
+    if (m_oddPending) next = std::min(next, m_oddPending->due);
     if (!m_out.empty()) next = std::min(next, m_out.front().due);
     return std::max(next, m_now);
 }
@@ -180,6 +181,7 @@ void TConverterSim::Pump() {
 }
 
 void TConverterSim::RunDueSteps() {
+    if (m_oddPending && m_oddPending->due <= m_now) SettleOddResult();
     while (m_nextLive <= m_now) {
         UpdateLive();
         m_nextLive += kLiveStepMicros;
@@ -546,12 +548,37 @@ void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std
         if (m_writeObserver) m_writeObserver(param, values, simresult::Busy);
         return;
     }
+    m_oddPending.reset();
     const auto [result, reason] = CheckWrite(param, code, values);
+    if (const auto odd = m_faults.oddResult.find(param); odd != m_faults.oddResult.end()) {
+        const TSimOddResult& o = odd->second;
+        m_result[3] = o.code;
+        if (o.storedAtOnce && result == simresult::Accepted) Store(param, code, values);
+        if (o.settleAfterMs > 0)
+            m_oddPending = TOddPending{m_now + std::uint64_t{o.settleAfterMs} * 1000u, param, code, o.code,
+                                       TWords(values.begin(), values.end())};
+        if (m_writeObserver) m_writeObserver(param, values, o.code);
+        return;
+    }
     m_result[3] = result;
     // Without directory word 23 the converter does not tell why.
     m_result[2] = m_image.directory[23] != 0 ? reason : 0;
     if (result == simresult::Accepted) Store(param, code, values);
     if (m_writeObserver) m_writeObserver(param, values, result);
+}
+
+void TConverterSim::SettleOddResult() {
+    const TOddPending w = *m_oddPending;
+    m_oddPending.reset();
+    const std::uint16_t address = CodeOfParam(w.param);
+    // Another request since has its own echo: only the converter's value tells.
+    const bool echoed = m_result[0] == static_cast<std::uint8_t>(address >> 8) &&
+                        m_result[1] == static_cast<std::uint8_t>(address) && m_result[3] == w.code;
+    const auto [result, reason] = CheckWrite(w.param, w.request, w.values);
+    if (result == simresult::Accepted) Store(w.param, w.request, w.values);
+    if (!echoed) return;
+    m_result[3] = result;
+    m_result[2] = m_image.directory[23] != 0 ? reason : 0;
 }
 
 void TConverterSim::Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -67,12 +68,25 @@ struct TSimOptions {
     std::uint32_t terminalMemoryPeriod = 0;
 };
 
+// A write answered with a result code that means nothing (2, 4, 5, 7 and up).
+struct TSimOddResult {
+    std::uint8_t code = 4;
+    // 0: the code stays and the value is not stored. Otherwise the converter settles
+    // the write after this long: the code turns into the write's own result (0, with
+    // the value stored, when it takes it); another request meanwhile keeps its own
+    // echo, and another write meanwhile replaces the one waiting.
+    std::uint32_t settleAfterMs = 0;
+    // The value is stored at once (when the converter takes it) while the code stays.
+    bool storedAtOnce = false;
+};
+
 // Faults and situations that tests and users switch on.
 struct TSimFaults {
     std::map<std::uint16_t, std::uint8_t> refuse; // parameter -> reason (any byte; 1-5 are named)
     std::set<std::uint16_t> outOfLimits;           // parameters whose writes are answered "out of limits"
     std::set<std::uint16_t> busyOnce;              // parameters whose next write is answered "busy" once
     bool busyOnceEvery = false;                    // the first write of every parameter is answered "busy"
+    std::map<std::uint16_t, TSimOddResult> oddResult; // parameters whose writes get a code that means nothing
     bool neverEcho = false;                        // parameter requests are never echoed
     double corruptFraction = 0;                    // share of outgoing frames with a broken checksum
     double dropFraction = 0;                       // share of answers ('C', 'c', 'd', 'e') not sent
@@ -224,6 +238,16 @@ private:
     // Result bytes of the last parameter request (payload offsets 19-28).
     std::array<std::uint8_t, 10> m_result{};
     std::set<std::uint16_t> m_busyDone;
+    // A write answered with a code that means nothing, to be settled at `due`.
+    struct TOddPending {
+        std::uint64_t due = 0;
+        std::uint16_t param = 0;
+        std::uint8_t request = 0; // the write's request code
+        std::uint8_t code = 0;    // the result code it was answered with
+        TWords values;
+    };
+    std::optional<TOddPending> m_oddPending;
+    void SettleOddResult();
 
     // Terminal memory traffic.
     std::deque<std::pair<std::uint16_t, std::array<std::uint8_t, 16>>> m_memoryWrites;

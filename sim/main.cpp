@@ -43,6 +43,12 @@ Stop it with Ctrl+C (SIGINT) or SIGTERM; SIGUSR1 switches the converter silent a
                          reasons the program names; default 2)
   --out-of-limits P      answer writes of parameter P with "out of limits"
   --busy-once P|all      answer the next write of P (or the first of every parameter) with "busy"
+  --odd-result P:C[:THEN]
+                         answer writes of parameter P with result code C, one that means
+                         nothing (2, 4, 5 or 7-255); the code stays and the value is not
+                         stored, unless THEN is MS (after MS milliseconds the converter
+                         settles the write: the code turns into 0 and the value is stored)
+                         or "stored" (the value is stored at once, the code stays)
   --never-echo           never echo parameter requests
   --corrupt F            break the checksum of this share of frames (0..1)
   --drop F               leave this share of answers unsent (0..1)
@@ -168,6 +174,29 @@ int main(int argc, char** argv) {
             if (v == "all") faults.busyOnceEvery = true;
             else if (ToULong(v, n) && n <= 1023) faults.busyOnce.insert(static_cast<std::uint16_t>(n));
             else return fail("--busy-once needs a parameter or 'all'");
+        } else if (a == "--odd-result") {
+            const char* usage = "--odd-result needs P:C[:MS|:stored] with C 2, 4, 5 or 7-255";
+            if (!value(v)) return fail(usage);
+            const auto first = v.find(':');
+            if (first == std::string::npos) return fail(usage);
+            const auto second = v.find(':', first + 1);
+            const std::string codeText =
+                v.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+            unsigned long code = 0;
+            if (!ToULong(v.substr(0, first), n) || n > 1023 || !ToULong(codeText, code) || code > 255 ||
+                code == simresult::Accepted || code == simresult::Refused || code == simresult::OutOfLimits ||
+                code == simresult::Busy)
+                return fail(usage);
+            TSimOddResult odd;
+            odd.code = static_cast<std::uint8_t>(code);
+            if (second != std::string::npos) {
+                const std::string then = v.substr(second + 1);
+                unsigned long ms = 0;
+                if (then == "stored") odd.storedAtOnce = true;
+                else if (ToULong(then, ms) && ms > 0 && ms <= 600000) odd.settleAfterMs = static_cast<std::uint32_t>(ms);
+                else return fail(usage);
+            }
+            faults.oddResult[static_cast<std::uint16_t>(n)] = odd;
         } else if (a == "--never-echo") {
             faults.neverEcho = true;
         } else if (a == "--corrupt" || a == "--drop" || a == "--late") {

@@ -1,9 +1,11 @@
 // Every way a write can end, under seeded timings: accepted, refused for each
 // reason the program names and for reasons it does not know, out of limits, busy
-// and then accepted, never answered. Each is tried on a plain parameter and on one
+// and then accepted, never answered, answered with a code that means nothing (which
+// stays, with or without the value taken, or turns into a result in time). Each is tried on a plain parameter and on one
 // that makes the converter's tables be read again, alone and inside a set. A write
 // is reported as done only when the converter took it, and every other ending is a
 // problem in the log that keeps the window open.
+#include "line/Transfer.h"
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
 #include "tests/support/Seeds.h"
@@ -32,13 +34,24 @@ constexpr int kSeeds = 200;
 constexpr int kBatches = 10;
 constexpr std::uint16_t kReread = 561; // a write makes the converter's tables be read again
 
-enum class TEnding { Accepted, Refused, OutOfLimits, BusyThenAccepted, NeverAnswered };
+enum class TEnding {
+    Accepted,
+    Refused,
+    OutOfLimits,
+    BusyThenAccepted,
+    NeverAnswered,
+    OddCodeStays,         // the converter keeps a code that means nothing and not the value
+    OddCodeValueTaken,    // ... but holds the value
+    OddCodeThenAccepted,  // ... which turns into "accepted" well before the wait ends
+};
 
 struct TResultCase {
     const char* name;
     TEnding ending;
-    std::uint8_t reason; // of a refusal
+    std::uint8_t reason; // of a refusal; the code of an odd answer
     const char* line;    // the problem line of the parameter; null when it is written
+    // The line for a parameter that makes the tables be read again; null: `line`.
+    const char* rereadLine = nullptr;
 };
 
 const TResultCase kCases[] = {
@@ -54,7 +67,20 @@ const TResultCase kCases[] = {
     {"out of limits", TEnding::OutOfLimits, 0, "A paraméter értéke határértéken kívül esik!"},
     {"busy, then accepted", TEnding::BusyThenAccepted, 0, nullptr},
     {"never answered", TEnding::NeverAnswered, 0, "A paraméter letöltése nem sikerült!"},
+    {"code 4 that stays", TEnding::OddCodeStays, 4,
+     "A frekvenciaváltó ismeretlen eredménykódot adott (4), a paraméter nem íródott be.",
+     "A frekvenciaváltó ismeretlen eredménykódot adott (4), a paraméter letöltésének eredménye nem ismert!"},
+    {"code 200 that stays", TEnding::OddCodeStays, 200,
+     "A frekvenciaváltó ismeretlen eredménykódot adott (200), a paraméter nem íródott be.",
+     "A frekvenciaváltó ismeretlen eredménykódot adott (200), a paraméter letöltésének eredménye nem ismert!"},
+    {"code 4, the value taken", TEnding::OddCodeValueTaken, 4, nullptr},
+    {"code 2, then accepted", TEnding::OddCodeThenAccepted, 2, nullptr},
 };
+
+// The odd code turns into a result this long after the write: well inside the
+// transfer's wait, with the longest delivery lag on top.
+constexpr std::uint32_t kSettlesAfterMs = 1000;
+static_assert(kSettlesAfterMs + 300 < TTransfer::kUnsettledResultMs);
 
 // Where the parameter is written: alone (selection 11) or with plain parameters
 // marked beside it (selection 15, the marked lines of the whole set).
@@ -80,6 +106,15 @@ void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
     case TEnding::NeverAnswered:
         f.neverEcho = true;
         break;
+    case TEnding::OddCodeStays:
+        f.oddResult[param] = TSimOddResult{k.reason, 0, false};
+        break;
+    case TEnding::OddCodeValueTaken:
+        f.oddResult[param] = TSimOddResult{k.reason, 0, true};
+        break;
+    case TEnding::OddCodeThenAccepted:
+        f.oddResult[param] = TSimOddResult{k.reason, kSettlesAfterMs, false};
+        break;
     }
 }
 
@@ -88,6 +123,7 @@ void ClearFaults(TConverterSim& sim) {
     f.refuse.clear();
     f.outOfLimits.clear();
     f.busyOnce.clear();
+    f.oddResult.clear();
     f.neverEcho = false;
 }
 
@@ -126,7 +162,14 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     ASSERT_TRUE(
         transfer.StartTransfer(shape.inSet ? TSelectionCode::FullChanged : TSelectionCode::SelectedChanged,
                                true, MenuOf(c, target)));
+    const std::uint64_t startedMicros = line.NowMicros();
     ASSERT_TRUE(line.RunUntil([&] { return transfer.Finished(); }, 600000));
+    if (k.ending == TEnding::OddCodeStays) {
+        // The converter was given its time, and then not much more.
+        const std::uint64_t tookMs = (line.NowMicros() - startedMicros) / 1000;
+        EXPECT_GE(tookMs, TTransfer::kUnsettledResultMs);
+        EXPECT_LT(tookMs, TTransfer::kUnsettledResultMs + 10000);
+    }
 
     // What the log must say: a problem block for each parameter that was not written.
     const bool everyoneFails = k.ending == TEnding::NeverAnswered;
@@ -137,7 +180,8 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     std::sort(order.begin(), order.end(),
               [&](std::uint16_t a, std::uint16_t b) { return MenuOf(c, a) < MenuOf(c, b); });
     for (const std::uint16_t p : order) {
-        const char* problem = p == target ? k.line : everyoneFails ? k.line : nullptr;
+        const char* problem = p == target || everyoneFails ? k.line : nullptr;
+        if (problem && p == kReread && k.rereadLine) problem = k.rereadLine;
         if (!problem) continue;
         expected.insert(expected.end(), {LogTitle(c, p), problem, "--------------"});
         ++problems;
@@ -166,7 +210,9 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
 
     if (shape.reread) {
         // Written or not, the converter is identified again and its values read anew.
-        EXPECT_EQ(line.rig.engine.LinkState().IdentificationState, 0);
+        // (A transfer that closed by itself may already have sent the identify
+        // request, with frames that came in the same chunk as the last answer.)
+        EXPECT_NE(line.rig.engine.LinkState().IdentificationState, 2);
         ASSERT_TRUE(line.ReadoutDone());
         EXPECT_TRUE(line.rig.host.tables.back().second);
         EXPECT_EQ(line.rig.engine.LinkState().ReadoutDue, 0);
