@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "files/ParamFile.h"
 #include "params/ParamCompare.h"
+#include "params/ParamFileLoad.h"
 #include "params/ParamSelection.h"
 
 #include <memory>
@@ -51,10 +52,14 @@ int RunDiff(const TArgs& args, TIo& io) {
         return kDiffTrouble;
     }
 
-    const TCompareResult result = CompareSets(a, *b);
-    for (const TCompareRow& row : result.Rows)
+    // Against the converter the lines pair as a download of the file would pair them.
+    const TCompareResult result =
+        CompareSets(a, *b, port ? TComparePairing::FileLoad : TComparePairing::MenuNumber);
+    for (const TCompareRow& row : result.Rows) {
         io.out << row.Number << '\t' << row.Name << '\t' << row.ValueA << '\t' << row.ValueB << '\t'
                << row.Default << '\n';
+        if (row.NumbersDiffer) io.err << row.Number << ": " << filetext::MenuNumbersDiffer(row.Number, row.NumberB) << '\n';
+    }
     if (!result.SameType)
         io.err << "Más típusú frekvenciaváltók: " << result.TypeA << " és " << result.TypeB
                << "; a csak az egyik oldalon meglévő paraméterek másik értéke " << kMissingValue << ".\n";

@@ -38,11 +38,16 @@ int RunDownload(const TArgs& args, TIo& io) {
     if (!cli.Open(*port) || !cli.ReadTables()) return kExitFailed;
     TFrequencyConverter& converter = cli.Session().Converter();
 
-    // Nobody is there to answer: lines of another converter type are not loaded,
-    // and every other refusal is reported once per kind and then passed over.
+    // Nobody is there to answer: lines of another converter type and lines the
+    // converter shows at another menu number are not loaded, and every other
+    // refusal is reported once per kind and then passed over.
     TConsoleMessageDialog answers(io.err, {btn::NoAll, btn::No, btn::SkipAll});
     TParamFileLoad load(file, converter);
     const TFileLoadSummary summary = load.Load(0, all ? sel::FullAll : sel::FullChanged, answers);
+    // The menu number question was answered once for all of them: each is named here.
+    for (const TMenuNumberRefusal& refused : load.MenuNumberRefusals())
+        io.err << refused.InFile << ": " << filetext::MenuNumbersDiffer(refused.InFile, refused.InConverter)
+               << " Nem töltődött be.\n";
     if (summary.TypeRefused > 0)
         io.err << summary.TypeRefused << " paraméter csak azonos típusú frekvenciaváltóba tölthető be, kihagyva.\n";
     if (summary.Unreadable > 0) io.err << summary.Unreadable << " paraméter olvashatatlan, kihagyva.\n";
@@ -55,7 +60,8 @@ int RunDownload(const TArgs& args, TIo& io) {
         io.err << waiting << " betöltött paraméter nem került letöltésre.\n";
         downloaded = false;
     }
-    io.err << summary.Taken << " paraméter betöltve, " << summary.Refused + summary.TypeRefused + summary.Unreadable
+    io.err << summary.Taken << " paraméter betöltve, "
+           << summary.Refused + summary.TypeRefused + summary.MenuNumberRefused + summary.Unreadable
            << " elutasítva vagy kihagyva.\n";
     return downloaded && summary.Clean() ? kExitOk : kExitFailed;
 }

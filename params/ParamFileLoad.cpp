@@ -1,9 +1,11 @@
 #include "params/ParamFileLoad.h"
 
+#include "base/TextTrim.h"
 #include "params/EntryConversion.h"
 #include "params/ParamEntry.h"
 #include "params/ParamGrid.h"
 #include "params/ParamSelection.h"
+#include "protocol/TextCodec.h"
 
 #include <optional>
 
@@ -18,6 +20,7 @@ void Count(TFileLoadSummary& summary, TFileLoadOutcome outcome) {
     case TFileLoadOutcome::Taken: ++summary.Taken; break;
     case TFileLoadOutcome::Unreadable: ++summary.Unreadable; break;
     case TFileLoadOutcome::TypeRefused: ++summary.TypeRefused; break;
+    case TFileLoadOutcome::MenuNumberRefused: ++summary.MenuNumberRefused; break;
     case TFileLoadOutcome::Heading: break;
     default: ++summary.Refused; break;
     }
@@ -36,7 +39,40 @@ std::optional<std::uint16_t> MenuReferenceWord(const TFrequencyConverter& file,
     return line.Word;
 }
 
+std::string NumberOf(std::uint16_t code) {
+    return Trim(TFrequencyConverter::MenuCodeText(code));
+}
+
+// The characters of a text format: four in format 13, eight in format 21.
+std::size_t TextLength(const TParamEntry& p) {
+    return p.Format() == 13 ? 4 : 8;
+}
+
 } // namespace
+
+std::string filetext::MenuNumbersDiffer(const std::string& inFile, const std::string& inConverter) {
+    return "A paraméter menüszáma a fájlban " + inFile + ", a frekvenciaváltóban " + inConverter + ".";
+}
+
+std::optional<std::size_t> ConnectedLineOf(const TFrequencyConverter& file, std::size_t j,
+                                           const TFrequencyConverter& connected) {
+    if (j >= file.MenuTable.size() || file.MenuTable[j].Has(TMenuFlag::Heading)) return std::nullopt;
+    const std::uint16_t p = file.MenuTable[j].ParamIndex();
+    if (p == 0 || p >= connected.ParamTable.size()) return std::nullopt;
+    const std::size_t m = connected.ParamTable[p].MenuIndex;
+    if (m == 0) return std::nullopt;
+    // A line that shows another parameter would take a value that is not its own.
+    if (m < connected.MenuTable.size() && connected.MenuTable[m].ParamIndex() != p) return std::nullopt;
+    return m;
+}
+
+TTextFit TextFitsFormat(std::string_view utf8, std::size_t length) {
+    // Utf8ToCp1250 writes '?' for what the code page lacks: the round trip shows it.
+    if (Cp1250ToUtf8(Utf8ToCp1250(utf8)) != utf8) return TTextFit::NotEncodable;
+    const std::string kept = Utf8Left(utf8, length);
+    const std::string_view rest = utf8.substr(kept.size());
+    return rest.find_first_not_of(' ') == std::string_view::npos ? TTextFit::Fits : TTextFit::TooLong;
+}
 
 TParamFileLoad::TParamFileLoad(TFrequencyConverter& file, TFrequencyConverter& connected)
     : file_(file), connected_(connected) {}
@@ -156,13 +192,34 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
         }
 
         const TParamEdit fileEdit = file_.BeginEdit(j, 0);
-        const std::uint16_t p = file_.ParamIndexOf(j, true);
-        if (!ready || p >= connected_.ParamTable.size() || connected_.ParamTable[p].MenuIndex == 0) {
+        const std::optional<std::size_t> target = ready ? ConnectedLineOf(file_, j, connected_) : std::nullopt;
+        if (!target) {
             Refuse(answers_.Missing, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, filetext::NotInProgram},
                    dialog);
             return TFileLoadOutcome::NotInProgram;
         }
-        TParamEdit connectedEdit = connected_.BeginEdit(connected_.ParamTable[p].MenuIndex, 0);
+        TParamEdit connectedEdit = connected_.BeginEdit(*target, 0);
+        // Marked, it would wait for a download that never writes it.
+        if (!connectedEdit.EditMenuEntry.Has(TMenuFlag::Transferable)) {
+            Refuse(answers_.NotTransferable, TIconKind::Error, "Hiba!", title,
+                   {filetext::NotLoadable, filetext::NotTransferable}, dialog);
+            return TFileLoadOutcome::NotTransferable;
+        }
+        if (connectedEdit.EditMenuEntry.Code != entry.Code) {
+            const std::string inFile = NumberOf(entry.Code);
+            const std::string inConverter = NumberOf(connectedEdit.EditMenuEntry.Code);
+            if (answers_.MenuNumber != btn::YesAll && answers_.MenuNumber != btn::NoAll) {
+                dialog.QueueLine(filetext::MenuNumbersDiffer(inFile, inConverter));
+                dialog.QueueLine(filetext::LoadAnyway);
+                const std::uint16_t buttons = group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
+                answers_.MenuNumber =
+                    static_cast<std::uint16_t>(dialog.Show(TIconKind::Warning, "Figyelem!", title, buttons));
+            }
+            if (answers_.MenuNumber != btn::Yes && answers_.MenuNumber != btn::YesAll) {
+                menuNumberRefusals_.push_back({j, inFile, inConverter});
+                return TFileLoadOutcome::MenuNumberRefused;
+            }
+        }
         const TFileLoadOutcome outcome = TakeEditedValue(fileEdit, connectedEdit);
         const char* reason = nullptr;
         switch (outcome) {
@@ -174,6 +231,12 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
             break;
         case TFileLoadOutcome::NotRepresentable:
             reason = filetext::NotRepresentable;
+            break;
+        case TFileLoadOutcome::TextTooLong:
+            reason = filetext::TextTooLong;
+            break;
+        case TFileLoadOutcome::TextNotEncodable:
+            reason = filetext::TextNotEncodable;
             break;
         default:
             break;
@@ -194,9 +257,17 @@ TFileLoadOutcome TParamFileLoad::TakeEditedValue(const TParamEdit& fileEdit, TPa
     // a word read as a text index, an option number or a line index as a number.
     if (fromFormat.Kind != toFormat.Kind) return TFileLoadOutcome::NotAvailable;
     switch (fromFormat.Kind) {
-    case TParamEntryKind::Text:
-        to.EditText = fileEdit.EditText;
+    case TParamEntryKind::Text: {
+        const std::size_t length = TextLength(to.EditParam);
+        switch (TextFitsFormat(fileEdit.EditText, length)) {
+        case TTextFit::TooLong: return TFileLoadOutcome::TextTooLong;
+        case TTextFit::NotEncodable: return TFileLoadOutcome::TextNotEncodable;
+        case TTextFit::Fits: break;
+        }
+        // Only the padding blanks past the length are left out.
+        to.EditText = Utf8Left(fileEdit.EditText, length);
         break;
+    }
     case TParamEntryKind::MenuReference: {
         // The word indexes the file's own menu table, not the converter's.
         const std::optional<std::uint16_t> word = MenuReferenceWord(file_, connected_, from.Value);

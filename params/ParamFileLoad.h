@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tvx {
@@ -29,6 +31,11 @@ inline constexpr const char* NotInProgram = "Nem létezik a frekvenciaváltó pr
 inline constexpr const char* OutOfLimits = "Határértéken kívüli érték!";
 inline constexpr const char* NotAvailable = "Nem választható érték!";
 inline constexpr const char* NotRepresentable = "A fájl értéke ebben a formátumban nem ábrázolható!";
+inline constexpr const char* NotTransferable = "A paraméter nem tölthető le a frekvenciaváltóba!";
+inline constexpr const char* TextTooLong = "A szöveg nem fér el a frekvenciaváltó formátumában!";
+inline constexpr const char* TextNotEncodable = "A szöveg olyan betűt tartalmaz, amelyet a frekvenciaváltó nem ismer!";
+// "A paraméter menüszáma a fájlban 3-2-3, a frekvenciaváltóban 3-2-4."
+std::string MenuNumbersDiffer(const std::string& inFile, const std::string& inConverter);
 } // namespace filetext
 
 // What became of one line of a load.
@@ -41,6 +48,10 @@ enum class TFileLoadOutcome {
     NotAvailable,     // a selector option the connected converter does not offer, a menu line it
                       // lacks, or a value of another kind (text, number, selector, menu reference)
     NotRepresentable, // a number with more decimals than the converter's format keeps
+    TextTooLong,      // a text with more characters than the converter's text format holds
+    TextNotEncodable, // a text with a character the converter's code page lacks
+    NotTransferable,  // the converter's line for the parameter is never written to it
+    MenuNumberRefused, // the converter shows the parameter at another menu number, and the user said no
     Unreadable,       // the file's or the converter's tables could not give the line
     Heading,          // nothing to load: a heading has no value
 };
@@ -50,8 +61,9 @@ struct TFileLoadSummary {
     std::size_t Refused = 0;     // refused lines, reported or silenced
     std::size_t TypeRefused = 0; // declined at the type question
     std::size_t Unreadable = 0;
+    std::size_t MenuNumberRefused = 0; // declined at the menu number question
 
-    bool Clean() const { return Refused == 0 && TypeRefused == 0 && Unreadable == 0; }
+    bool Clean() const { return Refused == 0 && TypeRefused == 0 && Unreadable == 0 && MenuNumberRefused == 0; }
     bool operator==(const TFileLoadSummary&) const = default;
 };
 
@@ -62,9 +74,33 @@ struct TFileLoadAnswers {
     std::uint16_t NotLoadable = kNotAsked;
     std::uint16_t Type = kNotAsked;
     std::uint16_t Missing = kNotAsked;
-    std::uint16_t Value = kNotAsked; // out of limits, not available and not representable alike
+    std::uint16_t Value = kNotAsked; // out of limits, not available, not representable and texts alike
+    std::uint16_t NotTransferable = kNotAsked;
+    std::uint16_t MenuNumber = kNotAsked;
 
     bool operator==(const TFileLoadAnswers&) const = default;
+};
+
+// The converter's line that a file's line `j` loads into: the line that shows the
+// same parameter (by parameter index, as stored files are written). Nothing when
+// the file's line is a heading or outside the file, or the converter has no such
+// parameter. Its menu number may differ from the file's: a converter of another
+// software version can show a parameter elsewhere.
+std::optional<std::size_t> ConnectedLineOf(const TFrequencyConverter& file, std::size_t j,
+                                           const TFrequencyConverter& connected);
+
+// Whether a text fits a text format of `length` characters (4 or 8). Blanks at its
+// end beyond the length are padding and fit; any other character past it does not,
+// and neither does a character Windows-1250 lacks.
+enum class TTextFit { Fits, TooLong, NotEncodable };
+TTextFit TextFitsFormat(std::string_view utf8, std::size_t length);
+
+// A line refused because its menu numbers differ, for a report that names both.
+struct TMenuNumberRefusal {
+    std::size_t FileLine = 0;
+    std::string InFile;      // the menu numbers, as the grids show them without the indent
+    std::string InConverter;
+    bool operator==(const TMenuNumberRefusal&) const = default;
 };
 
 class TParamFileLoad {
@@ -94,18 +130,33 @@ public:
     bool ConnectedReady() const;
     TFrequencyConverter& Connected() { return connected_; }
 
-    // Takes line j's value from the file into the connected working set. In group
-    // mode the type question offers "Igen, mindet" and "Nem, egyet sem".
+    // Takes line j's value from the file into the connected working set, into the
+    // line ConnectedLineOf names. In group mode the type and menu number questions
+    // offer "Igen, mindet" and "Nem, egyet sem".
+    //
+    // A line the converter shows at another menu number than the file is loaded
+    // only when the user says yes: the file may come from a software version that
+    // numbers its menu otherwise, and the number the user sees would then name
+    // another parameter. A line the converter never takes over the line (not
+    // Transferable) is refused and left unmarked, since no download would write it.
     //
     // The value is taken by what it means, since the file's converter may differ
     // from the connected one: a menu reference names the line with the same menu
     // number in the connected converter, and a number keeps its value when the
     // two parameters' formats differ (12.5 is 125 with one decimal, 1250 with
-    // two). A number the connected format cannot hold exactly is refused.
+    // two). A number the connected format cannot hold exactly is refused, and so
+    // is a text it cannot hold whole (TextFitsFormat): neither is ever cut.
     TFileLoadOutcome LoadEntry(std::size_t j, bool group, IMessageDialog& dialog);
 
+    // The lines of the last Load or LoadLines refused at the menu number question, in
+    // the order they came (after "Nem, egyet sem" without a question).
+    const std::vector<TMenuNumberRefusal>& MenuNumberRefusals() const { return menuNumberRefusals_; }
+
     const TFileLoadAnswers& Answers() const { return answers_; }
-    void ResetAnswers() { answers_ = {}; }
+    void ResetAnswers() {
+        answers_ = {};
+        menuNumberRefusals_.clear();
+    }
 
 private:
     std::string Title(std::size_t j) const;
@@ -118,6 +169,7 @@ private:
     TFrequencyConverter& file_;
     TFrequencyConverter& connected_;
     TFileLoadAnswers answers_;
+    std::vector<TMenuNumberRefusal> menuNumberRefusals_;
 };
 
 } // namespace tvx

@@ -1,7 +1,9 @@
 #include "params/ui/Form_ParamCompare.h"
 
 #include <QButtonGroup>
+#include <QColor>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +17,7 @@ namespace tvx {
 namespace {
 
 constexpr int kLineRole = Qt::UserRole;
+constexpr int kNumberRole = Qt::UserRole + 1; // side A's menu number, whatever the cell shows
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -114,6 +117,11 @@ void TForm_ParamCompare::Fill() {
     if (result_.OneSided())
         summary += QString::fromUtf8(" A csak az egyik oldalon meglévő paraméterek másik oldalán „%1” áll.")
                        .arg(Utf8(kMissingValue));
+    if (const std::size_t moved = result_.NumbersDiffering(); moved > 0)
+        summary += QString::fromUtf8(" %1 paraméter a két oldalon más menüszámon áll (a Menüszám oszlopban: "
+                                     "%2 → %3); betöltés előtt a program rákérdez.")
+                       .arg(moved)
+                       .arg(nameA_, nameB_);
     if (result_.Unreadable > 0)
         summary += QString::fromUtf8(" %1 olvashatatlan sor kimaradt.").arg(result_.Unreadable);
     summary_->setText(summary);
@@ -122,7 +130,18 @@ void TForm_ParamCompare::Fill() {
     list_->clear();
     for (const TCompareRow& row : result_.Rows) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(ColNumber, Utf8(row.Number));
+        item->setData(ColNumber, kNumberRole, Utf8(row.Number));
+        if (row.NumbersDiffer) {
+            // Both numbers, marked: a load of this row asks before it changes the other line.
+            item->setText(ColNumber, Utf8(row.Number + " → " + row.NumberB));
+            item->setToolTip(ColNumber, Utf8(filetext::MenuNumbersDiffer(row.Number, row.NumberB)));
+            QFont bold = item->font(ColNumber);
+            bold.setBold(true);
+            item->setFont(ColNumber, bold);
+            item->setForeground(ColNumber, QColor(0x80, 0, 0));
+        } else {
+            item->setText(ColNumber, Utf8(row.Number));
+        }
         item->setText(ColName, Utf8(row.Name));
         item->setText(ColA, WithUnit(row.ValueA, row.UnitA));
         item->setText(ColB, WithUnit(row.ValueB, row.UnitB));
@@ -161,7 +180,7 @@ void TForm_ParamCompare::UpdateLoadButton() {
 bool TForm_ParamCompare::Tick(const std::string& number, bool ticked) {
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_->topLevelItem(i);
-        if (item->text(ColNumber) != Utf8(number)) continue;
+        if (item->data(ColNumber, kNumberRole).toString() != Utf8(number)) continue;
         if (!Loadable(item)) return false;
         item->setCheckState(ColNumber, ticked ? Qt::Checked : Qt::Unchecked);
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 // "Összehasonlítás": the parameters whose values differ between a parameter
 // file and the converter's working set (or another open file), one row each with
-// the menu number, the name, the value on each side and the default. Against the
+// the menu number, the name, the value on each side and the default. A parameter
+// the converter shows at another menu number than the file shows both numbers. Against the
 // converter the user ticks differences and loads them into the working set; the
 // load itself and what it may take over belong to the file window that opened
 // the list. Also the small choice of what to compare a file with.
@@ -41,7 +42,7 @@ public:
     QLabel* Summary() const { return summary_; }
     QPushButton* LoadButton() const { return load_; }
     QPushButton* TickAllButton() const { return tickAll_; }
-    // Ticks the row of a menu number (for tests and the demo); false when it cannot be ticked.
+    // Ticks the row of side A's menu number (for tests and the demo); false when it cannot be ticked.
     bool Tick(const std::string& number, bool ticked = true);
     // The summary of the last load.
     const TFileLoadSummary& LastLoad() const { return lastLoad_; }

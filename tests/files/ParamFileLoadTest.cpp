@@ -11,6 +11,7 @@
 #include "params/ParamSelection.h"
 #include "sim/SampleConverter.h"
 #include "sim/model/SimModel.h"
+#include "tests/params/MenuNumberSwap.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx {
@@ -474,6 +476,209 @@ TEST_F(ParamFileLoadTest, SkipAllSilencesOneKindForTheRestOfTheLoad) {
     dialog_.Clear();
     load_->Load(LineOf(file_, "2-1"), sel::SelectedChanged, dialog_);
     EXPECT_EQ(dialog_.Shown().size(), 2u) << "a new load asks again";
+}
+
+// The converter shows a parameter at another menu number than the file (another
+// software version). The file's line still goes into the converter's line of the
+// same parameter, but only when the user says yes; a refused line leaves the
+// converter's lines alone, and is listed with both numbers for the companion.
+TEST_F(ParamFileLoadTest, AParameterAtAnotherMenuNumberLoadsOnlyWhenTheUserSaysYes) {
+    using TNumbers = std::pair<std::string, std::string>; // in the file, in the converter
+    enum TMenu { Swapped, Shifted };
+    // Swapped: the file shows 3-2-2's and 3-2-3's parameters at each other's numbers.
+    // Shifted: the converter has a new line 3-2-3 and shows the old one at 3-2-4.
+    const std::map<std::string, std::string> swapped = {{"3-2-2", "3-2-3"}, {"3-2-3", "3-2-2"}};
+    const std::map<std::string, std::string> shifted = {{"3-2-2", "3-2-2"}, {"3-2-3", "3-2-4"}};
+    const TLineEdit shift{TLineEdit::Replace, "3-2-3",
+                          "3-2-3 49 fmt=0 min=0 max=100 def=0 \"Tartalék\"\n"
+                          "3-2-4 48 fmt=26 unit=% min=-50.00 max=50.00 def=0 \"Csúszás komp.\""};
+    struct TCase {
+        const char* name;
+        TMenu menu;
+        const char* number; // a line, the heading 3-2, or nullptr: the whole file, as `download` loads it
+        std::vector<int> answers;
+        std::uint16_t buttons;
+        std::vector<TNumbers> asked;
+        std::vector<std::string> taken; // the file's lines in 3-2 that were loaded
+        std::vector<TNumbers> refused;
+    };
+    const std::vector<TCase> cases = {
+        {"swapped, one line, yes", Swapped, "3-2-2", {btn::Yes}, kSingleButtons, {{"3-2-2", "3-2-3"}}, {"3-2-2"}, {}},
+        {"swapped, one line, no", Swapped, "3-2-2", {btn::No}, kSingleButtons, {{"3-2-2", "3-2-3"}}, {},
+         {{"3-2-2", "3-2-3"}}},
+        {"swapped, a group, yes to all", Swapped, "3-2", {btn::YesAll}, kGroupButtons, {{"3-2-2", "3-2-3"}},
+         {"3-2-2", "3-2-3"}, {}},
+        {"swapped, a group, none", Swapped, "3-2", {btn::NoAll}, kGroupButtons, {{"3-2-2", "3-2-3"}}, {},
+         {{"3-2-2", "3-2-3"}, {"3-2-3", "3-2-2"}}},
+        {"swapped, a group, one by one", Swapped, "3-2", {btn::No, btn::Yes}, kGroupButtons,
+         {{"3-2-2", "3-2-3"}, {"3-2-3", "3-2-2"}}, {"3-2-3"}, {{"3-2-2", "3-2-3"}}},
+        {"shifted, one line, yes", Shifted, "3-2-3", {btn::Yes}, kSingleButtons, {{"3-2-3", "3-2-4"}}, {"3-2-3"}, {}},
+        {"shifted, a group, none: the line at its own number still loads", Shifted, "3-2", {btn::NoAll},
+         kGroupButtons, {{"3-2-3", "3-2-4"}}, {"3-2-2"}, {{"3-2-3", "3-2-4"}}},
+        {"swapped, the whole file answered as download answers", Swapped, nullptr, {btn::NoAll}, kGroupButtons,
+         {{"3-2-2", "3-2-3"}}, {}, {{"3-2-2", "3-2-3"}, {"3-2-3", "3-2-2"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.menu == Swapped) {
+            SetUp();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(BuildFrom(std::string(SampleConverterDescription()), EditedSample({shift})));
+        }
+        Differ("2-1-1");
+        Differ("3-2-2");
+        Differ("3-2-3");
+        if (c.menu == Swapped) {
+            ASSERT_NO_FATAL_FAILURE(testing::SwapMenuNumbers(source_, "3-2-2", "3-2-3"));
+        }
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        const std::map<std::string, std::string>& target = c.menu == Swapped ? swapped : shifted;
+        std::map<std::string, std::string> before;
+        for (const auto& [inFile, inConverter] : target) {
+            ASSERT_NE(Working(inConverter), InFile(inFile)) << inFile;
+            before[inConverter] = Working(inConverter);
+        }
+        dialog_ = TScriptedMessageDialog();
+        for (const int answer : c.answers) dialog_.ScriptAnswer(answer);
+
+        const TFileLoadSummary summary =
+            c.number ? Load(c.number, sel::SelectedChanged) : load_->Load(0, sel::FullChanged, dialog_);
+        std::vector<const TShownMessage*> questions;
+        for (const TShownMessage& m : dialog_.Shown())
+            if (m.lines.size() == 2 && m.lines[1] == filetext::LoadAnyway) questions.push_back(&m);
+        ASSERT_EQ(questions.size(), c.asked.size());
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
+            const TShownMessage& m = *questions[i];
+            const auto& [inFile, inConverter] = c.asked[i];
+            EXPECT_EQ(m.icon, TIconKind::Warning);
+            EXPECT_EQ(m.caption, "Figyelem!");
+            EXPECT_EQ(m.title, inFile + "  " + file_.MenuText(LineOf(file_, inFile), true));
+            EXPECT_EQ(m.lines[0], filetext::MenuNumbersDiffer(inFile, inConverter));
+            EXPECT_EQ(m.lines[0], "A paraméter menüszáma a fájlban " + inFile + ", a frekvenciaváltóban " +
+                                      inConverter + ".");
+            EXPECT_EQ(m.flags, c.buttons);
+        }
+        for (const auto& [inFile, inConverter] : target) {
+            SCOPED_TRACE(inFile);
+            const bool taken = std::find(c.taken.begin(), c.taken.end(), inFile) != c.taken.end();
+            EXPECT_EQ(Modified(inConverter), taken) << inConverter;
+            EXPECT_EQ(Working(inConverter), taken ? InFile(inFile) : before[inConverter]) << inConverter;
+        }
+        if (c.menu == Shifted) {
+            EXPECT_FALSE(Modified("3-2-3")) << "the converter's own new line";
+        }
+        if (c.number) {
+            EXPECT_EQ(summary.Taken, c.taken.size());
+        } else {
+            EXPECT_TRUE(Modified("2-1-1")) << "the rest of the file loads";
+        }
+        EXPECT_EQ(summary.MenuNumberRefused, c.refused.size());
+        EXPECT_EQ(summary.Clean(), c.refused.empty() && c.number);
+        std::vector<TMenuNumberRefusal> refused;
+        for (const auto& [inFile, inConverter] : c.refused) refused.push_back({LineOf(file_, inFile), inFile, inConverter});
+        EXPECT_EQ(load_->MenuNumberRefusals(), refused);
+    }
+}
+
+// A line whose converter line is never written to the converter (not transferable)
+// is refused, once a load with "Mind kihagyja", and not marked: no download would
+// write it, so a marked line would only wait for ever.
+TEST_F(ParamFileLoadTest, ALineTheConverterDoesNotTransferIsRefusedAndNotMarked) {
+    for (const char* number : {"2-1-1", "2-1-2", "2-1-3"}) Differ(number);
+    for (const char* number : {"2-1-2", "2-1-3"})
+        connected_.MenuTable[LineOf(connected_, number)].Flags &= static_cast<std::uint8_t>(~TMenuFlag::Transferable);
+    ASSERT_NO_FATAL_FAILURE(ReadFile());
+    const std::string before2 = Working("2-1-2");
+    const std::string before3 = Working("2-1-3");
+
+    dialog_.ScriptAnswer(btn::SkipAll);
+    const TFileLoadSummary summary = Load("2-1", sel::SelectedChanged);
+    EXPECT_EQ(summary, (TFileLoadSummary{1, 2, 0, 0}));
+    EXPECT_FALSE(summary.Clean());
+    ASSERT_EQ(dialog_.Shown().size(), 1u) << "2-1-3 silenced";
+    const TShownMessage& m = dialog_.Shown()[0];
+    EXPECT_EQ(m.icon, TIconKind::Error);
+    EXPECT_EQ(m.caption, "Hiba!");
+    EXPECT_EQ(m.title, "2-1-2  " + file_.MenuText(LineOf(file_, "2-1-2"), true));
+    EXPECT_EQ(m.lines, (std::vector<std::string>{filetext::NotLoadable, filetext::NotTransferable}));
+    EXPECT_EQ(m.flags, kRefusalButtons);
+    EXPECT_TRUE(Modified("2-1-1"));
+    EXPECT_FALSE(Modified("2-1-2"));
+    EXPECT_FALSE(Modified("2-1-3"));
+    EXPECT_EQ(Working("2-1-2"), before2);
+    EXPECT_EQ(Working("2-1-3"), before3);
+}
+
+// A text goes in whole or not at all: more characters than the converter's text
+// format holds is refused like a number it cannot represent, never cut.
+// Characters are counted, not bytes.
+TEST_F(ParamFileLoadTest, ATextTheConvertersFormatCannotHoldIsRefusedNotCut) {
+    // 6-2-2 holds eight characters in the file's converter, four in the connected one.
+    const TLineEdit eight{TLineEdit::Replace, "6-2-2", R"(6-2-2 355 fmt=21 def="A1" "Hely kód")"};
+    struct TCase {
+        const char* name;
+        const char* text;
+        const char* taken; // nullptr: refused
+    };
+    const TCase cases[] = {
+        {"eight characters into four", "ABCDEFGH", nullptr},
+        {"five characters into four", "ABCDE", nullptr},
+        {"a fifth character after a blank", "AB C D", nullptr},
+        {"four characters", "WXYZ", "WXYZ"},
+        {"four accented letters, eight bytes in UTF-8", "ÁÉÍŐ", "ÁÉÍŐ"},
+        {"blanks of padding past the four", "AB      ", "AB"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(BuildFrom(EditedSample({eight}), std::string(SampleConverterDescription())));
+        source_.SetTextVariable(source_.ParamIndexOf(LineOf(source_, "6-2-2"), true), c.text);
+        ASSERT_NO_FATAL_FAILURE(ReadFile());
+        ASSERT_EQ(InFile("6-2-2"), Trimmed(c.text)) << "the file holds the whole text";
+        const std::string before = Working("6-2-2");
+        dialog_.Clear();
+
+        const TFileLoadSummary summary = Load("6-2-2", sel::SelectedAll);
+        if (c.taken) {
+            EXPECT_EQ(summary, (TFileLoadSummary{1, 0, 0, 0}));
+            EXPECT_TRUE(dialog_.Shown().empty());
+            EXPECT_EQ(Working("6-2-2"), c.taken);
+            EXPECT_TRUE(Modified("6-2-2"));
+        } else {
+            EXPECT_EQ(summary, (TFileLoadSummary{0, 1, 0, 0}));
+            ASSERT_EQ(dialog_.Shown().size(), 1u);
+            EXPECT_EQ(dialog_.Shown()[0].lines,
+                      (std::vector<std::string>{filetext::NotLoadable, filetext::TextTooLong}));
+            EXPECT_EQ(dialog_.Shown()[0].lines[1], "A szöveg nem fér el a frekvenciaváltó formátumában!");
+            EXPECT_EQ(Working("6-2-2"), before);
+            EXPECT_FALSE(Modified("6-2-2"));
+        }
+    }
+}
+
+// What fits a text format: characters, not bytes, and only what Windows-1250 has.
+TEST(TextFitsFormat, CountsCharactersAndKnowsTheCodePage) {
+    struct TCase {
+        const char* text;
+        std::size_t length;
+        TTextFit fit;
+    };
+    const TCase cases[] = {
+        {"", 4, TTextFit::Fits},
+        {"ABCD", 4, TTextFit::Fits},
+        {"ABCDE", 4, TTextFit::TooLong},
+        {"ABCDEFGH", 8, TTextFit::Fits},
+        {"ABCDEFGHI", 8, TTextFit::TooLong},
+        {"őűŐŰ", 4, TTextFit::Fits},
+        {"€ß§Ł", 4, TTextFit::Fits},
+        {"AB  ", 2, TTextFit::Fits},
+        {"AB X", 2, TTextFit::TooLong},
+        {"Ω", 8, TTextFit::NotEncodable},
+        {"ABCDEFGHΩ", 8, TTextFit::NotEncodable},
+        {"A\xff", 8, TTextFit::NotEncodable}, // no UTF-8
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TextFitsFormat(c.text, c.length), c.fit) << c.text << " in " << c.length;
+    }
 }
 
 // Changed-only loads take the lines whose file value differs from its default,

@@ -3,6 +3,8 @@
 // parameters and has others.
 #include "params/ParamCompare.h"
 #include "files/ParamFile.h"
+#include "params/ParamFileLoad.h"
+#include "tests/params/MenuNumberSwap.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
@@ -128,6 +130,70 @@ TEST_F(ParamCompareTest, AnotherTypeListsTheParametersOnlyOneSideHas) {
     ASSERT_EQ(swapped.Rows.size(), 4u);
     EXPECT_EQ(swapped.Rows[0].ValueA, kMissingValue);
     EXPECT_EQ(swapped.Rows[3].ValueB, kMissingValue);
+}
+
+// A file against the converter pairs its lines as a load of the file does: by
+// parameter, wherever the converter shows it, and marks the rows whose menu
+// numbers differ. Two files stay paired by menu number. A ticked row loads into
+// the line the comparison showed.
+TEST_F(ParamCompareTest, AFileAgainstTheConverterPairsAsTheLoadDoes) {
+    // Side A, the file, shows 3-2-2's and 3-2-3's parameters at each other's numbers;
+    // side B, the converter, calls its 10-4-3 10-4-4.
+    Param(sourceA_, "2-1-1").Value = 600;
+    Param(sourceA_, "3-2-2").Value = 7;
+    Param(sourceA_, "10-4-3").Value = 12;
+    ASSERT_NO_FATAL_FAILURE(testing::SwapMenuNumbers(sourceA_, "3-2-2", "3-2-3"));
+    sourceB_.MenuTable[LineOf(sourceB_, "10-4-3")].Code += 1 << 3;
+    ASSERT_NO_FATAL_FAILURE(ReadFiles());
+    ASSERT_EQ(Value(a_, "3-2-3"), "0,07") << "the file's 3-2-3 shows the converter's 3-2-2";
+
+    const TCompareResult asLoaded = CompareSets(a_, b_, TComparePairing::FileLoad);
+    EXPECT_FALSE(asLoaded.OneSided());
+    struct TRow {
+        std::string number;  // the file's
+        std::string numberB; // the converter's
+        bool differ;
+    };
+    const std::vector<TRow> expected = {
+        {"2-1-1", "2-1-1", false}, {"3-2-3", "3-2-2", true}, {"10-4-3", "10-4-4", true}};
+    ASSERT_EQ(Numbers(asLoaded), (std::vector<std::string>{"2-1-1", "3-2-3", "10-4-3"}))
+        << "3-2-2 holds the same value on both sides of its parameter";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TCompareRow& row = asLoaded.Rows[i];
+        SCOPED_TRACE(row.Number);
+        EXPECT_EQ(row.NumberB, expected[i].numberB);
+        EXPECT_EQ(row.NumbersDiffer, expected[i].differ);
+        EXPECT_EQ(row.LineA, LineOf(a_, expected[i].number));
+        EXPECT_EQ(row.LineB, LineOf(b_, expected[i].numberB));
+        EXPECT_EQ(row.ValueA, Value(a_, expected[i].number));
+        EXPECT_EQ(row.ValueB, Value(b_, expected[i].numberB));
+        EXPECT_EQ(row.Name, a_.MenuText(LineOf(a_, row.Number), true));
+    }
+    EXPECT_EQ(asLoaded.NumbersDiffering(), 2u);
+
+    // By menu number the same sets pair other lines: 3-2-3 compares two parameters,
+    // and 10-4-3 and 10-4-4 are each on one side only.
+    const TCompareResult byNumber = CompareSets(a_, b_);
+    ASSERT_EQ(Numbers(byNumber), (std::vector<std::string>{"2-1-1", "3-2-3", "10-4-3", "10-4-4"}));
+    EXPECT_EQ(byNumber.Rows[1].LineB, LineOf(b_, "3-2-3"));
+    EXPECT_EQ(byNumber.Rows[1].ValueB, Value(b_, "3-2-3"));
+    EXPECT_EQ(byNumber.NumbersDiffering(), 0u);
+    EXPECT_TRUE(byNumber.OneSided());
+
+    // Loading the marked row (after a yes) changes the line the list named, and
+    // the next comparison finds no difference there.
+    TParamFileLoad load(a_, b_);
+    TScriptedMessageDialog dialog;
+    dialog.ScriptAnswer(btn::Yes);
+    const TFileLoadSummary loaded = load.LoadLines({*asLoaded.Rows[1].LineA}, dialog);
+    EXPECT_EQ(loaded.Taken, 1u);
+    ASSERT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_EQ(dialog.Shown()[0].lines.at(0), filetext::MenuNumbersDiffer("3-2-3", "3-2-2"));
+    EXPECT_EQ(Value(b_, "3-2-2"), "0,07");
+    EXPECT_TRUE(b_.MenuTable[LineOf(b_, "3-2-2")].Has(TMenuFlag::Modified));
+    EXPECT_FALSE(b_.MenuTable[LineOf(b_, "3-2-3")].Has(TMenuFlag::Modified));
+    EXPECT_EQ(Numbers(CompareSets(a_, b_, TComparePairing::FileLoad)),
+              (std::vector<std::string>{"2-1-1", "10-4-3"}));
 }
 
 // A line whose text points outside its tables is left out and counted, the rest
