@@ -4,6 +4,7 @@
 // and the values it refuses; and the parameters window's request for a line's trend.
 #include "trend/ui/Form_Trend.h"
 
+#include "base/FileWrite.h"
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
@@ -312,6 +313,43 @@ TEST_F(TrendWindow, SaveWritesTheRecordAndTheImageAndShowsWhatFailed) {
     fileName.reset();
     window->Bt_SaveClick();
     EXPECT_EQ(dialog.Shown().size(), 2u);
+}
+
+// The picture is written as every kept file is: a disk that fails at any step
+// leaves the picture saved before byte for byte, and no half-written file beside it.
+TEST_F(TrendWindow, AFailedImageWriteKeepsThePreviousPicture) {
+    Fill(0, 2000);
+    const std::filesystem::path png = folder / "trend.png";
+    fileName = QString::fromStdString(png.string());
+    window->Bt_SaveImageClick();
+    ASSERT_TRUE(dialog.Shown().empty());
+    const std::string previous = TTempFolder::Read(png);
+    ASSERT_FALSE(QImage(fileName.value()).isNull());
+
+    Fill(2025, 9000); // another picture
+    window->Refresh();
+    for (const TWriteStep failing : {TWriteStep::Write, TWriteStep::Sync, TWriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        dialog.Clear();
+        SetWriteFaultHook([failing](TWriteStep step) { return step == failing; });
+        window->Bt_SaveImageClick();
+        SetWriteFaultHook(nullptr);
+        ASSERT_EQ(dialog.Shown().size(), 1u);
+        EXPECT_EQ(dialog.Shown()[0].icon, TIconKind::Error);
+        EXPECT_EQ(dialog.Shown()[0].title, trendui::ImageFailed);
+        EXPECT_EQ(dialog.Shown()[0].lines, std::vector<std::string>{png.string()});
+        EXPECT_TRUE(TTempFolder::Read(png) == previous) << "the previous picture changed";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"trend.png"});
+    }
+
+    // Without a fault the new picture takes the old one's place.
+    window->Bt_SaveImageClick();
+    EXPECT_EQ(dialog.Shown().size(), 1u);
+    EXPECT_TRUE(TTempFolder::Read(png) != previous) << "the new picture was not written";
+    EXPECT_FALSE(QImage(fileName.value()).isNull());
 }
 
 TEST_F(TrendWindow, ValuesAreAddedAndRemovedAndANinthOrANonNumberIsRefused) {

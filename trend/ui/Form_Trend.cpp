@@ -1,8 +1,10 @@
 #include "trend/ui/Form_Trend.h"
 
 #include "app/core/Session.h"
+#include "base/FileWrite.h"
 #include "trend/TrendCsv.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace tvx {
 
@@ -574,7 +577,17 @@ void TForm_Trend::Bt_SaveClick() {
 void TForm_Trend::Bt_SaveImageClick() {
     const auto path = AskFileName(true);
     if (!path) return;
-    if (!view_->grab().save(*path, "PNG")) ShowError(trendui::ImageFailed, path->toStdString());
+    // Encoded first, then written as every kept file is: a failed write leaves the
+    // picture that was there before.
+    QByteArray png;
+    QBuffer buffer(&png);
+    bool ok = buffer.open(QIODevice::WriteOnly) && view_->grab().save(&buffer, "PNG");
+    if (ok) {
+        const std::string_view pieces[] = {
+            std::string_view(png.constData(), static_cast<std::size_t>(png.size()))};
+        ok = WriteFileReplacing(path->toStdString(), pieces, nullptr, nullptr);
+    }
+    if (!ok) ShowError(trendui::ImageFailed, path->toStdString());
 }
 
 } // namespace tvx
