@@ -7,6 +7,7 @@
 #include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/SimProcess.h"
+#include "tests/params/MenuNumberSwap.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
@@ -44,11 +45,14 @@ public:
         EXPECT_TRUE(WriteParamFile(path, model, messages));
         return path;
     }
-    // The line diff prints for a parameter both sides have.
-    static std::string Line(TFrequencyConverter& a, TFrequencyConverter& b, const std::string& number) {
+    // The line diff prints for a parameter both sides have (B's at `numberB` when it
+    // shows it elsewhere).
+    static std::string Line(TFrequencyConverter& a, TFrequencyConverter& b, const std::string& number,
+                            std::string numberB = {}) {
+        if (numberB.empty()) numberB = number;
         const std::size_t m = LineOf(a, number);
         return number + '\t' + a.MenuText(m, true) + '\t' + Trimmed(a.ValueText(m, 0, true)) + '\t' +
-               Trimmed(b.ValueText(LineOf(b, number), 0, true)) + '\t' + Trimmed(a.ValueText(m, 2, true));
+               Trimmed(b.ValueText(LineOf(b, numberB), 0, true)) + '\t' + Trimmed(a.ValueText(m, 2, true));
     }
 
     testsupport::TDecimalSeparatorScope comma_{","};
@@ -142,6 +146,37 @@ TEST_F(DiffCommand, FileAgainstTheConvertersSet) {
         if (line.rfind("1-", 0) != 0) settings.push_back(line);
     EXPECT_EQ(settings, (std::vector<std::string>{"2-1-1\tMax. frekvencia\t60,0\t50,0\t50,0",
                                                   "9-1-2\tErősítés\t2,50\t1,00\t1,00"}));
+}
+
+// A file that shows two parameters at each other's menu numbers is compared with
+// the converter as `download` would load it: each line against the converter's
+// line of the same parameter, the other number named on stderr. Two such files
+// still compare by menu number.
+TEST_F(DiffCommand, FileAgainstTheConverterPairsAsDownloadLoads) {
+    Param(a_, "3-2-3").Value = 123;
+    ASSERT_NO_FATAL_FAILURE(testing::SwapMenuNumbers(a_, "3-2-2", "3-2-3"));
+    const std::string a = Write(a_, "a.par");
+    const std::string link = (dir_ / "zym").string();
+    TSimProcess sim(link);
+    ASSERT_TRUE(sim.Serving());
+
+    const TRun run = Companion({"diff", "--port", link, a});
+    EXPECT_EQ(run.code, 1) << run.err;
+    std::vector<std::string> settings;
+    for (const std::string& line : Lines(run.out))
+        if (line.rfind("1-", 0) != 0) settings.push_back(line);
+    EXPECT_EQ(settings, std::vector<std::string>{Line(a_, b_, "3-2-2", "3-2-3")});
+    EXPECT_NE(run.err.find("3-2-2: A paraméter menüszáma a fájlban 3-2-2, a frekvenciaváltóban 3-2-3."),
+              std::string::npos)
+        << run.err;
+
+    // As a load pairs them, both lines would differ; by menu number only 3-2-2 does.
+    Param(b_, "3-2-2").Value = 5;
+    const std::string b = Write(b_, "b.par");
+    const TRun files = Companion({"diff", a, b});
+    EXPECT_EQ(files.code, 1) << files.err;
+    EXPECT_EQ(Lines(files.out), std::vector<std::string>{Line(a_, b_, "3-2-2")});
+    EXPECT_EQ(files.err, "");
 }
 
 } // namespace

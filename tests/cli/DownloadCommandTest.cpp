@@ -4,9 +4,11 @@
 #include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
+#include "params/ParamFileLoad.h"
 #include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/SimProcess.h"
+#include "tests/params/MenuNumberSwap.h"
 #include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
@@ -90,19 +92,19 @@ TEST_F(DownloadCommand, RefusalsAndSkipsExitOne) {
         const char* name;
         std::function<void(DownloadCommand&)> edit;
         std::vector<std::string> simArgs;
-        std::string errLine;                 // on stderr
+        std::vector<std::string> errLines;   // on stderr
         std::set<std::string> notWritten;    // changed in the file, yet not written
     };
     const std::vector<TCase> cases = {
         {"the converter refuses a write",
          [](DownloadCommand& t) { t.Differ("2-1-3"); },
          {"--refuse", "22:2"},
-         "2-1-3",
+         {"2-1-3"},
          {}},
         {"a line that may not be loaded",
          [](DownloadCommand& t) { t.Differ("11-1-2"); },
          {},
-         "A paraméter nem tölthető be!",
+         {"A paraméter nem tölthető be!"},
          {"11-1-2"}},
         {"a converter of another type",
          [](DownloadCommand& t) {
@@ -111,8 +113,28 @@ TEST_F(DownloadCommand, RefusalsAndSkipsExitOne) {
              id[id.size() - 16 + 6] = 230;
          },
          {},
-         "A paraméter csak típusegyezés esetén tölthető be!",
+         {"A paraméter csak típusegyezés esetén tölthető be!"},
          {"4-1-11"}},
+        {"a file that shows two parameters at each other's menu numbers",
+         [](DownloadCommand& t) {
+             t.Differ("3-2-2");
+             t.Differ("3-2-3");
+             testing::SwapMenuNumbers(t.model_, "3-2-2", "3-2-3");
+         },
+         {},
+         {"3-2-2: " + filetext::MenuNumbersDiffer("3-2-2", "3-2-3"),
+          "3-2-3: " + filetext::MenuNumbersDiffer("3-2-3", "3-2-2")},
+         {"3-2-2", "3-2-3"}},
+        {"a parameter the converter never writes",
+         [](DownloadCommand& t) {
+             // The file's 10-4-1 shows the parameter the converter shows at 11-18-1,
+             // a factory setting that no download writes.
+             t.Differ("11-18-1");
+             testing::SwapMenuNumbers(t.model_, "10-4-1", "11-18-1");
+         },
+         {},
+         {"A paraméter nem tölthető le a frekvenciaváltóba!"},
+         {"10-4-1"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +150,7 @@ TEST_F(DownloadCommand, RefusalsAndSkipsExitOne) {
 
         const TRun run = Companion({"download", "--port", Link(), FilePath()});
         EXPECT_EQ(run.code, kExitFailed) << run.err;
-        EXPECT_NE(run.err.find(c.errLine), std::string::npos) << run.err;
+        for (const std::string& line : c.errLines) EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
         const std::set<std::uint16_t> written = Written();
         EXPECT_TRUE(written.count(ParamIndex("2-1-1")));
         for (const std::string& number : c.notWritten) EXPECT_FALSE(written.count(ParamIndex(number))) << number;

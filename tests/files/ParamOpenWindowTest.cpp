@@ -13,6 +13,7 @@
 #include "params/ui/SearchField.h"
 #include "params/ui/Form_ParamCompare.h"
 #include "tests/app/TempFolder.h"
+#include "tests/params/MenuNumberSwap.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
@@ -284,6 +285,75 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
     EXPECT_EQ(messages_.Shown()[0].lines,
               (std::vector<std::string>{comparetext::NothingToCompare, comparetext::NothingToCompareWhy}));
     delete alone;
+}
+
+// A file from a converter that showed two parameters at each other's menu numbers.
+// Against the converter each row names both numbers and a ticked one loads, after
+// a yes, into the converter's line of the same parameter, as the file load pairs
+// them; against another file the rows stay paired by menu number.
+TEST_F(ParamOpenWindow, CompareMarksParametersAtAnotherMenuNumberAndLoadsThemAsTheFileLoadPairs) {
+    using Col = TForm_ParamCompare::TColumn;
+    const std::string otherPath = (dir_ / "masik.par").string();
+    Differ("3-2-2");
+    ASSERT_TRUE(WriteParamFile(otherPath, source_, messages_));
+    source_.ParamTable[source_.ParamIndexOf(LineOf(source_, "3-2-3"), true)].Value = 123;
+    ASSERT_NO_FATAL_FAILURE(testing::SwapMenuNumbers(source_, "3-2-2", "3-2-3"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto* other = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+    ASSERT_TRUE(other->Create(otherPath));
+    other->show();
+    TFrequencyConverter& file = form_->FileModel();
+    const std::string inFile = Trimmed(file.ValueText(LineOf(file, "3-2-2"), 0, true));
+    ASSERT_NE(Working("3-2-3"), inFile);
+    const auto numbers = [](TForm_ParamCompare& dialog) {
+        std::vector<QString> out;
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            out.push_back(dialog.List()->topLevelItem(i)->text(Col::ColNumber));
+        return out;
+    };
+
+    int choice = 0;
+    form_->SetCompareChooser([&](const std::vector<QString>&) { return choice; });
+    bool shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        ASSERT_EQ(numbers(dialog),
+                  (std::vector<QString>{QString::fromUtf8("3-2-2 → 3-2-3"), QString::fromUtf8("3-2-3 → 3-2-2")}));
+        const QTreeWidgetItem* first = dialog.List()->topLevelItem(0);
+        EXPECT_EQ(first->toolTip(Col::ColNumber),
+                  QString::fromUtf8("A paraméter menüszáma a fájlban 3-2-2, a frekvenciaváltóban 3-2-3."));
+        EXPECT_TRUE(first->font(Col::ColNumber).bold());
+        EXPECT_EQ(dialog.Result().Rows[0].ValueB, Working("3-2-3")) << "the converter's line of the same parameter";
+        EXPECT_TRUE(dialog.Summary()->text().contains(QString::fromUtf8("más menüszámon"))) << dialog.Summary()->text().toStdString();
+
+        ASSERT_TRUE(dialog.Tick("3-2-2"));
+        messages_.Clear();
+        messages_.ScriptAnswer(btn::Yes);
+        dialog.LoadButton()->click();
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].lines,
+                  (std::vector<std::string>{filetext::MenuNumbersDiffer("3-2-2", "3-2-3"), filetext::LoadAnyway}));
+        EXPECT_EQ(dialog.LastLoad().Taken, 1u);
+        EXPECT_EQ(numbers(dialog), std::vector<QString>{QString::fromUtf8("3-2-3 → 3-2-2")})
+            << "the loaded value differs no more";
+    });
+    form_->Button("Bt_Compare")->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Working("3-2-3"), inFile);
+    EXPECT_TRUE(connected_.MenuTable[LineOf(connected_, "3-2-3")].Has(TMenuFlag::Modified));
+    EXPECT_FALSE(connected_.MenuTable[LineOf(connected_, "3-2-2")].Has(TMenuFlag::Modified));
+
+    // masik.par has this file's 3-2-3 value in its 3-2-2: by parameter only 3-2-2
+    // would differ, by menu number both do.
+    choice = 1;
+    shown = false;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        shown = true;
+        EXPECT_EQ(numbers(dialog), (std::vector<QString>{"3-2-2", "3-2-3"}));
+        EXPECT_EQ(dialog.Result().NumbersDiffering(), 0u);
+    });
+    form_->Button("Bt_Compare")->click();
+    EXPECT_TRUE(shown);
 }
 
 // A readout of the converter's tables begins while the list of differences is open:
