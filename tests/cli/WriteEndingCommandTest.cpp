@@ -1,6 +1,7 @@
 // A write through the companion ends with the converter's answer: a refusal for a
 // reason the program does not know, and a refusal of a parameter that makes the
-// converter's tables be read again, exit 1 and leave the converter's value as it was.
+// converter's tables be read again, exit 1 and leave the converter's value as it was;
+// so does a result code that means nothing, unless it turns into "accepted".
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
 #include "tests/cli/CliRun.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,44 @@ TEST_F(WriteEndings, SetEndsWithTheConvertersAnswer) {
             EXPECT_EQ(after.out, before.out);
         else
             EXPECT_EQ(after.out.substr(0, after.out.find('\t')), c.value);
+    }
+}
+
+// A result code that means nothing ends the write within seconds on a line that
+// keeps talking: by the converter's value, never as a lost connection.
+TEST_F(WriteEndings, SetEndsAfterAResultCodeThatMeansNothing) {
+    struct TCase {
+        const char* odd;  // the simulator's code, and what follows it
+        bool written;
+        const char* line; // on stderr
+    };
+    const TCase cases[] = {
+        {"4", false, "A frekvenciaváltó ismeretlen eredménykódot adott (4), a paraméter nem íródott be."},
+        {"4:500", true, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.odd);
+        TSimProcess sim(Link(), {"--password-level", "3", "--odd-result", Param("2-1-3") + ":" + c.odd});
+        ASSERT_TRUE(sim.Serving());
+        const TRun before = Get("2-1-3");
+        ASSERT_EQ(before.code, kExitOk) << before.err;
+        ASSERT_NE(before.out.substr(0, before.out.find('\t')), "30.0") << "the value must change";
+
+        const auto started = std::chrono::steady_clock::now();
+        const TRun set = Set("2-1-3", "30");
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(set.code, c.written ? kExitOk : kExitFailed) << set.err;
+        EXPECT_NE(set.err.find(c.line), std::string::npos) << set.err;
+        EXPECT_EQ(set.err.find("Nincs kapcsolat"), std::string::npos) << set.err;
+        // The companion's own limit for a transfer is two minutes.
+        EXPECT_LT(took, std::chrono::seconds(30));
+
+        const TRun after = Get("2-1-3");
+        ASSERT_EQ(after.code, kExitOk) << after.err;
+        if (c.written)
+            EXPECT_EQ(after.out.substr(0, after.out.find('\t')), "30.0");
+        else
+            EXPECT_EQ(after.out, before.out);
     }
 }
 
