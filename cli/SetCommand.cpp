@@ -22,14 +22,15 @@ int RunSet(const TArgs& args, TIo& io) {
     // The value goes through the modify dialog's conversion and checks; whatever
     // they refuse is told and nothing reaches the line.
     TEntryMessage message = TEntryMessage::BadValue;
+    TParamEdit edit;
     try {
-        TParamEdit edit = c.BeginEdit(*menu, 0);
+        edit = c.BeginEdit(*menu, 0);
         message = ApplyEntry(c, edit, args.Positional()[1]);
     } catch (const TRangeError&) {
         message = TEntryMessage::BadValue;
     }
     if (message != TEntryMessage::None) {
-        io.err << EntryMessageText(message) << '\n';
+        io.err << EntryMessageText(message, edit.EditParam) << '\n';
         return kExitFailed;
     }
     // Downloaded even when it equals the model's value, as "Letöltés" does; done only

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tvx {
@@ -168,10 +169,14 @@ TEntryValue ConvertEntry(const TFrequencyConverter& model, const TParamEntry& pa
         return MenuReferenceEntry(model, *code);
     }
     case TParamEntryKind::Text: {
+        // Refused rather than cut or turned into '?': the converter would hold
+        // another text than the one the user sees.
+        if (Utf8Length(text) > static_cast<std::size_t>(entry.MaxLength)) return Failed(TEntryStatus::TextTooLong);
+        if (Cp1250ToUtf8(Utf8ToCp1250(text)) != text) return Failed(TEntryStatus::TextNotShown);
         TEntryValue value;
         value.Status = TEntryStatus::Ok;
         value.IsText = true;
-        value.Text = Utf8Left(text, static_cast<std::size_t>(entry.MaxLength));
+        value.Text = std::string(text);
         return value;
     }
     case TParamEntryKind::Selector:
@@ -190,8 +195,16 @@ const char* EntryMessageText(TEntryMessage message) {
     case TEntryMessage::NotSelectable: return "Nem választható érték!";
     case TEntryMessage::SharedOption:
         return "Ezzel a szöveggel több érték is választható: adja meg a választott érték sorszámát (#N)!";
+    case TEntryMessage::TextTooLong: return "A szöveg túl hosszú!";
+    case TEntryMessage::TextNotShown:
+        return "A szöveg olyan karaktert tartalmaz, amelyet a frekvenciaváltó nem tud megjeleníteni.";
     }
     return "";
+}
+
+std::string EntryMessageText(TEntryMessage message, const TParamEntry& param) {
+    if (message != TEntryMessage::TextTooLong) return EntryMessageText(message);
+    return "A szöveg túl hosszú: legfeljebb " + std::to_string(EntryFormatOf(param).MaxLength) + " karakter.";
 }
 
 TEntryMessage CommitEntry(TFrequencyConverter& model, TParamEdit& edit, const TEntryValue& value) {
@@ -200,6 +213,8 @@ TEntryMessage CommitEntry(TFrequencyConverter& model, TParamEdit& edit, const TE
     case TEntryStatus::OutOfRange: return TEntryMessage::OutsideLimits;
     case TEntryStatus::NotOffered: return TEntryMessage::NotSelectable;
     case TEntryStatus::SharedText: return TEntryMessage::SharedOption;
+    case TEntryStatus::TextTooLong: return TEntryMessage::TextTooLong;
+    case TEntryStatus::TextNotShown: return TEntryMessage::TextNotShown;
     case TEntryStatus::Ok:
         if (value.IsText)
             edit.EditText = value.Text;

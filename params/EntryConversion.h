@@ -23,6 +23,8 @@ enum class TEntryStatus {
     SharedText,   // a text several offered options share: the option must be named by
                   // its place in the list ("#2")
     NoConversion, // the format has no entry; nothing to store
+    TextTooLong,  // a text longer than its format holds (counted in characters)
+    TextNotShown, // a text with a character the converter's code page (Windows-1250) lacks
 };
 
 struct TEntryValue {
@@ -39,8 +41,8 @@ struct TEntryValue {
 //       "12.5", "12,5": "." and "," are both the decimal separator, whatever the
 //       system's is. A number must be written as the format writes it
 //       (FitsNumberFormat: no more decimals than the format shows, format 11 above
-//       327.67 one fewer; no minus sign in the formats that show zero as "N"),
-//       else BadNumber, as the dialog's keystroke filter undoes such a key. The
+//       327.67 one fewer; no minus sign in formats 8-11, nor in 24-26 unless the
+//       parameter's minimum is negative), else BadNumber, as the dialog's keystroke filter undoes such a key. The
 //       word is x * 10^decimals; format 11 stores x <= 327.67 as x * 100 and
 //       larger x as x * 10 + 29491. Formats that show zero as "N" (8-11, 24-26)
 //       read "N" or "n" as 0. A number outside the 16-bit range of the format
@@ -51,7 +53,8 @@ struct TEntryValue {
 //       spaces ignored); the word is the index of the menu line with that code,
 //       NotOffered when no line has it.
 //   texts (13, 21)
-//       the text, cut to 4 (13) or 8 (21) characters.
+//       the text as written, never cut nor changed: longer than 4 (13) or 8 (21)
+//       characters is TextTooLong, a character Windows-1250 lacks TextNotShown.
 //   selectors (32-63)
 //       an option's text, compared trimmed, or "#N": the N-th offered option
 //       (counted from 1, in the dialog's order, OfferedOptions). The word is the
@@ -105,12 +108,25 @@ struct TConvertedWord {
 TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, const TParamEntry& to);
 
 // What the user is told about an entry that was not stored.
-enum class TEntryMessage { None, BadValue, OutsideLimits, NotSelectable, SharedOption };
+enum class TEntryMessage {
+    None,
+    BadValue,
+    OutsideLimits,
+    NotSelectable,
+    SharedOption,
+    TextTooLong,
+    TextNotShown,
+};
 
 // "" / "Hibás érték!" / "Határértéken kívüli érték!" / "Nem választható érték!" /
 // the request to name a shared option by its place ("#N"), which only a typed
-// text can need.
+// text can need / "A szöveg túl hosszú!" / "A szöveg olyan karaktert tartalmaz,
+// amelyet a frekvenciaváltó nem tud megjeleníteni."
 const char* EntryMessageText(TEntryMessage message);
+
+// The same, with the length of `param`'s text format told for TextTooLong:
+// "A szöveg túl hosszú: legfeljebb 8 karakter." What the dialog and `set` show.
+std::string EntryMessageText(TEntryMessage message, const TParamEntry& param);
 
 // Writes `value` into `edit` (EditParam.Value or EditText) and commits it into
 // `model` (CommitEdit), which stores it and marks the line Modified when it differs

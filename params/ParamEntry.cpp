@@ -2,6 +2,7 @@
 
 #include "base/TextTrim.h"
 
+#include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
 
 #include <algorithm>
@@ -124,10 +125,17 @@ TEntryFormat EntryFormatOf(const TParamEntry& param) {
         entry.AllowMinus = true;
         break;
     case 8: case 9: case 10:
+        entry.Kind = TParamEntryKind::Number;
+        entry.Decimals = static_cast<int>(format % 8);
+        entry.AllowN = true;
+        break;
     case 24: case 25: case 26:
         entry.Kind = TParamEntryKind::Number;
         entry.Decimals = static_cast<int>(format % 8);
         entry.AllowN = true;
+        // Signed words: without a minus a negative minimum would leave half the
+        // range out of reach. Where the minimum is not negative nothing changes.
+        entry.AllowMinus = static_cast<std::int16_t>(param.Min) < 0;
         break;
     case 11:
         entry.Kind = TParamEntryKind::Number;
@@ -177,6 +185,15 @@ TKeystroke FilterKeystroke(const TEntryFormat& entry, const TDecimal& maxValue, 
     if (entry.AllowN && (field == "N" || field == "n")) return {"N", "N", 1};
     if (!lastAccepted.empty()) return {std::string(lastAccepted), std::string(lastAccepted), std::max(caret - 1, 0)};
     return {"", "", 0};
+}
+
+TKeystroke FilterTextKeystroke(const TEntryFormat& entry, std::string_view lastAccepted, std::string_view field,
+                               int caret) {
+    const std::size_t length = Utf8Length(field);
+    const bool oneKeyTooMany =
+        length > static_cast<std::size_t>(entry.MaxLength) && length == Utf8Length(lastAccepted) + 1;
+    if (oneKeyTooMany) return {std::string(lastAccepted), std::string(lastAccepted), std::max(caret - 1, 0)};
+    return {std::string(field), std::string(field), caret};
 }
 
 // ---------------------------------------------------------------- menu lists

@@ -62,7 +62,7 @@ struct TEntryFormat {
     TParamEntryKind Kind = TParamEntryKind::None;
     unsigned Format = 0;
     int Decimals = 0;
-    bool AllowMinus = false;
+    bool AllowMinus = false; // formats 24-26: only where the parameter's minimum is negative
     bool AllowN = false; // the entry may be "N", meaning zero
     bool IsText = false;
     // Format 11 stores entries above this with one decimal less; zero for the others.
@@ -95,6 +95,13 @@ struct TKeystroke {
 // becomes "N" (formats that allow it) or empty. Numbers only.
 TKeystroke FilterKeystroke(const TEntryFormat& entry, const TDecimal& maxValue, std::string_view lastAccepted,
                            std::string_view field, int caret);
+
+// A text field (formats 13 and 21) runs after every change too. A change that
+// adds one character past the format's length (MaxLength, in characters) is undone
+// as a key the field has no room for; a longer change (a paste) stays whole, so OK
+// refuses it with a message (ConvertEntry) instead of the field cutting it unseen.
+TKeystroke FilterTextKeystroke(const TEntryFormat& entry, std::string_view lastAccepted, std::string_view field,
+                               int caret);
 
 // ---- Menu-number lists of a menu reference (format 6) ----
 

@@ -148,7 +148,9 @@ void TForm_ParamModify::FormShow() {
     lastAccepted_.clear();
     editParameter_->setVisible(true);
     editParameter_->setEnabled(true);
-    editParameter_->setMaxLength(view_.Entry.MaxLength);
+    // A text field takes a paste whole (its filter stops typing at the format's
+    // length), so that OK refuses a text too long rather than the field cutting it.
+    editParameter_->setMaxLength(view_.Entry.Kind == TParamEntryKind::Text ? kTextFieldRoom : view_.Entry.MaxLength);
     editParameter_->clear();
     comboSelect_->hide();
     for (QComboBox* combo : comboMenu_) combo->hide();
@@ -169,6 +171,7 @@ void TForm_ParamModify::FormShow() {
         break;
     case TParamEntryKind::Text:
         editParameter_->setText(Text(view_.Field));
+        lastAccepted_ = view_.Field;
         break;
     case TParamEntryKind::MenuReference:
         editParameter_->hide();
@@ -216,10 +219,13 @@ void TForm_ParamModify::FocusEntry() {
 }
 
 void TForm_ParamModify::Edit_ParameterChange() {
-    if (view_.Entry.Kind != TParamEntryKind::Number) return;
+    const TParamEntryKind kind = view_.Entry.Kind;
+    if (kind != TParamEntryKind::Number && kind != TParamEntryKind::Text) return;
     const QString text = editParameter_->text();
     const int caret = editParameter_->cursorPosition();
-    const TKeystroke k = FilterKeystroke(view_.Entry, view_.MaxValue, lastAccepted_, text.toStdString(), caret);
+    const TKeystroke k = kind == TParamEntryKind::Number
+                             ? FilterKeystroke(view_.Entry, view_.MaxValue, lastAccepted_, text.toStdString(), caret)
+                             : FilterTextKeystroke(view_.Entry, lastAccepted_, text.toStdString(), caret);
     lastAccepted_ = k.Accepted;
     const QString field = Text(k.Field);
     if (field != text) {
@@ -301,7 +307,7 @@ void TForm_ParamModify::Bt_OKDownloadClick() {
 }
 
 void TForm_ParamModify::ShowError(TEntryMessage message) {
-    messages_.QueueLine(EntryMessageText(message));
+    messages_.QueueLine(EntryMessageText(message, edit_.EditParam));
     messages_.Show(TIconKind::Error, "Hiba!", labelParameter_->text().toStdString(), btn::Ok);
 }
 

@@ -32,6 +32,8 @@ public:
     static constexpr int kDownloaded = 17;
     static constexpr int kCancelled = 2;
     static constexpr int kTitlePixels = 13;
+    // What a text field holds at most: room for any paste, so none is cut.
+    static constexpr int kTextFieldRoom = 32767;
 
     TForm_ParamModify(TFrequencyConverter& model, IMessageDialog& messages, QWidget* parent = nullptr);
 

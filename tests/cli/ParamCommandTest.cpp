@@ -47,7 +47,9 @@ TEST_F(ParamCommands, EveryFormatFamilyGoesThereAndBack) {
         {"2-2-3", "n", "N\ts"},               // N for zero
         {"1-2-2", "400.2", "400.2\tMWh"},     // format 11 above 327.67
         {"6-2-2", "B7", "B7\t"},              // text of 4
-        {"6-2-1", "Gépház-12345", "Gépház-1\t"}, // text of 8, cut
+        {"6-2-1", "Gépház-1", "Gépház-1\t"}, // text of 8, counted in characters
+        {"3-2-3", "-25", "-25.00\t%"},       // format 26, minimum -50.00: a minus
+        {"7-3-2", "-100", "-100\t%"},        // format 24 at its negative minimum
         {"2-3-2", "Soros", "Soros\t"},        // selector by its option's text
         {"2-3-2", "#4", "Busz\t"},           // ... and by its place in the list
         {"11-22-1", "3-2", "3-2\t"},          // a menu reference by menu number
@@ -107,6 +109,11 @@ TEST_F(ParamCommands, WhatTheModifyDialogRefusesIsNeverSent) {
         {"2-1-3", "12.34", "Hibás érték!"},                // one decimal shown, two typed
         {"1-2-2", "400.25", "Hibás érték!"},               // format 11 above 327.67: tenths only
         {"2-2-3", "-5", "Hibás érték!"},                   // no minus in this format
+        {"5-1-1-2", "-1", "Hibás érték!"},                 // format 25 whose minimum is 0: no minus
+        {"3-2-3", "-60", "Határértéken kívüli érték!"},    // format 26 below its minimum, -50.00
+        {"6-2-1", "ABCDEFGHIJ", "A szöveg túl hosszú: legfeljebb 8 karakter."}, // not cut
+        {"6-2-2", "ÁRBOC", "A szöveg túl hosszú: legfeljebb 4 karakter."},      // characters, not bytes
+        {"6-2-2", "ЖЖ", "A szöveg olyan karaktert tartalmaz, amelyet a frekvenciaváltó nem tud megjeleníteni."},
         {"11-22-1", "2-5", "Nem választható érték!"},      // no line has this menu number
         {"2-1-3", "600.1", "Határértéken kívüli érték!"},  // above the maximum, 600.0
         {"2-2-1", "0", "Határértéken kívüli érték!"},      // below the minimum, 0.1

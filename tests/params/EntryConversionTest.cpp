@@ -104,15 +104,14 @@ TEST_P(EntryConversion, Numbers) {
         {"7-1-1", "-0.05", S::BadNumber},
         {"7-1-1", "-3276.8", S::Ok, 0x8000},
         {"7-1-5", "-1,25", S::Ok, static_cast<std::uint16_t>(-125)},
-        // formats 24-26: N is zero; the entry takes no minus, as the dialog's field
+        // formats 24-26: N is zero; a minus only where the minimum is negative
+        // (NegativesOfFormats24To26 below)
         {"7-3-2", "N", S::Ok, 0},
         {"7-3-2", "5", S::Ok, 5},
-        {"7-3-2", "-5", S::BadNumber},
         {"5-1-1-2", "1.5", S::Ok, 15},
         {"5-1-1-2", "1.55", S::BadNumber},
         {"3-2-3", "n", S::Ok, 0},
         {"3-2-3", "0.5", S::Ok, 50},
-        {"3-2-3", "-0.5", S::BadNumber},
     };
     for (const auto& c : cases) Check(c);
 }
@@ -133,11 +132,21 @@ TEST_P(EntryConversion, MenuReferencesTextsAndSelectors) {
         {"11-22-1", "2-", S::BadNumber},
         {"11-22-1", "", S::BadNumber},
         {"11-22-1", "x", S::BadNumber},
-        {"6-2-2", "ABCDEF", S::Ok, std::nullopt, nullptr, "ABCD"},
-        {"6-2-2", "ÁÉÍÓÚ", S::Ok, std::nullopt, nullptr, "ÁÉÍÓ"}, // characters, not bytes
+        // texts: refused, never cut, when longer than the format holds
+        {"6-2-2", "ABCD", S::Ok, std::nullopt, nullptr, "ABCD"},
+        {"6-2-2", "ABCDE", S::TextTooLong},
+        {"6-2-2", "ÁÉÍÓ", S::Ok, std::nullopt, nullptr, "ÁÉÍÓ"}, // characters, not bytes
+        {"6-2-2", "ÁÉÍÓÚ", S::TextTooLong},
         {"6-2-2", "", S::Ok, std::nullopt, nullptr, ""},
-        {"6-2-1", "Hosszú név", S::Ok, std::nullopt, nullptr, "Hosszú n"},
+        {"6-2-1", "Hosszú n", S::Ok, std::nullopt, nullptr, "Hosszú n"},
+        {"6-2-1", "Hosszú név", S::TextTooLong},
         {"6-2-1", " ZYM ", S::Ok, std::nullopt, nullptr, " ZYM "},
+        // ... and, rather than stored as '?', when Windows-1250 lacks a character
+        {"6-2-1", "ŐŰőű€?", S::Ok, std::nullopt, nullptr, "ŐŰőű€?"},
+        {"6-2-2", "ЖЖ", S::TextNotShown},
+        {"6-2-1", "Año", S::TextNotShown},
+        {"6-2-1", "A\xFF", S::TextNotShown}, // no UTF-8
+        {"6-2-2", "ЖЖЖЖЖ", S::TextTooLong},
         {"5-1-1-1", "Start", S::Ok, 1},
         {"5-1-1-1", "  Reset ", S::Ok, 3},
         {"5-1-1-1", "Tartalék", S::NotOffered}, // options 13 and 14, neither available
@@ -145,6 +154,53 @@ TEST_P(EntryConversion, MenuReferencesTextsAndSelectors) {
         {"5-1-1-1", "", S::Ok, 0xFFFF}, // no choice: Min - 1
     };
     for (const auto& c : cases) Check(c);
+}
+
+// Formats 24-26 take a minus where the parameter's minimum is negative (3-2-3:
+// -50.00..50.00, format 26; 7-3-2: -100..100, format 24), and not where it is not
+// (5-1-1-2: 0..10.0, format 25). Through ApplyEntry, as the dialog and `set` go,
+// so the limits are checked too.
+TEST_P(EntryConversion, NegativesOfFormats24To26) {
+    using M = TEntryMessage;
+    const auto w = [](int value) { return static_cast<std::uint16_t>(value); };
+    const struct {
+        const char* line;
+        std::optional<int> min; // put into the parameter instead of the sample's
+        const char* text;
+        M message;
+        std::optional<std::uint16_t> stored = std::nullopt; // unchanged when empty
+    } cases[] = {
+        {"3-2-3", {}, "-25", M::None, w(-2500)},
+        {"3-2-3", {}, "-25.5", M::None, w(-2550)},
+        {"3-2-3", {}, "-50", M::None, w(-5000)},
+        {"3-2-3", {}, "-50.01", M::OutsideLimits},
+        {"3-2-3", {}, "-60", M::OutsideLimits},
+        {"3-2-3", {}, "-0.005", M::BadValue}, // more decimals than the format shows
+        {"3-2-3", {}, "-", M::BadValue},
+        {"3-2-3", {}, "-0", M::None, 0},
+        {"3-2-3", {}, "N", M::None, 0},
+        {"7-3-2", {}, "-100", M::None, w(-100)},
+        {"7-3-2", {}, "-101", M::OutsideLimits},
+        {"7-3-2", {}, "-40000", M::OutsideLimits}, // no word holds it
+        {"7-3-2", {}, "-1.5", M::BadValue},
+        {"5-1-1-2", {}, "-1.5", M::BadValue},
+        {"5-1-1-2", {}, "-0", M::BadValue},
+        {"5-1-1-2", {}, "N", M::None, 0},
+        {"5-1-1-2", -100, "-1.5", M::None, w(-15)},
+        {"7-3-2", 0, "-5", M::BadValue},
+        {"3-2-3", 0, "-25", M::BadValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " \"" + c.text + "\"");
+        ASSERT_EQ(testing::BuildSampleModel(model_), "");
+        const std::size_t line = LineOf(model_, c.line);
+        TParamEntry& p = Param(c.line);
+        if (c.min) p.Min = w(*c.min);
+        p.Value = 5;
+        TParamEdit edit = model_.BeginEdit(line, 0);
+        EXPECT_EQ(ApplyEntry(model_, edit, c.text), c.message);
+        EXPECT_EQ(p.Value, c.stored.value_or(5));
+    }
 }
 
 TEST_P(EntryConversion, SelectorPositionsCountFromMin) {
@@ -343,6 +399,34 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     EXPECT_STREQ(EntryMessageText(TEntryMessage::OutsideLimits), "Határértéken kívüli érték!");
     EXPECT_STREQ(EntryMessageText(TEntryMessage::NotSelectable), "Nem választható érték!");
     EXPECT_NE(std::string(EntryMessageText(TEntryMessage::SharedOption)).find("#N"), std::string::npos);
+}
+
+TEST(ApplyEntry, ARefusedTextLeavesTheConvertersTextAndSaysWhy) {
+    TFrequencyConverter model;
+    ASSERT_EQ(testing::BuildSampleModel(model), "");
+    const struct {
+        const char* line;
+        const char* text;
+        TEntryMessage message;
+        const char* told;
+    } cases[] = {
+        {"6-2-2", "ABCDE", TEntryMessage::TextTooLong, "A szöveg túl hosszú: legfeljebb 4 karakter."},
+        {"6-2-1", "ABCDEFGHIJ", TEntryMessage::TextTooLong, "A szöveg túl hosszú: legfeljebb 8 karakter."},
+        {"6-2-1", "ЖЖ", TEntryMessage::TextNotShown,
+         "A szöveg olyan karaktert tartalmaz, amelyet a frekvenciaváltó nem tud megjeleníteni."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + c.text);
+        const std::size_t line = LineOf(model, c.line);
+        const std::uint16_t param = model.ParamIndexOf(line, true);
+        const std::string before = model.TextVariableText(param, 0, false);
+        TParamEdit edit = model.BeginEdit(line, 0);
+        EXPECT_EQ(ApplyEntry(model, edit, c.text), c.message);
+        EXPECT_EQ(EntryMessageText(c.message, edit.EditParam), c.told);
+        EXPECT_EQ(edit.EditText, before);
+        EXPECT_EQ(model.TextVariableText(param, 0, false), before);
+        EXPECT_FALSE(model.MenuTable[line].Has(TMenuFlag::Modified));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tvx {
 namespace {
@@ -127,12 +128,34 @@ TEST(EntryFormat, EachValueFormatHasItsEntry) {
     }
 }
 
+TEST(EntryFormat, Formats24To26TakeAMinusOnlyWithANegativeMinimum) {
+    for (const unsigned format : {24u, 25u, 26u}) {
+        SCOPED_TRACE(format);
+        TParamEntry p = WithType(FormatWord(format));
+        for (const auto& [min, minus] : {std::pair{0xFFFFu, true}, {0x8000u, true}, {0u, false}, {1u, false},
+                                         {0x7FFFu, false}}) {
+            p.Min = static_cast<std::uint16_t>(min);
+            const TEntryFormat entry = EntryFormatOf(p);
+            EXPECT_EQ(entry.AllowMinus, minus) << min;
+            EXPECT_TRUE(entry.AllowN);
+        }
+    }
+    // The other formats that show zero as "N" are unsigned: never a minus.
+    TParamEntry p = WithType(FormatWord(9));
+    p.Min = 0xFFFF;
+    EXPECT_FALSE(EntryFormatOf(p).AllowMinus);
+}
+
 // ---------------------------------------------------------------- keystrokes
 
 TEST(KeystrokeFilter, AcceptsKeepsTheTypedTextAndUndoesBadKeystrokes) {
     testsupport::TDecimalSeparatorScope scope(",");
     const TEntryFormat oneDecimal = EntryFormatOf(WithType(FormatWord(1)));
     const TEntryFormat withN = EntryFormatOf(WithType(FormatWord(9)));
+    const TEntryFormat withN26 = EntryFormatOf(WithType(FormatWord(26)));
+    TParamEntry minus50 = WithType(FormatWord(26));
+    minus50.Min = static_cast<std::uint16_t>(-5000);
+    const TEntryFormat negative26 = EntryFormatOf(minus50);
     const TDecimal hundred = TDecimal::FromScaled(100, 0);
     const struct {
         const char* name;
@@ -152,10 +175,41 @@ TEST(KeystrokeFilter, AcceptsKeepsTheTypedTextAndUndoesBadKeystrokes) {
         {"n where N is allowed", withN, "1,5", "n", 1, {"N", "N", 1}},
         {"n where it is not", oneDecimal, "1,5", "n", 1, {"1,5", "1,5", 0}},
         {"N followed by a digit", withN, "N", "N5", 2, {"N", "N", 1}},
+        {"format 26, negative minimum: lone minus", negative26, "", "-", 1, {"-", "-", 1}},
+        {"format 26, negative minimum: a negative number", negative26, "-2,5", "-2,50", 5, {"-2,50", "-2,50", 5}},
+        {"format 26, negative minimum: still N", negative26, "1", "n", 1, {"N", "N", 1}},
+        {"format 26, minimum 0: no minus", withN26, "2,5", "-2,5", 1, {"2,5", "2,5", 0}},
+        {"format 26, minimum 0: no lone minus either", withN26, "", "-", 1, {"", "", 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TKeystroke k = FilterKeystroke(c.entry, hundred, c.last, c.field, c.caret);
+        EXPECT_EQ(k.Accepted, c.expected.Accepted);
+        EXPECT_EQ(k.Field, c.expected.Field);
+        EXPECT_EQ(k.Caret, c.expected.Caret);
+    }
+}
+
+TEST(KeystrokeFilter, ATextStopsAtItsLengthButAPasteStaysWhole) {
+    const TEntryFormat four = EntryFormatOf(WithType(FormatWord(13)));
+    const struct {
+        const char* name;
+        const char* last;
+        const char* field;
+        int caret;
+        TKeystroke expected;
+    } cases[] = {
+        {"a key within the length", "ABC", "ABCD", 4, {"ABCD", "ABCD", 4}},
+        {"a key past the length: undone", "ABCD", "ABXCD", 3, {"ABCD", "ABCD", 2}},
+        {"characters, not bytes", "ÁÉÍ", "ÁÉÍÓ", 4, {"ÁÉÍÓ", "ÁÉÍÓ", 4}},
+        {"a key past the length, in characters", "ÁÉÍÓ", "ÁÉÍÓÚ", 5, {"ÁÉÍÓ", "ÁÉÍÓ", 4}},
+        {"a paste too long stays for OK to refuse", "AB", "ABCDEFGH", 8, {"ABCDEFGH", "ABCDEFGH", 8}},
+        {"a character the converter lacks stays for OK to refuse", "AB", "ABЖ", 3, {"ABЖ", "ABЖ", 3}},
+        {"shortening a text too long", "ABCDEFGH", "ABCDEFG", 7, {"ABCDEFG", "ABCDEFG", 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TKeystroke k = FilterTextKeystroke(four, c.last, c.field, c.caret);
         EXPECT_EQ(k.Accepted, c.expected.Accepted);
         EXPECT_EQ(k.Field, c.expected.Field);
         EXPECT_EQ(k.Caret, c.expected.Caret);
@@ -220,8 +274,10 @@ struct TEdgeCase {
     std::uint16_t value = 0;           // working value before the edit
     const char* valueLine = nullptr;   // menu references: the value is this line's index
     const char* separator = ",";
-    const char* typed = "";            // numbers: typed into the emptied field key by key;
+    const char* typed = "";            // numbers and texts: typed into the emptied field key by key;
                                        // the others: the option's text or menu number chosen
+    bool pasted = false;               // texts: pasted at once instead
+    bool confirmShown = false;         // numbers: the field as the dialog opens, confirmed
     const char* field = nullptr;       // numbers: the field afterwards
     TEntryMessage message = TEntryMessage::None;
     std::optional<std::uint16_t> stored = std::nullopt; // the value after OK; unchanged when empty
@@ -254,6 +310,12 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
          .field = "N", .stored = 0, .modified = true},
         {.name = "format 25: a minus sign is refused, 1.5 is stored as 15", .line = "5-1-1-2", .typed = "-1.5",
          .field = "1.5", .stored = 15, .modified = true},
+        {.name = "format 26, minimum -50.00: -25 is stored", .line = "3-2-3", .typed = "-25", .field = "-25",
+         .stored = static_cast<std::uint16_t>(-2500), .modified = true},
+        {.name = "format 26, minimum -50.00: -60 is outside the limits", .line = "3-2-3", .value = 100,
+         .typed = "-60", .field = "-60", .message = TEntryMessage::OutsideLimits},
+        {.name = "format 24, minimum -100: the value shown is confirmed as shown", .line = "7-3-2",
+         .value = static_cast<std::uint16_t>(-40), .confirmShown = true, .stored = static_cast<std::uint16_t>(-40)},
         {.name = "the current value again: accepted, not marked", .line = "2-1-3", .value = 350, .typed = "35",
          .field = "35", .stored = 350},
         {.name = "a value below the minimum", .line = "2-2-1", .value = 100, .typed = "0", .field = "0",
@@ -268,8 +330,12 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
          .valueLine = "12", .typed = "12", .storedLine = "12", .listsEnabled = std::array<bool, 4>{1, 0, 0, 0}},
         {.name = "menu reference to another line", .line = "11-22-1", .valueLine = "1-1-1", .typed = "2-1-3",
          .storedLine = "2-1-3", .modified = true, .listsEnabled = std::array<bool, 4>{1, 1, 1, 0}},
-        {.name = "format 13: at most 4 characters", .line = "6-2-2", .typed = "ÁRBOC", .storedText = "ÁRBO",
-         .modified = true},
+        {.name = "format 13: typing stops at 4 characters", .line = "6-2-2", .typed = "ÁRBOC", .field = "ÁRBO",
+         .storedText = "ÁRBO", .modified = true},
+        {.name = "format 13: a paste of 5 characters is refused, not cut", .line = "6-2-2", .typed = "ÁRBOC",
+         .pasted = true, .field = "ÁRBOC", .message = TEntryMessage::TextTooLong, .storedText = "A1"},
+        {.name = "format 21: a character Windows-1250 lacks is refused", .line = "6-2-1", .typed = "ZYM-Ж",
+         .field = "ZYM-Ж", .message = TEntryMessage::TextNotShown, .storedText = "ZYM-01"},
         {.name = "decimal comma system: 1.5 typed with a point", .line = "2-1-3", .value = 350, .separator = ",",
          .typed = "1.5", .field = "1.5", .stored = 15, .modified = true},
         {.name = "decimal point system: 1,5 typed with a comma", .line = "2-1-3", .value = 350, .separator = ".",
@@ -293,13 +359,36 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
         TParamEdit edit = model.BeginEdit(line, 0);
         const TModifyView view = ModifyViewOf(model, edit);
         std::string entry = c.typed;
-        if (view.Entry.Kind == TParamEntryKind::Number) {
+        if (c.confirmShown) {
+            entry = view.Field;
+        } else if (view.Entry.Kind == TParamEntryKind::Number) {
             std::string last;
             std::string field;
             for (const char key : std::string(c.typed)) {
                 field += key;
                 const TKeystroke k =
                     FilterKeystroke(view.Entry, view.MaxValue, last, field, static_cast<int>(field.size()));
+                last = k.Accepted;
+                field = k.Field;
+            }
+            ASSERT_NE(c.field, nullptr);
+            EXPECT_EQ(field, c.field);
+            entry = field;
+        } else if (view.Entry.Kind == TParamEntryKind::Text) {
+            // Key by key, a character being one to four bytes; a paste at once.
+            const std::string typed = c.typed;
+            std::string last;
+            std::string field;
+            for (std::size_t i = 0; i < typed.size();) {
+                std::size_t n = 1;
+                if (!c.pasted) {
+                    while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80) ++n;
+                } else {
+                    n = typed.size();
+                }
+                field += typed.substr(i, n);
+                i += n;
+                const TKeystroke k = FilterTextKeystroke(view.Entry, last, field, 0);
                 last = k.Accepted;
                 field = k.Field;
             }

@@ -8,6 +8,7 @@
 #include "tests/support/SampleModel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -152,7 +153,7 @@ TEST_F(ModifyDialog, ShowsEachFormatFamilyAndStartsAfreshEveryTime) {
     EXPECT_TRUE(Shows("Edit_Parameter"));
     EXPECT_EQ(dialog_.EditParameter()->text(), "A1");
     EXPECT_EQ(dialog_.EditParameter()->selectedText(), "A1");
-    EXPECT_EQ(dialog_.EditParameter()->maxLength(), 4);
+    EXPECT_GT(dialog_.EditParameter()->maxLength(), 4) << "a paste is not cut; typing stops at 4 by the filter";
     EXPECT_EQ(dialog_.LabelDefaultValue()->text(), "A1");
     EXPECT_EQ(dialog_.LabelMaxValue()->text(), "-");
     EXPECT_FALSE(dialog_.LabelMaxValue()->isEnabled());
@@ -236,9 +237,82 @@ TEST_F(ModifyDialog, BadKeystrokesAreUndone) {
     EXPECT_EQ(dialog_.EditParameter()->cursorPosition(), 0);
     dialog_.reject();
 
-    Open("6-2-1"); // a text is not filtered, only cut by the field
+    Open("6-2-1"); // a text takes any character; typing stops at its length
     QTest::keyClicks(dialog_.EditParameter(), "x-1.5.5N%");
     EXPECT_EQ(dialog_.EditParameter()->text(), "x-1.5.5N");
+}
+
+TEST_F(ModifyDialog, MinusInFormats24To26OnlyWithANegativeMinimum) {
+    // 3-2-3: format 26, -50.00..50.00. The minus is typed and stored.
+    Open("3-2-3");
+    QTest::keyClicks(dialog_.EditParameter(), "-25");
+    EXPECT_EQ(dialog_.EditParameter()->text(), "-25");
+    dialog_.ButtonOK()->click();
+    EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_EQ(dialog_.result(), TForm_ParamModify::kApplied);
+    EXPECT_EQ(Param("3-2-3").Value, static_cast<std::uint16_t>(-2500));
+    EXPECT_TRUE(Modified("3-2-3"));
+
+    // A negative value the converter holds is shown, and confirmed as shown.
+    ASSERT_EQ(testing::BuildSampleModel(model_), "");
+    Param("3-2-3").Value = static_cast<std::uint16_t>(-1234);
+    Open("3-2-3");
+    EXPECT_EQ(dialog_.EditParameter()->text(), "-12,34");
+    EXPECT_EQ(dialog_.LabelMinValue()->text(), "-50,00");
+    dialog_.ButtonOK()->click();
+    EXPECT_FALSE(dialog_.isVisible());
+    EXPECT_EQ(dialog_.result(), TForm_ParamModify::kApplied);
+    EXPECT_TRUE(messages_.Shown().empty());
+    EXPECT_EQ(Param("3-2-3").Value, static_cast<std::uint16_t>(-1234));
+
+    // Below the minimum: the limit message, as for any value.
+    Open("3-2-3");
+    QTest::keyClicks(dialog_.EditParameter(), "-60");
+    dialog_.ButtonOK()->click();
+    EXPECT_TRUE(dialog_.isVisible());
+    ASSERT_EQ(messages_.Shown().size(), 1u);
+    EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{"Határértéken kívüli érték!"});
+    EXPECT_EQ(Param("3-2-3").Value, static_cast<std::uint16_t>(-1234));
+    dialog_.reject();
+
+    // The same parameter with a minimum of 0: the minus key is undone.
+    Param("7-3-2").Min = 0;
+    Param("7-3-2").Value = 5;
+    Open("7-3-2");
+    QTest::keyClicks(dialog_.EditParameter(), "-");
+    EXPECT_EQ(dialog_.EditParameter()->text(), "5");
+    dialog_.reject();
+}
+
+TEST_F(ModifyDialog, ATextThatDoesNotFitIsRefusedNotCut) {
+    const struct {
+        const char* number;
+        const char* pasted;
+        const char* message;
+    } cases[] = {
+        {"6-2-1", "ABCDEFGHIJ", "A szöveg túl hosszú: legfeljebb 8 karakter."},
+        {"6-2-2", "ÁRBOC", "A szöveg túl hosszú: legfeljebb 4 karakter."},
+        {"6-2-2", "ЖЖ", "A szöveg olyan karaktert tartalmaz, amelyet a frekvenciaváltó nem tud megjeleníteni."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ASSERT_EQ(testing::BuildSampleModel(model_), "");
+        messages_.Clear();
+        const std::uint16_t param = model_.ParamIndexOf(LineOf(model_, c.number), true);
+        const std::string before = model_.TextVariableText(param, 0, false);
+        Open(c.number);
+        QApplication::clipboard()->setText(Q(c.pasted));
+        dialog_.EditParameter()->selectAll();
+        QTest::keySequence(dialog_.EditParameter(), QKeySequence::Paste);
+        EXPECT_EQ(dialog_.EditParameter()->text(), Q(c.pasted)) << "kept whole";
+        dialog_.ButtonOK()->click();
+        EXPECT_TRUE(dialog_.isVisible());
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{c.message});
+        EXPECT_EQ(model_.TextVariableText(param, 0, false), before);
+        EXPECT_FALSE(Modified(c.number));
+        dialog_.reject();
+    }
 }
 
 TEST_F(ModifyDialog, MenuListsFollowTheChoiceAndEnterMovesOn) {
