@@ -1,17 +1,22 @@
 #include "reports/ui/Form_ParamPrint.h"
 
+#include "base/AppPaths.h"
+#include "base/FileWrite.h"
 #include "line/LineBusy.h"
 #include "reports/print/PageRenderer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -23,7 +28,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <string_view>
 
 namespace tvx {
 
@@ -317,15 +324,48 @@ void TForm_ParamPrint::Bt_PrintClick() {
     }
 
     printer->setDocName(QString::fromUtf8(kPrintDocumentTitle));
-    QPainter painter;
-    if (!printer->isValid() || !painter.begin(printer.get())) {
-        const QString target = printer->outputFormat() == QPrinter::PdfFormat
-                                   ? printer->outputFileName()
-                                   : printer->printerName();
+    // A PDF file is drawn in memory on the printer's page and written as every kept
+    // file is, once complete: the printer's own engine would cut the old file at the
+    // start and lose any failed write without a word.
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    const QString target = toFile ? printer->outputFileName() : printer->printerName();
+    const auto failed = [&](const char* title) {
         if (!target.isEmpty()) messages_.QueueLine(target.toStdString());
-        messages_.Show(TIconKind::Error, printmsg::ErrorCaption, printmsg::CannotStart, btn::Ok);
+        messages_.Show(TIconKind::Error, printmsg::ErrorCaption, title, btn::Ok);
+    };
+    QBuffer pdf;
+    std::unique_ptr<QPdfWriter> writer;
+    QPagedPaintDevice* device = printer.get();
+    if (toFile) {
+        pdf.open(QIODevice::WriteOnly);
+        writer = std::make_unique<QPdfWriter>(&pdf);
+        writer->setTitle(printer->docName());
+        writer->setCreator(printer->creator());
+        writer->setPdfVersion(printer->pdfVersion());
+        writer->setResolution(printer->resolution());
+        writer->setPageLayout(printer->pageLayout());
+        device = writer.get();
+    }
+    QPainter painter;
+    // A folder that is not there or not writable is told before a page is drawn.
+    const bool folderWritable =
+        !toFile || IsWritablePath(std::filesystem::path(QFileInfo(target).absolutePath().toStdString()));
+    if (!printer->isValid() || !folderWritable || !painter.begin(device)) {
+        failed(printmsg::CannotStart);
         return;
     }
+    // The pages drawn so far go to the printer or into the file; false (told) when
+    // they could not.
+    const auto finish = [&] {
+        bool ok = painter.end();
+        if (ok && toFile) {
+            const std::string_view pieces[] = {
+                std::string_view(pdf.data().constData(), static_cast<std::size_t>(pdf.data().size()))};
+            ok = WriteFileReplacing(target.toStdString(), pieces, nullptr, nullptr);
+        }
+        if (!ok) failed(toFile ? printmsg::WriteFailed : printmsg::NotFinished);
+        return ok;
+    };
 
     running_ = true;
     cancel_ = false;
@@ -334,9 +374,9 @@ void TForm_ParamPrint::Bt_PrintClick() {
     btPrint_->hide();
     btCancel_->show();
     btPreview_->setEnabled(false);
-    const TPrintRun run = PrintPages(*printer, painter, *model_, options, cancel_, this);
+    const TPrintRun run = PrintPages(*device, painter, *model_, options, cancel_, this);
     if (run.SetChanged) {
-        painter.end(); // the pages of the set the run began with stay, none of the new one
+        finish(); // the pages of the set the run began with stay, none of the new one
         ShowIdle();
         running_ = false;
         ShowLineBusy(messages_);
@@ -344,7 +384,13 @@ void TForm_ParamPrint::Bt_PrintClick() {
     }
     if (run.Cancelled) messages_.Show(TIconKind::Information, printmsg::CancelledCaption, printmsg::CancelledTitle, btn::Ok);
     QApplication::processEvents();
-    painter.end(); // the pages printed so far stay
+    // The pages printed so far stay; a print whose pages did not all arrive is no
+    // finished print: the dialog stays open and the settings stay as they were.
+    if (!finish()) {
+        ShowIdle();
+        running_ = false;
+        return;
+    }
     btCancel_->hide();
     btPrint_->show();
     settings_ = options;

@@ -174,6 +174,10 @@ inline constexpr const char* ErrorCaption = "Hiba!";
 inline constexpr const char* NoPrinter = "Nincs telepített nyomtató!";
 inline constexpr const char* NoPrinterLine = "Nyomtatni csak PDF fájlba lehet.";
 inline constexpr const char* CannotStart = "A nyomtatás nem indítható!";
+// The pages were drawn but the PDF file could not be written (the old one stays).
+inline constexpr const char* WriteFailed = "A fájl írása nem sikerült.";
+// The printer did not take the end of the job.
+inline constexpr const char* NotFinished = "A nyomtatás nem fejeződött be!";
 inline constexpr const char* CancelledCaption = "Információ";
 inline constexpr const char* CancelledTitle = "Nyomtatás megszakítva!";
 } // namespace printmsg

@@ -2,6 +2,7 @@
 // page picture, print runs into a PDF file through a replaced print dialog,
 // "Mégse", and the failures it tells the user about.
 #include "reports/ui/Form_ParamPrint.h"
+#include "base/FileWrite.h"
 #include "reports/print/PageRenderer.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/DecimalSeparatorScope.h"
@@ -24,6 +25,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 
 namespace tvx {
 namespace {
@@ -310,6 +314,63 @@ TEST_F(ParamPrintWindow, NoPrinterAndAPrintThatCannotStartAreTold) {
     EXPECT_EQ(messages_.Shown()[0].lines, (std::vector<std::string>{pdf_.toStdString()}));
     EXPECT_EQ(dialog_.CurrentSettings(), TPrintSettings{});
     EXPECT_TRUE(dialog_.BtPrint()->isVisible());
+    QTest::qWait(TForm_ParamPrint::kCloseDelayMs + 50);
+    EXPECT_TRUE(dialog_.isVisible());
+}
+
+// A PDF file that cannot be written is a failed print, never a finished one: a
+// folder that takes no file is told before a page is drawn, a disk that fails while
+// the file is written after; the dialog stays open, the settings stay, and a file
+// printed there before is left byte for byte.
+TEST_F(ParamPrintWindow, APdfFileThatCannotBeWrittenIsAFailedPrint) {
+    const std::filesystem::path locked = folder_.Path() / "csak-olvashato";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string before = "%PDF-1.4 an earlier print\n";
+    struct TCase {
+        const char* what;
+        std::filesystem::path pdf;
+        std::optional<TWriteStep> failing; // the disk fails at this step of the write
+        const char* title;
+    };
+    const TCase cases[] = {
+        {"read-only folder", locked / "set.pdf", std::nullopt, "A nyomtatás nem indítható!"},
+        {"write fails", folder_.Path() / "write" / "set.pdf", TWriteStep::Write, "A fájl írása nem sikerült."},
+        {"rename fails", folder_.Path() / "rename" / "set.pdf", TWriteStep::Rename, "A fájl írása nem sikerült."},
+    };
+    dialog_.show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.Clear();
+        pdf_ = QString::fromStdString(c.pdf.string());
+        if (c.failing) {
+            std::filesystem::create_directory(c.pdf.parent_path());
+            test::TTempFolder::Write(c.pdf, before);
+        }
+        const TWriteStep failing = c.failing.value_or(TWriteStep::Inspect);
+        SetWriteFaultHook([&](TWriteStep step) { return c.failing && step == failing; });
+        QTest::mouseClick(dialog_.BtPrint(), Qt::LeftButton);
+        SetWriteFaultHook(nullptr);
+
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].icon, TIconKind::Error);
+        EXPECT_EQ(messages_.Shown()[0].caption, "Hiba!");
+        EXPECT_EQ(messages_.Shown()[0].title, c.title);
+        EXPECT_EQ(messages_.Shown()[0].lines, (std::vector<std::string>{c.pdf.string()}));
+        if (c.failing)
+            EXPECT_EQ(test::TTempFolder::Read(c.pdf), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(c.pdf));
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(c.pdf.parent_path()))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, c.failing ? 1u : 0u) << "a file left beside the print";
+        EXPECT_EQ(dialog_.CurrentSettings(), TPrintSettings{});
+        EXPECT_NE(dialog_.Label()->text(), QString::fromUtf8("100,0% kész"));
+        EXPECT_TRUE(dialog_.BtPrint()->isVisible());
+        EXPECT_FALSE(dialog_.Running());
+    }
+    // No close was scheduled as after a finished print.
     QTest::qWait(TForm_ParamPrint::kCloseDelayMs + 50);
     EXPECT_TRUE(dialog_.isVisible());
 }
