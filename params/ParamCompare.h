@@ -65,9 +65,9 @@ enum class TComparePairing {
 // Compares every parameter line (headings have no value) of `a` with its line in
 // `b`: the line of the same menu number, or with FileLoad the line a load of file
 // `a` into converter `b` would change, whose menu number may differ (the row is
-// marked, since a load asks about it). Values and
-// defaults are the value texts the grids show, without the padding. Both models are
-// only read (the value texts fill the models' selector caches).
+// marked, since a load asks about it). Values and defaults are the value texts the
+// grids show, without the padding. Both models are only read (the value texts fill
+// the models' selector caches).
 TCompareResult CompareSets(TFrequencyConverter& a, TFrequencyConverter& b,
                            TComparePairing pairing = TComparePairing::MenuNumber);
 
