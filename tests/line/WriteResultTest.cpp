@@ -1,10 +1,10 @@
 // Every way a write can end, under seeded timings: accepted, refused for each
 // reason the program names and for reasons it does not know, out of limits, busy
 // and then accepted, never answered, answered with a code that means nothing (which
-// stays, with or without the value taken, or turns into a result in time). Each is tried on a plain parameter and on one
-// that makes the converter's tables be read again, alone and inside a set. A write
-// is reported as done only when the converter took it, and every other ending is a
-// problem in the log that keeps the window open.
+// stays, with or without the value taken, or turns into a result in time). Each is
+// tried on a plain parameter and on one that makes the converter's tables be read
+// again, alone and inside a set. A write is reported as done only when the converter
+// took it, and every other ending is a problem in the log that keeps the window open.
 #include "line/Transfer.h"
 #include "model/FrequencyConverter.h"
 #include "tests/line/LineHarness.h"
