@@ -58,7 +58,8 @@ int RunDiff(const TArgs& args, TIo& io) {
     for (const TCompareRow& row : result.Rows) {
         io.out << row.Number << '\t' << row.Name << '\t' << row.ValueA << '\t' << row.ValueB << '\t'
                << row.Default << '\n';
-        if (row.NumbersDiffer) io.err << row.Number << ": " << filetext::MenuNumbersDiffer(row.Number, row.NumberB) << '\n';
+        if (row.NumbersDiffer)
+            io.err << row.Number << ": " << filetext::MenuNumbersDiffer(row.Number, row.NumberB) << '\n';
     }
     if (!result.SameType)
         io.err << "Más típusú frekvenciaváltók: " << result.TypeA << " és " << result.TypeB

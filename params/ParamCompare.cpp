@@ -79,7 +79,8 @@ std::vector<TPair> PairsAsLoaded(const TFrequencyConverter& a, const TFrequencyC
         out.push_back(pair);
     }
     for (std::size_t m = 0; m < b.LineCount(); ++m)
-        if (!reached[m] && !b.MenuTable[m].Has(TMenuFlag::Heading)) out.push_back({b.MenuTable[m].Code, std::nullopt, m});
+        if (!reached[m] && !b.MenuTable[m].Has(TMenuFlag::Heading))
+            out.push_back({b.MenuTable[m].Code, std::nullopt, m});
     std::stable_sort(out.begin(), out.end(), [](const TPair& x, const TPair& y) { return x.Code < y.Code; });
     return out;
 }

@@ -192,7 +192,8 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
         }
 
         const TParamEdit fileEdit = file_.BeginEdit(j, 0);
-        const std::optional<std::size_t> target = ready ? ConnectedLineOf(file_, j, connected_) : std::nullopt;
+        const std::optional<std::size_t> target =
+            ready ? ConnectedLineOf(file_, j, connected_) : std::nullopt;
         if (!target) {
             Refuse(answers_.Missing, TIconKind::Error, "Hiba!", title, {filetext::NotLoadable, filetext::NotInProgram},
                    dialog);
@@ -211,7 +212,8 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
             if (answers_.MenuNumber != btn::YesAll && answers_.MenuNumber != btn::NoAll) {
                 dialog.QueueLine(filetext::MenuNumbersDiffer(inFile, inConverter));
                 dialog.QueueLine(filetext::LoadAnyway);
-                const std::uint16_t buttons = group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
+                const std::uint16_t buttons =
+                    group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
                 answers_.MenuNumber =
                     static_cast<std::uint16_t>(dialog.Show(TIconKind::Warning, "Figyelem!", title, buttons));
             }
@@ -260,9 +262,12 @@ TFileLoadOutcome TParamFileLoad::TakeEditedValue(const TParamEdit& fileEdit, TPa
     case TParamEntryKind::Text: {
         const std::size_t length = TextLength(to.EditParam);
         switch (TextFitsFormat(fileEdit.EditText, length)) {
-        case TTextFit::TooLong: return TFileLoadOutcome::TextTooLong;
-        case TTextFit::NotEncodable: return TFileLoadOutcome::TextNotEncodable;
-        case TTextFit::Fits: break;
+        case TTextFit::TooLong:
+            return TFileLoadOutcome::TextTooLong;
+        case TTextFit::NotEncodable:
+            return TFileLoadOutcome::TextNotEncodable;
+        case TTextFit::Fits:
+            break;
         }
         // Only the padding blanks past the length are left out.
         to.EditText = Utf8Left(fileEdit.EditText, length);

@@ -33,7 +33,8 @@ inline constexpr const char* NotAvailable = "Nem választható érték!";
 inline constexpr const char* NotRepresentable = "A fájl értéke ebben a formátumban nem ábrázolható!";
 inline constexpr const char* NotTransferable = "A paraméter nem tölthető le a frekvenciaváltóba!";
 inline constexpr const char* TextTooLong = "A szöveg nem fér el a frekvenciaváltó formátumában!";
-inline constexpr const char* TextNotEncodable = "A szöveg olyan betűt tartalmaz, amelyet a frekvenciaváltó nem ismer!";
+inline constexpr const char* TextNotEncodable =
+    "A szöveg olyan betűt tartalmaz, amelyet a frekvenciaváltó nem ismer!";
 // "A paraméter menüszáma a fájlban 3-2-3, a frekvenciaváltóban 3-2-4."
 std::string MenuNumbersDiffer(const std::string& inFile, const std::string& inConverter);
 } // namespace filetext
@@ -45,15 +46,15 @@ enum class TFileLoadOutcome {
     TypeRefused,  // a converter of another type, and the user said no
     NotInProgram, // the connected converter has no such parameter (or none is connected)
     OutOfLimits,
-    NotAvailable,     // a selector option the connected converter does not offer, a menu line it
-                      // lacks, or a value of another kind (text, number, selector, menu reference)
-    NotRepresentable, // a number with more decimals than the converter's format keeps
-    TextTooLong,      // a text with more characters than the converter's text format holds
-    TextNotEncodable, // a text with a character the converter's code page lacks
-    NotTransferable,  // the converter's line for the parameter is never written to it
+    NotAvailable,      // a selector option the connected converter does not offer, a menu line it
+                       // lacks, or a value of another kind (text, number, selector, menu reference)
+    NotRepresentable,  // a number with more decimals than the converter's format keeps
+    TextTooLong,       // a text with more characters than the converter's text format holds
+    TextNotEncodable,  // a text with a character the converter's code page lacks
+    NotTransferable,   // the converter's line for the parameter is never written to it
     MenuNumberRefused, // the converter shows the parameter at another menu number, and the user said no
-    Unreadable,       // the file's or the converter's tables could not give the line
-    Heading,          // nothing to load: a heading has no value
+    Unreadable,        // the file's or the converter's tables could not give the line
+    Heading,           // nothing to load: a heading has no value
 };
 
 struct TFileLoadSummary {
@@ -63,7 +64,9 @@ struct TFileLoadSummary {
     std::size_t Unreadable = 0;
     std::size_t MenuNumberRefused = 0; // declined at the menu number question
 
-    bool Clean() const { return Refused == 0 && TypeRefused == 0 && Unreadable == 0 && MenuNumberRefused == 0; }
+    bool Clean() const {
+        return Refused == 0 && TypeRefused == 0 && Unreadable == 0 && MenuNumberRefused == 0;
+    }
     bool operator==(const TFileLoadSummary&) const = default;
 };
 
@@ -98,7 +101,7 @@ TTextFit TextFitsFormat(std::string_view utf8, std::size_t length);
 // A line refused because its menu numbers differ, for a report that names both.
 struct TMenuNumberRefusal {
     std::size_t FileLine = 0;
-    std::string InFile;      // the menu numbers, as the grids show them without the indent
+    std::string InFile; // the menu numbers, as the grids show them without the indent
     std::string InConverter;
     bool operator==(const TMenuNumberRefusal&) const = default;
 };

@@ -288,11 +288,13 @@ void TForm_ParamOpen::Bt_CompareClick() {
         };
     }
     TForm_ParamCompare dialog(
-        fileName, fileName, otherName, [this, &other, withConverter] {
+        fileName, fileName, otherName,
+        [this, &other, withConverter] {
             // Against the converter the rows pair as the load of the ticked ones will.
             return CompareSets(*file_, other,
                                withConverter ? TComparePairing::FileLoad : TComparePairing::MenuNumber);
-        }, loader, this);
+        },
+        loader, this);
     shower_(dialog);
     gridView_->setFocus(Qt::OtherFocusReason);
 }
