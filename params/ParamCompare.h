@@ -29,7 +29,7 @@ inline constexpr const char* kMissingValue = "—";
 
 struct TCompareRow {
     std::uint16_t Code = 0;
-    std::string Number;               // as the grids show it, without the indent; side A's, B's when A has no line
+    std::string Number;               // side A's, as the grids show it (no indent); B's when A has none
     std::string NumberB;              // side B's menu number, when it has the line
     bool NumbersDiffer = false;       // both sides have the parameter, at other menu numbers
     std::string Name;                 // side A's text; side B's when A has no such line
