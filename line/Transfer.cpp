@@ -574,7 +574,8 @@ void TTransfer::ReadBack() {
     TOutstanding& w = *request_;
     auto read = engine_.BuildParameterRead(w.request.MenuIndex, false);
     if (!read) {
-        LogParameterMessage(transfertext::UnknownResultCodeActs(w.unsettledCode.value_or(0)), w.request.MenuIndex);
+        LogParameterMessage(transfertext::UnknownResultCodeActs(w.unsettledCode.value_or(0)),
+                            w.request.MenuIndex);
         Settle();
         return;
     }

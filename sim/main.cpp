@@ -192,9 +192,12 @@ int main(int argc, char** argv) {
             if (second != std::string::npos) {
                 const std::string then = v.substr(second + 1);
                 unsigned long ms = 0;
-                if (then == "stored") odd.storedAtOnce = true;
-                else if (ToULong(then, ms) && ms > 0 && ms <= 600000) odd.settleAfterMs = static_cast<std::uint32_t>(ms);
-                else return fail(usage);
+                if (then == "stored")
+                    odd.storedAtOnce = true;
+                else if (ToULong(then, ms) && ms > 0 && ms <= 600000)
+                    odd.settleAfterMs = static_cast<std::uint32_t>(ms);
+                else
+                    return fail(usage);
             }
             faults.oddResult[static_cast<std::uint16_t>(n)] = odd;
         } else if (a == "--never-echo") {

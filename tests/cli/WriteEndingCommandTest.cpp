@@ -80,7 +80,7 @@ TEST_F(WriteEndings, SetEndsWithTheConvertersAnswer) {
 // keeps talking: by the converter's value, never as a lost connection.
 TEST_F(WriteEndings, SetEndsAfterAResultCodeThatMeansNothing) {
     struct TCase {
-        const char* odd;  // the simulator's code, and what follows it
+        const char* odd; // the simulator's code, and what follows it
         bool written;
         const char* line; // on stderr
     };

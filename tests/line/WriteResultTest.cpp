@@ -40,9 +40,9 @@ enum class TEnding {
     OutOfLimits,
     BusyThenAccepted,
     NeverAnswered,
-    OddCodeStays,         // the converter keeps a code that means nothing and not the value
-    OddCodeValueTaken,    // ... but holds the value
-    OddCodeThenAccepted,  // ... which turns into "accepted" well before the wait ends
+    OddCodeStays,        // the converter keeps a code that means nothing and not the value
+    OddCodeValueTaken,   // ... but holds the value
+    OddCodeThenAccepted, // ... which turns into "accepted" well before the wait ends
 };
 
 struct TResultCase {
@@ -72,7 +72,8 @@ const TResultCase kCases[] = {
      "A frekvenciaváltó ismeretlen eredménykódot adott (4), a paraméter letöltésének eredménye nem ismert!"},
     {"code 200 that stays", TEnding::OddCodeStays, 200,
      "A frekvenciaváltó ismeretlen eredménykódot adott (200), a paraméter nem íródott be.",
-     "A frekvenciaváltó ismeretlen eredménykódot adott (200), a paraméter letöltésének eredménye nem ismert!"},
+     "A frekvenciaváltó ismeretlen eredménykódot adott (200), a paraméter letöltésének eredménye nem "
+     "ismert!"},
     {"code 4, the value taken", TEnding::OddCodeValueTaken, 4, nullptr},
     {"code 2, then accepted", TEnding::OddCodeThenAccepted, 2, nullptr},
 };
