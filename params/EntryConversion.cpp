@@ -171,12 +171,17 @@ TEntryValue ConvertEntry(const TFrequencyConverter& model, const TParamEntry& pa
     case TParamEntryKind::Text: {
         // Refused rather than cut or turned into '?': the converter would hold
         // another text than the one the user sees.
-        if (Utf8Length(text) > static_cast<std::size_t>(entry.MaxLength)) return Failed(TEntryStatus::TextTooLong);
-        if (Cp1250ToUtf8(Utf8ToCp1250(text)) != text) return Failed(TEntryStatus::TextNotShown);
+        const auto length = static_cast<std::size_t>(entry.MaxLength);
+        switch (TextFitsFormat(text, length)) {
+        case TTextFit::TooLong: return Failed(TEntryStatus::TextTooLong);
+        case TTextFit::NotEncodable: return Failed(TEntryStatus::TextNotShown);
+        case TTextFit::Fits: break;
+        }
         TEntryValue value;
         value.Status = TEntryStatus::Ok;
         value.IsText = true;
-        value.Text = std::string(text);
+        // Only padding blanks past the length are left out.
+        value.Text = Utf8Left(text, length);
         return value;
     }
     case TParamEntryKind::Selector:

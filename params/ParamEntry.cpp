@@ -160,6 +160,16 @@ TEntryFormat EntryFormatOf(const TParamEntry& param) {
     return entry;
 }
 
+TTextFit TextFitsFormat(std::string_view utf8, std::size_t length) {
+    // The length first: a text both too long and foreign is told its length.
+    const std::string kept = Utf8Left(utf8, length);
+    const std::string_view rest = utf8.substr(kept.size());
+    if (rest.find_first_not_of(' ') != std::string_view::npos) return TTextFit::TooLong;
+    // Utf8ToCp1250 writes '?' for what the code page lacks: the round trip shows it.
+    if (Cp1250ToUtf8(Utf8ToCp1250(utf8)) != utf8) return TTextFit::NotEncodable;
+    return TTextFit::Fits;
+}
+
 bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x) {
     if (x.HasMinus() && !entry.AllowMinus) return false;
     const bool aboveThreshold = !entry.Threshold.IsZero() && x > entry.Threshold;

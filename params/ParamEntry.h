@@ -10,6 +10,7 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +72,12 @@ struct TEntryFormat {
 };
 
 TEntryFormat EntryFormatOf(const TParamEntry& param);
+
+// Whether a text fits a text format of `length` characters (4 or 8). Blanks at its
+// end beyond the length are padding and fit; any other character past it does not
+// (TooLong), and neither does a character Windows-1250 lacks (NotEncodable).
+enum class TTextFit { Fits, TooLong, NotEncodable };
+TTextFit TextFitsFormat(std::string_view utf8, std::size_t length);
 
 // Whether a number is written as the format writes its values: a minus sign only
 // where the entry takes one (AllowMinus), and no more decimals than it shows (format

@@ -43,11 +43,6 @@ std::string NumberOf(std::uint16_t code) {
     return Trim(TFrequencyConverter::MenuCodeText(code));
 }
 
-// The characters of a text format: four in format 13, eight in format 21.
-std::size_t TextLength(const TParamEntry& p) {
-    return p.Format() == 13 ? 4 : 8;
-}
-
 } // namespace
 
 std::string filetext::MenuNumbersDiffer(const std::string& inFile, const std::string& inConverter) {
@@ -64,14 +59,6 @@ std::optional<std::size_t> ConnectedLineOf(const TFrequencyConverter& file, std:
     // A line that shows another parameter would take a value that is not its own.
     if (m < connected.MenuTable.size() && connected.MenuTable[m].ParamIndex() != p) return std::nullopt;
     return m;
-}
-
-TTextFit TextFitsFormat(std::string_view utf8, std::size_t length) {
-    // Utf8ToCp1250 writes '?' for what the code page lacks: the round trip shows it.
-    if (Cp1250ToUtf8(Utf8ToCp1250(utf8)) != utf8) return TTextFit::NotEncodable;
-    const std::string kept = Utf8Left(utf8, length);
-    const std::string_view rest = utf8.substr(kept.size());
-    return rest.find_first_not_of(' ') == std::string_view::npos ? TTextFit::Fits : TTextFit::TooLong;
 }
 
 TParamFileLoad::TParamFileLoad(TFrequencyConverter& file, TFrequencyConverter& connected)
@@ -260,7 +247,7 @@ TFileLoadOutcome TParamFileLoad::TakeEditedValue(const TParamEdit& fileEdit, TPa
     if (fromFormat.Kind != toFormat.Kind) return TFileLoadOutcome::NotAvailable;
     switch (fromFormat.Kind) {
     case TParamEntryKind::Text: {
-        const std::size_t length = TextLength(to.EditParam);
+        const auto length = static_cast<std::size_t>(toFormat.MaxLength);
         switch (TextFitsFormat(fileEdit.EditText, length)) {
         case TTextFit::TooLong:
             return TFileLoadOutcome::TextTooLong;

@@ -92,12 +92,6 @@ struct TFileLoadAnswers {
 std::optional<std::size_t> ConnectedLineOf(const TFrequencyConverter& file, std::size_t j,
                                            const TFrequencyConverter& connected);
 
-// Whether a text fits a text format of `length` characters (4 or 8). Blanks at its
-// end beyond the length are padding and fit; any other character past it does not,
-// and neither does a character Windows-1250 lacks.
-enum class TTextFit { Fits, TooLong, NotEncodable };
-TTextFit TextFitsFormat(std::string_view utf8, std::size_t length);
-
 // A line refused because its menu numbers differ, for a report that names both.
 struct TMenuNumberRefusal {
     std::size_t FileLine = 0;

@@ -655,32 +655,6 @@ TEST_F(ParamFileLoadTest, ATextTheConvertersFormatCannotHoldIsRefusedNotCut) {
     }
 }
 
-// What fits a text format: characters, not bytes, and only what Windows-1250 has.
-TEST(TextFitsFormat, CountsCharactersAndKnowsTheCodePage) {
-    struct TCase {
-        const char* text;
-        std::size_t length;
-        TTextFit fit;
-    };
-    const TCase cases[] = {
-        {"", 4, TTextFit::Fits},
-        {"ABCD", 4, TTextFit::Fits},
-        {"ABCDE", 4, TTextFit::TooLong},
-        {"ABCDEFGH", 8, TTextFit::Fits},
-        {"ABCDEFGHI", 8, TTextFit::TooLong},
-        {"őűŐŰ", 4, TTextFit::Fits},
-        {"€ß§Ł", 4, TTextFit::Fits},
-        {"AB  ", 2, TTextFit::Fits},
-        {"AB X", 2, TTextFit::TooLong},
-        {"Ω", 8, TTextFit::NotEncodable},
-        {"ABCDEFGHΩ", 8, TTextFit::NotEncodable},
-        {"A\xff", 8, TTextFit::NotEncodable}, // no UTF-8
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(TextFitsFormat(c.text, c.length), c.fit) << c.text << " in " << c.length;
-    }
-}
-
 // Changed-only loads take the lines whose file value differs from its default,
 // whatever the converter holds; "all" loads take every line.
 TEST_F(ParamFileLoadTest, ChangedOnlyFollowsTheFilesDefaults) {

@@ -414,5 +414,31 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
     }
 }
 
+// What fits a text format: characters, not bytes, and only what Windows-1250 has.
+TEST(TextFitsFormat, CountsCharactersAndKnowsTheCodePage) {
+    struct TCase {
+        const char* text;
+        std::size_t length;
+        TTextFit fit;
+    };
+    const TCase cases[] = {
+        {"", 4, TTextFit::Fits},
+        {"ABCD", 4, TTextFit::Fits},
+        {"ABCDE", 4, TTextFit::TooLong},
+        {"ABCDEFGH", 8, TTextFit::Fits},
+        {"ABCDEFGHI", 8, TTextFit::TooLong},
+        {"őűŐŰ", 4, TTextFit::Fits},
+        {"€ß§Ł", 4, TTextFit::Fits},
+        {"AB  ", 2, TTextFit::Fits},
+        {"AB X", 2, TTextFit::TooLong},
+        {"Ω", 8, TTextFit::NotEncodable},
+        {"ABCDEFGHΩ", 8, TTextFit::TooLong}, // the length is told first
+        {"A\xff", 8, TTextFit::NotEncodable}, // no UTF-8
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TextFitsFormat(c.text, c.length), c.fit) << c.text << " in " << c.length;
+    }
+}
+
 } // namespace
 } // namespace tvx
