@@ -7,7 +7,6 @@
 #include "protocol/ValueConversions.h"
 #include "trend/TrendSeries.h"
 
-#include <algorithm>
 #include <csignal>
 #include <limits>
 #include <ostream>
@@ -91,29 +90,36 @@ bool LooksLikeMenuNumber(const std::string& text) {
 // The samples as lines. A line needs every chosen value, and values that lie far
 // apart in RAM arrive in separate answers (one per block), each with its own time.
 // So a line is one round of the blocks: it is printed once every block has answered,
-// stamped with the time of the round's first answer. A round cut short (a lost
-// answer, a pause for another job, a gap) is dropped whole, never completed with
-// older words.
+// stamped with the time of the round's first answer. The sampler reads the blocks
+// in one order, round after round, so a round is that order from its first block:
+// an answer that is not the round's expected next block means the round was cut
+// short (a lost answer), and a round cut short (that, a pause for another job, a
+// gap) is dropped whole, never completed with the words of another round. The next
+// round begins with the next answer of the first block.
 class TWatchLines final : public ITrendSink {
 public:
     // At most `most` lines are printed: several answers may come in one go.
-    TWatchLines(std::ostream& out, std::vector<TTrendSeries> columns, std::size_t blockCount,
+    // `blocks`: the first parameter of each block, in the order the sampler reads them.
+    TWatchLines(std::ostream& out, std::vector<TTrendSeries> columns, std::vector<std::uint16_t> blocks,
                 std::uint64_t most)
-        : out_(out), columns_(std::move(columns)), words_(columns_.size()), blockCount_(blockCount),
+        : out_(out), columns_(std::move(columns)), words_(columns_.size()), blocks_(std::move(blocks)),
           most_(most) {}
 
     void TrendSample(std::uint64_t atMs, std::span<const std::uint16_t> params,
                      std::span<const std::uint16_t> words) override {
-        if (params.empty() || lines_ >= most_) return;
+        if (params.empty() || blocks_.empty() || lines_ >= most_) return;
         // Blocks never share a parameter, so the first one names the block.
         const std::uint16_t block = params.front();
-        if (std::find(roundBlocks_.begin(), roundBlocks_.end(), block) != roundBlocks_.end()) DropRound();
-        if (roundBlocks_.empty()) roundStartMs_ = atMs;
-        roundBlocks_.push_back(block);
+        if (block != blocks_[next_]) {
+            DropRound();
+            if (block != blocks_.front()) return; // the rest of a cut round
+        }
+        if (next_ == 0) roundStartMs_ = atMs;
+        ++next_;
         for (std::size_t c = 0; c < columns_.size(); ++c)
             for (std::size_t k = 0; k < params.size() && k < words.size(); ++k)
                 if (params[k] == columns_[c].ParamIndex) words_[c] = words[k];
-        if (roundBlocks_.size() == blockCount_) PrintRound();
+        if (next_ == blocks_.size()) PrintRound();
     }
     void TrendGap(std::uint64_t) override {
         DropRound();
@@ -125,7 +131,7 @@ public:
     bool Lost() const { return lost_; }
 
 private:
-    void DropRound() { roundBlocks_.clear(); }
+    void DropRound() { next_ = 0; }
 
     void PrintRound() {
         if (lines_ == 0) firstMs_ = roundStartMs_;
@@ -145,9 +151,9 @@ private:
     std::ostream& out_;
     std::vector<TTrendSeries> columns_;
     std::vector<std::uint16_t> words_;
-    std::size_t blockCount_;
+    std::vector<std::uint16_t> blocks_;
     std::uint64_t most_;
-    std::vector<std::uint16_t> roundBlocks_;
+    std::size_t next_ = 0; // the round's expected next block
     std::uint64_t roundStartMs_ = 0;
     std::uint64_t firstMs_ = 0;
     std::uint64_t lines_ = 0;
@@ -209,8 +215,10 @@ int RunWatch(const TArgs& args, TIo& io) {
     }
 
     auto& engine = cli.Session().Engine();
-    const std::size_t blockCount = TTrendSampler::CoverBlocks(params).size();
-    TWatchLines lines(io.out, columns, blockCount, count.value_or(std::numeric_limits<std::uint64_t>::max()));
+    std::vector<std::uint16_t> blocks;
+    for (const TTrendSampler::TBlock& block : TTrendSampler::CoverBlocks(params))
+        blocks.push_back(block.params.front());
+    TWatchLines lines(io.out, columns, blocks, count.value_or(std::numeric_limits<std::uint64_t>::max()));
     TTrendSampler sampler(converter, engine, lines);
     std::string header = "ms";
     for (const std::string& number : numbers)

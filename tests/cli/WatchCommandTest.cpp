@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -316,6 +317,43 @@ TEST_F(WatchCommand, PrintsAHeaderAndOneLinePerSampleAsGetPrintsTheValues) {
         for (std::size_t i = 1; i < lines.size(); ++i)
             EXPECT_EQ(Cells(lines[i])[static_cast<std::size_t>(column)], value);
     }
+}
+
+// The speed twice, once in each of two blocks: the sample converter with its rated
+// speed (3-1-5, parameter 44) made a second live copy of the running speed (1-1-5,
+// parameter 5). A round reads 1-1-5's block first, so while the motor speeds up a
+// line of one round never shows 1-1-5 above 3-1-5; a line that pairs the second
+// block of one round with the first of the next does as soon as the speed moved in
+// between. The line loses answers (seeded), and the readout before goes on through them.
+TEST_F(WatchCommand, ALostAnswerDropsItsRoundAndEveryLineIsOneRound) {
+    const std::filesystem::path sample =
+        std::filesystem::path(TVX_SIM_BROKEN).parent_path() / "sample-converter.tvs";
+    std::string description = test::TTempFolder::Read(sample);
+    const std::string rated = "min=100 max=30000 def=1460 run";
+    const auto at = description.find(rated);
+    ASSERT_NE(at, std::string::npos) << "3-1-5 of " << sample;
+    description.replace(at, rated.size(), "min=0 max=30000 def=1460 live=speed");
+    const std::filesystem::path desc = dir_ / "two-speeds.tvs";
+    test::TTempFolder::Write(desc, description);
+
+    // 0 to 600 Hz in 300 s: the speed moves about 6 rpm in each of the emulation's
+    // 100 ms steps, and still rises however long the readout takes.
+    TSimProcess sim(Link(), {"--desc", desc.string(), "--seed", "7", "--drop", "0.05", "--running", "--change",
+                             "20=6000@0", "--change", "22=6000@0", "--change", "23=3000@0"});
+    ASSERT_TRUE(sim.Serving());
+    // Rounds at most every 30 ms: a round's two answers come close together, the
+    // next round's first some way after its second.
+    const TRun run = Watch({"1-1-5", "3-1-5", "--count", "100", "--interval", "30"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    ExpectWholeLines(run.out, 2);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 101u) << run.out;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_LE(Number(Cells(lines[i])[1]), Number(Cells(lines[i])[2])) << "a line of two rounds";
+    }
+    // The speed rose while the lines were taken, or the check above tells nothing.
+    EXPECT_GT(Number(Cells(lines.back())[1]), Number(Cells(lines[1])[2])) << run.out;
 }
 
 TEST_F(WatchCommand, EndsByItselfAfterTheDuration) {
