@@ -326,9 +326,7 @@ TEST_F(WatchCommand, PrintsAHeaderAndOneLinePerSampleAsGetPrintsTheValues) {
 // block of one round with the first of the next does as soon as the speed moved in
 // between. The line loses answers (seeded), and the readout before goes on through them.
 TEST_F(WatchCommand, ALostAnswerDropsItsRoundAndEveryLineIsOneRound) {
-    const std::filesystem::path sample =
-        std::filesystem::path(TVX_SIM_BROKEN).parent_path() / "sample-converter.tvs";
-    std::string description = test::TTempFolder::Read(sample);
+    std::string description = test::TTempFolder::Read(TVX_SIM_SAMPLE);
     const std::string rated = "min=100 max=30000 def=1460 run";
     const auto at = description.find(rated);
     ASSERT_NE(at, std::string::npos) << "3-1-5 of " << sample;
