@@ -329,7 +329,7 @@ TEST_F(WatchCommand, ALostAnswerDropsItsRoundAndEveryLineIsOneRound) {
     std::string description = test::TTempFolder::Read(TVX_SIM_SAMPLE);
     const std::string rated = "min=100 max=30000 def=1460 run";
     const auto at = description.find(rated);
-    ASSERT_NE(at, std::string::npos) << "3-1-5 of " << sample;
+    ASSERT_NE(at, std::string::npos) << "3-1-5 of " << TVX_SIM_SAMPLE;
     description.replace(at, rated.size(), "min=0 max=30000 def=1460 live=speed");
     const std::filesystem::path desc = dir_ / "two-speeds.tvs";
     test::TTempFolder::Write(desc, description);
