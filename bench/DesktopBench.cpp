@@ -2,9 +2,9 @@
 // installation test, which needs a run that ends by itself). Built only with the
 // benchmarks and never installed: the installed program has no such hook.
 #include "app/DesktopMain.h"
-#include "app/core/Session.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "model/FrequencyConverter.h"
+#include "session/Session.h"
 #include "trend/ui/Form_Trend.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // A connection to a converter for the companion's commands: the same session core
 // as the desktop program, with the main thread pumping the port thread's hand-over
 // and the 100 ms poll timer driven from the command's loop.
-#include "app/core/Session.h"
 #include "base/MessageDialog.h"
 #include "base/TextTrim.h"
 #include "cli/CliCommand.h"
 #include "link/MainThreadGate.h"
+#include "session/Session.h"
 
 #include <array>
 #include <functional>

@@ -4,9 +4,9 @@
 // opened at start (the simulator on a first start, so that a newcomer sees a live
 // converter at once), the converter logs read in this run, and when closing a log
 // window stops the readout of its log. The windows only show what it holds.
-#include "app/core/Session.h"
 #include "base/Settings.h"
 #include "logs/LogStore.h"
+#include "session/Session.h"
 #include "terminal/TerminalMemoryFile.h"
 
 #include <filesystem>

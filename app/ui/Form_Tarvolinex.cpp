@@ -1,11 +1,11 @@
 #include "app/ui/Form_Tarvolinex.h"
 
 #include "app/core/DesktopSession.h"
-#include "app/core/Session.h"
 #include "app/ui/Form_AboutBox.h"
 #include "app/ui/Form_Help.h"
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/HelpTopics.h"
+#include "app/ui/SessionTrendControl.h"
 #include "base/AppPaths.h"
 #include "base/Version.h"
 #include "files/ParamFile.h"
@@ -25,6 +25,7 @@
 #include "params/ui/MenuGrid.h"
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
+#include "session/Session.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "trend/ui/Form_Trend.h"
 

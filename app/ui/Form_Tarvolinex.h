@@ -3,7 +3,6 @@
 // main menu, the status bar and the 100 ms poll timer, and wires them to the
 // desktop session's core, which owns the start and the end of the program, the
 // settings and the open documents.
-#include "app/core/DocumentList.h"
 #include "base/Settings.h"
 #include "line/LinkInterfaces.h"
 #include "line/Readout.h"
@@ -11,6 +10,7 @@
 #include "logs/LogStore.h"
 #include "logs/ui/Form_Log.h"
 #include "params/MainCommands.h"
+#include "session/DocumentList.h"
 
 #include <QMainWindow>
 #include <QPointer>

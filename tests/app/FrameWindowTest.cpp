@@ -2,7 +2,6 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 
-#include "app/core/Session.h"
 #include "base/IniFile.h"
 #include "line/LinkEngine.h"
 #include "link/PortThread.h"
@@ -10,6 +9,7 @@
 #include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "model/ui/Form_Entries.h"
+#include "session/Session.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"

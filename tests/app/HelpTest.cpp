@@ -5,11 +5,11 @@
 #include "app/ui/Form_Tarvolinex.h"
 #include "app/ui/HelpTopics.h"
 
-#include "app/core/Session.h"
 #include "model/ui/Form_Entries.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "session/Session.h"
 #include "terminal/TerminalState.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"

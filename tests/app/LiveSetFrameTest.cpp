@@ -6,7 +6,6 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 
-#include "app/core/Session.h"
 #include "base/AppPaths.h"
 #include "files/ParamFile.h"
 #include "files/ui/Form_ParamSave.h"
@@ -17,6 +16,7 @@
 #include "params/ui/Form_Parameters.h"
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
+#include "session/Session.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
 #include "tests/support/WaitFor.h"

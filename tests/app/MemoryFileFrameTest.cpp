@@ -4,7 +4,7 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 
-#include "app/core/Session.h"
+#include "session/Session.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
 #include "tests/app/TempFolder.h"

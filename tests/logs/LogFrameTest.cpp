@@ -3,10 +3,10 @@
 // file's window with its menu entry.
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
-#include "app/core/Session.h"
 #include "link/sim/SimLink.h"
 #include "logs/ui/LogGrid.h"
 #include "base/AppPaths.h"
+#include "session/Session.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
 #include "tests/support/WaitFor.h"

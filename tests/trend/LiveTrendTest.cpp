@@ -2,7 +2,7 @@
 // line: it starts once the tables are in, fills its record while the motor ramps,
 // and when the tables are read anew it goes on only under legends that still name
 // its values.
-#include "app/core/LiveTrend.h"
+#include "trend/LiveTrend.h"
 
 #include "line/LinkEngine.h"
 #include "tests/readout/ReadoutTestSupport.h"

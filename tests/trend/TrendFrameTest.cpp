@@ -1,7 +1,7 @@
 // The trend window in the program's frame: opened from "További ablakok" and by
 // the parameters window's request, one at a time, the live trend alive exactly as
 // long as the window is open, and the reason it waits said before the tables are in.
-#include "app/core/Session.h"
+#include "session/Session.h"
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "params/ui/Form_Parameters.h"

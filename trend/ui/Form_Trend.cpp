@@ -1,6 +1,5 @@
 #include "trend/ui/Form_Trend.h"
 
-#include "app/core/Session.h"
 #include "base/FileWrite.h"
 #include "trend/TrendCsv.h"
 
@@ -41,37 +40,11 @@ const QColor kColours[kMaxTrendSeries] = {
     QColor(230, 130, 0), QColor(0, 160, 170), QColor(120, 80, 40), QColor(90, 90, 90),
 };
 
-// The session's live trend, opened while the window lives.
-class TSessionTrendControl final : public ITrendControl {
-public:
-    explicit TSessionTrendControl(TSession& session) : session_(session) { session_.OpenTrend(); }
-    ~TSessionTrendControl() override { session_.CloseTrend(); }
-    const TTrendRecord* Record() const override { return Trend() ? &Trend()->Record() : nullptr; }
-    std::uint64_t Revision() const override { return Trend() ? Trend()->Recorder().Revision() : 0; }
-    bool LinePaused() const override { return Trend() && Trend()->Paused(); }
-    std::string Notice() const override { return Trend() ? Trend()->Notice() : std::string(); }
-    const TFrequencyConverter& Model() const override { return session_.Converter(); }
-    TSeriesRefusal AddSeries(std::size_t menuIndex) override {
-        return Trend() ? Trend()->AddSeries(menuIndex) : TSeriesRefusal::NoLine;
-    }
-    void RemoveSeries(std::size_t series) override {
-        if (Trend()) Trend()->RemoveSeries(series);
-    }
-
-private:
-    TLiveTrend* Trend() const { return session_.Trend(); }
-    TSession& session_;
-};
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
 } // namespace
-
-std::unique_ptr<ITrendControl> MakeSessionTrendControl(TSession& session) {
-    return std::make_unique<TSessionTrendControl>(session);
-}
 
 // The plot with the mouse: the wheel zooms the time axis around the pointer, a
 // drag pans it, a click puts the cursor there.

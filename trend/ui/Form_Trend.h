@@ -35,7 +35,6 @@ class QValueAxis;
 
 namespace tvx {
 
-class TSession;
 class TTrendChartView;
 
 // What the window draws and changes: the desktop program's live trend, or a
@@ -56,9 +55,6 @@ public:
     virtual TSeriesRefusal AddSeries(std::size_t menuIndex) = 0;
     virtual void RemoveSeries(std::size_t series) = 0;
 };
-
-// The session's live trend as the window sees it; opens it when made, closes it when gone.
-std::unique_ptr<ITrendControl> MakeSessionTrendControl(TSession& session);
 
 namespace trendui {
 inline constexpr const char* Title = "Trend";

@@ -1,4 +1,4 @@
-#include "app/core/LiveTrend.h"
+#include "trend/LiveTrend.h"
 
 #include "line/LinkEngine.h"
 #include "model/FrequencyConverter.h"

@@ -4,7 +4,6 @@
 // the converter model, the terminal state, the journal and the line's core.
 // The windows (or the companion) supply the message dialog, the main-thread gate
 // and the status bar, and hear the line's events through SetEventSink.
-#include "app/core/LiveTrend.h"
 #include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/PortMenu.h"
@@ -16,6 +15,7 @@
 #include "line/LinkEngine.h"
 #include "line/LinkInterfaces.h"
 #include "terminal/TerminalState.h"
+#include "trend/LiveTrend.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/core/Session.h"
+#include "session/Session.h"
 
 #include "link/PortList.h"
 #include "link/sim/SimLink.h"

@@ -1,7 +1,7 @@
 // The one list of open parameter and log files: one window and one menu entry per
 // path and kind, brought back (also from minimised) when opened again, and exactly
 // its own entry gone when it closes.
-#include "app/core/DocumentList.h"
+#include "session/DocumentList.h"
 
 #include <gtest/gtest.h>
 

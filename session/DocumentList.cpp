@@ -1,4 +1,4 @@
-#include "app/core/DocumentList.h"
+#include "session/DocumentList.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The session put together as the programs put it together: the poll timer's port
 // search under a message, and the first status screen at start.
-#include "app/core/Session.h"
+#include "session/Session.h"
 
 #include "protocol/FrameCodec.h"
 #include "sim/ConverterSim.h"
