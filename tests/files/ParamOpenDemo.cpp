@@ -1,6 +1,7 @@
 // Not a test: the desktop program's frame connected to the emulated converter,
-// with a parameter file of another converter type opened beside the parameters
-// window, loaded (answering the type question) and downloaded. Saves pictures of
+// with a parameter file of another converter type and software opened beside the
+// parameters window, compared, loaded (answering the menu-number and type
+// questions) and downloaded. Saves pictures of
 // each step into the given folder: param_open_demo <folder>.
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
@@ -63,6 +64,16 @@ int main(int argc, char** argv) {
         {"2-1-1", 600}, {"2-1-3", 425}, {"4-1-11", 275}, {"4-2-1", 1}, {"8-1-1", 180}, {"11-1-2", 0}};
     for (const auto& [number, value] : changes)
         source.ParamTable[source.ParamIndexOf(testing::LineOf(source, number), true)].Value = value;
+    // Its software showed two parameters at each other's menu numbers: the
+    // comparison marks them and the load asks before taking either.
+    {
+        const std::size_t i = testing::LineOf(source, "2-1-1");
+        const std::size_t k = testing::LineOf(source, "2-1-3");
+        std::swap(source.MenuTable[i], source.MenuTable[k]);
+        std::swap(source.MenuTable[i].Code, source.MenuTable[k].Code);
+        source.ParamTable[source.MenuTable[i].ParamIndex()].MenuIndex = static_cast<std::uint16_t>(i);
+        source.ParamTable[source.MenuTable[k].ParamIndex()].MenuIndex = static_cast<std::uint16_t>(k);
+    }
     TWords& id = source.Identity.Words;
     id[id.size() - 16 + 6] = 230;
     const std::string path = dir.filePath("szivattyu-2025.par").toStdString();
@@ -139,15 +150,19 @@ int main(int argc, char** argv) {
         if (window->Hint() == older) window->close();
     QTest::qWait(100);
 
-    // The whole set, changed values only; the type question is pictured and answered.
+    // The whole set, changed values only; the questions are pictured and answered.
     file->SetSelectionAsker([](TForm_ParamSelect&) { return 15; });
     int questions = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto& dialog = frame.MessageDialog();
         if (!dialog.isVisible()) return;
-        if (questions++ == 0) Save(&dialog, folder, "type-question.png");
-        dialog.done(questions == 1 ? btn::YesAll : btn::Ok);
+        // 2-1-1 comes first and may go to any type: its menu number is asked about;
+        // the type question follows at the first line that needs the same type.
+        ++questions;
+        if (questions == 1) Save(&dialog, folder, "menu-number-question.png");
+        if (questions == 2) Save(&dialog, folder, "type-question.png");
+        dialog.done(questions <= 2 ? btn::YesAll : btn::Ok);
     });
     answer.start(100);
     file->Bt_LoadClick();
