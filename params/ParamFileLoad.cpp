@@ -151,6 +151,17 @@ void TParamFileLoad::Refuse(std::uint16_t& answer, TIconKind icon, const char* c
     answer = static_cast<std::uint16_t>(dialog.Show(icon, caption, title, btn::Ok | btn::SkipAll));
 }
 
+bool TParamFileLoad::AskToLoad(std::uint16_t& answer, const std::string& title, const std::string& why, bool group,
+                               IMessageDialog& dialog) {
+    if (answer != btn::YesAll && answer != btn::NoAll) {
+        dialog.QueueLine(why);
+        dialog.QueueLine(filetext::LoadAnyway);
+        const std::uint16_t buttons = group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
+        answer = static_cast<std::uint16_t>(dialog.Show(TIconKind::Warning, "Figyelem!", title, buttons));
+    }
+    return answer == btn::Yes || answer == btn::YesAll;
+}
+
 TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDialog& dialog) {
     if (j >= file_.LineCount()) return TFileLoadOutcome::Unreadable;
     const TMenuEntry& entry = file_.MenuTable[j];
@@ -166,15 +177,8 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
             }
             // Without a converter there is no type to compare: the line is missing below.
             if (ready && connected_.TypeText() != file_.TypeText()) {
-                if (answers_.Type != btn::YesAll && answers_.Type != btn::NoAll) {
-                    dialog.QueueLine(filetext::SameTypeOnly);
-                    dialog.QueueLine(filetext::LoadAnyway);
-                    const std::uint16_t buttons =
-                        group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
-                    answers_.Type =
-                        static_cast<std::uint16_t>(dialog.Show(TIconKind::Warning, "Figyelem!", title, buttons));
-                }
-                if (answers_.Type != btn::Yes && answers_.Type != btn::YesAll) return TFileLoadOutcome::TypeRefused;
+                if (!AskToLoad(answers_.Type, title, filetext::SameTypeOnly, group, dialog))
+                    return TFileLoadOutcome::TypeRefused;
             }
         }
 
@@ -196,15 +200,8 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
         if (connectedEdit.EditMenuEntry.Code != entry.Code) {
             const std::string inFile = NumberOf(entry.Code);
             const std::string inConverter = NumberOf(connectedEdit.EditMenuEntry.Code);
-            if (answers_.MenuNumber != btn::YesAll && answers_.MenuNumber != btn::NoAll) {
-                dialog.QueueLine(filetext::MenuNumbersDiffer(inFile, inConverter));
-                dialog.QueueLine(filetext::LoadAnyway);
-                const std::uint16_t buttons =
-                    group ? btn::Yes | btn::YesAll | btn::No | btn::NoAll : btn::Yes | btn::No;
-                answers_.MenuNumber =
-                    static_cast<std::uint16_t>(dialog.Show(TIconKind::Warning, "Figyelem!", title, buttons));
-            }
-            if (answers_.MenuNumber != btn::Yes && answers_.MenuNumber != btn::YesAll) {
+            if (!AskToLoad(answers_.MenuNumber, title, filetext::MenuNumbersDiffer(inFile, inConverter), group,
+                           dialog)) {
                 menuNumberRefusals_.push_back({j, inFile, inConverter});
                 return TFileLoadOutcome::MenuNumberRefused;
             }

@@ -160,6 +160,10 @@ private:
     // The file's edit into the connected one's, then CommitEdit: Taken or the refusal.
     TFileLoadOutcome TakeEditedValue(const TParamEdit& from, TParamEdit& to);
     // Shows one refusal unless its kind was silenced with "Mind kihagyja".
+    // Asks whether to load despite `why` ("Igen, mindet" and "Nem, egyet sem" in a
+    // group, remembered in `answer`); true for a yes.
+    bool AskToLoad(std::uint16_t& answer, const std::string& title, const std::string& why, bool group,
+                   IMessageDialog& dialog);
     void Refuse(std::uint16_t& answer, TIconKind icon, const char* caption, const std::string& title,
                 std::initializer_list<const char*> lines, IMessageDialog& dialog);
 

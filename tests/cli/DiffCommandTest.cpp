@@ -128,6 +128,15 @@ TEST_F(DiffCommand, UsageErrorsAndFilesThatCannotBeReadExitWithTwo) {
     }
 }
 
+// The lines of a diff against the converter outside main menu 1, whose running
+// values the emulation keeps moving.
+std::vector<std::string> Settings(const std::string& out) {
+    std::vector<std::string> settings;
+    for (const std::string& line : Lines(out))
+        if (line.rfind("1-", 0) != 0) settings.push_back(line);
+    return settings;
+}
+
 // Against the converter: its set as the tables and a readout of every parameter
 // give it. Lines of main menu 1 are the converter's running values, which the
 // emulation keeps moving; every other line is a value the file changed.
@@ -141,9 +150,7 @@ TEST_F(DiffCommand, FileAgainstTheConvertersSet) {
 
     const TRun run = Companion({"diff", "--port", link, a});
     EXPECT_EQ(run.code, 1) << run.err;
-    std::vector<std::string> settings;
-    for (const std::string& line : Lines(run.out))
-        if (line.rfind("1-", 0) != 0) settings.push_back(line);
+    const std::vector<std::string> settings = Settings(run.out);
     EXPECT_EQ(settings, (std::vector<std::string>{"2-1-1\tMax. frekvencia\t60,0\t50,0\t50,0",
                                                   "9-1-2\tErősítés\t2,50\t1,00\t1,00"}));
 }
@@ -162,9 +169,7 @@ TEST_F(DiffCommand, FileAgainstTheConverterPairsAsDownloadLoads) {
 
     const TRun run = Companion({"diff", "--port", link, a});
     EXPECT_EQ(run.code, 1) << run.err;
-    std::vector<std::string> settings;
-    for (const std::string& line : Lines(run.out))
-        if (line.rfind("1-", 0) != 0) settings.push_back(line);
+    const std::vector<std::string> settings = Settings(run.out);
     EXPECT_EQ(settings, std::vector<std::string>{Line(a_, b_, "3-2-2", "3-2-3")});
     EXPECT_NE(run.err.find("3-2-2: A paraméter menüszáma a fájlban 3-2-2, a frekvenciaváltóban 3-2-3."),
               std::string::npos)
