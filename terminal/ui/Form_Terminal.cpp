@@ -1,6 +1,6 @@
 #include "terminal/ui/Form_Terminal.h"
 
-#include "line/LinkInterfaces.h"
+#include "base/Reports.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/TerminalLayout.h"
 #include "terminal/ui/TerminalPictures.h"

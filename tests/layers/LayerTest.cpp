@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -107,8 +109,15 @@ struct TArrow {
     std::string include;
 };
 
-std::vector<TArrow> WrongArrows(const fs::path& root, const TLayerPage& page) {
-    std::vector<TArrow> wrong;
+// The folder at the top of the repository a path lies in: params/ui/X.cpp is in params.
+std::string TopOf(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
+
+// Every include that names a folder, from every file under a folder with a row;
+// "Foo.h" without a folder is a neighbour in the same folder.
+std::vector<TArrow> Includes(const fs::path& root, const TLayerPage& page) {
+    std::vector<TArrow> includes;
     const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
     for (const auto& [top, row] : page.rows) {
         if (top.find('/') != std::string::npos || !fs::is_directory(root / top)) continue;
@@ -116,34 +125,98 @@ std::vector<TArrow> WrongArrows(const fs::path& root, const TLayerPage& page) {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".in")) continue;
             const std::string file = fs::relative(entry.path(), root).generic_string();
-            const std::string own = FolderOf(page, file);
             std::ifstream in(entry.path());
             std::string line;
             std::smatch m;
-            while (std::getline(in, line)) {
-                if (!std::regex_search(line, m, includeLine)) continue;
-                const std::string include = m[1];
-                // "Foo.h" without a folder is a neighbour in the same folder.
-                if (include.find('/') == std::string::npos) continue;
-                const std::string target = FolderOf(page, include);
-                if (target.empty()) {
-                    wrong.push_back({file, include + " (no layer)"});
-                    continue;
-                }
-                const bool sameFolder = target == own;
-                if (!sameFolder && page.rows.at(target) >= page.rows.at(own)) {
-                    wrong.push_back({file, include});
-                    continue;
-                }
-                for (const auto& backend : page.backends) {
-                    const std::string prefix = backend + "/";
-                    if (include.rfind(prefix, 0) == 0 && file.rfind(prefix, 0) != 0 && top != "tests")
-                        wrong.push_back({file, include + " (a backend)"});
-                }
-            }
+            while (std::getline(in, line))
+                if (std::regex_search(line, m, includeLine) && m.str(1).find('/') != std::string::npos)
+                    includes.push_back({file, m[1]});
+        }
+    }
+    return includes;
+}
+
+std::vector<TArrow> WrongArrows(const fs::path& root, const TLayerPage& page) {
+    std::vector<TArrow> wrong;
+    for (const auto& [file, include] : Includes(root, page)) {
+        const std::string own = FolderOf(page, file);
+        const std::string target = FolderOf(page, include);
+        if (target.empty()) {
+            wrong.push_back({file, include + " (no layer)"});
+            continue;
+        }
+        const bool sameFolder = target == own;
+        if (!sameFolder && page.rows.at(target) >= page.rows.at(own)) {
+            wrong.push_back({file, include});
+            continue;
+        }
+        for (const auto& backend : page.backends) {
+            const std::string prefix = backend + "/";
+            if (include.rfind(prefix, 0) == 0 && file.rfind(prefix, 0) != 0 && TopOf(file) != "tests")
+                wrong.push_back({file, include + " (a backend)"});
         }
     }
     return wrong;
+}
+
+// Subfolders have rows of their own, so the rows alone let two top-level folders
+// reach each other (say line/ includes terminal/ while terminal/ui/ includes
+// line/). Each loop among the top-level folders is the arrows round it, one file
+// and include for each, starting at its first folder by name. Every loop the
+// search meets is named, not every loop of a tangle: mending one may show the next.
+std::vector<std::vector<TArrow>> FolderLoops(const std::vector<TArrow>& includes) {
+    std::map<std::string, std::map<std::string, TArrow>> arrows; // from -> to -> the first include by name
+    for (const auto& arrow : includes) {
+        const std::string from = TopOf(arrow.file);
+        const std::string to = TopOf(arrow.include);
+        if (from == to) continue;
+        auto [it, added] = arrows[from].emplace(to, arrow);
+        if (!added && std::tie(arrow.file, arrow.include) < std::tie(it->second.file, it->second.include))
+            it->second = arrow;
+    }
+    std::vector<std::vector<TArrow>> loops;
+    enum { Unseen, OnPath, Done };
+    std::map<std::string, int> state;
+    std::vector<TArrow> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& folder) {
+        state[folder] = OnPath;
+        if (const auto out = arrows.find(folder); out != arrows.end()) {
+            for (const auto& [next, arrow] : out->second) {
+                if (state[next] == Done) continue;
+                if (state[next] == Unseen) {
+                    path.push_back(arrow);
+                    visit(next);
+                    path.pop_back();
+                    continue;
+                }
+                std::vector<TArrow> loop(std::find_if(path.begin(), path.end(),
+                                                      [&](const TArrow& a) { return TopOf(a.file) == next; }),
+                                         path.end());
+                loop.push_back(arrow);
+                std::rotate(loop.begin(),
+                            std::min_element(loop.begin(), loop.end(),
+                                             [](const TArrow& a, const TArrow& b) {
+                                                 return TopOf(a.file) < TopOf(b.file);
+                                             }),
+                            loop.end());
+                loops.push_back(loop);
+            }
+        }
+        state[folder] = Done;
+    };
+    for (const auto& [folder, out] : arrows)
+        if (state[folder] == Unseen) visit(folder);
+    return loops;
+}
+
+// "line -> terminal -> line", then the include behind each arrow.
+std::string LoopReport(const std::vector<TArrow>& loop) {
+    std::string report = TopOf(loop.front().file);
+    for (const auto& arrow : loop)
+        report += " -> " + TopOf(arrow.include);
+    for (const auto& arrow : loop)
+        report += "\n  " + arrow.file + " includes " + arrow.include;
+    return report;
 }
 
 // A small repository in a temporary folder, removed afterwards.
@@ -210,6 +283,14 @@ TEST(Layers, NoFileIncludesItsOwnRowOrAHigherOne) {
         ADD_FAILURE() << arrow.file << " includes " << arrow.include;
 }
 
+TEST(Layers, NoTwoTopLevelFoldersIncludeEachOther) {
+    const fs::path root = TVX_SOURCE_ROOT;
+    const TLayerPage page = ReadLayerPage(root);
+    ASSERT_TRUE(page.rows.count("protocol")) << root;
+    for (const auto& loop : FolderLoops(Includes(root, page)))
+        ADD_FAILURE() << "top-level folders include each other round a loop: " << LoopReport(loop);
+}
+
 TEST(Layers, ThePageReadsItsTables) {
     std::istringstream in(std::string(kFixturePage) + "\n| 2 | `line` | after the tables: not a row |\n");
     const TLayerPage page = ReadLayerPage(in);
@@ -258,6 +339,46 @@ TEST(Layers, TheRuleCatchesAnUpwardArrow) {
     EXPECT_EQ(wrong[1].include, "gadgets/G.h (no layer)");
     EXPECT_EQ(wrong[2].file, "protocol/Codec.cpp");
     EXPECT_EQ(wrong[2].include, "model/Tables.h");
+}
+
+TEST(Layers, TheRuleCatchesALoopOfTopLevelFolders) {
+    // A subfolder counts as its top-level folder; a folder including itself is no loop.
+    const struct {
+        const char* name;
+        std::vector<TArrow> includes;
+        std::vector<std::string> loops;
+    } cases[] = {
+        {"two folders",
+         {{"line/LinkEngine.cpp", "terminal/TerminalState.h"},
+          {"terminal/ui/Form_Terminal.cpp", "line/LinkInterfaces.h"},
+          {"terminal/ui/Form_Terminal.cpp", "terminal/TerminalState.h"},
+          {"terminal/TerminalState.cpp", "base/Reports.h"}},
+         {"line -> terminal -> line\n  line/LinkEngine.cpp includes terminal/TerminalState.h\n"
+          "  terminal/ui/Form_Terminal.cpp includes line/LinkInterfaces.h"}},
+        {"three folders, reached from outside the loop",
+         {{"app/main.cpp", "logs/LogRows.h"},
+          {"params/ui/Grid.cpp", "files/ParFile.h"},
+          {"files/ParFile.cpp", "logs/LogRows.h"},
+          {"logs/LogRows.cpp", "params/Rows.h"},
+          {"logs/LogFile.cpp", "params/Guards.h"},
+          {"params/Rows.cpp", "params/ui/Grid.h"}},
+         {"files -> logs -> params -> files\n  files/ParFile.cpp includes logs/LogRows.h\n"
+          "  logs/LogFile.cpp includes params/Guards.h\n  params/ui/Grid.cpp includes files/ParFile.h"}},
+        {"no loop",
+         {{"app/main.cpp", "line/LinkEngine.h"},
+          {"app/main.cpp", "terminal/TerminalState.h"},
+          {"line/LinkEngine.cpp", "terminal/TerminalState.h"},
+          {"terminal/ui/Form_Terminal.cpp", "terminal/TerminalState.h"},
+          {"params/Rows.cpp", "params/ui/Grid.h"},
+          {"tests/LineTest.cpp", "line/LinkEngine.h"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> loops;
+        for (const auto& loop : FolderLoops(c.includes))
+            loops.push_back(LoopReport(loop));
+        EXPECT_EQ(loops, c.loops) << c.name;
+    }
 }
 
 } // namespace
