@@ -52,8 +52,8 @@ void TCliTransferView::SetCommErrorPanel(bool visible) {
 
 TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
-    IReadoutHost& host = *this;
-    session_->SetReadoutHost(&host);
+    session_->Subscribe(static_cast<ISessionObserver&>(*this));
+    session_->SetPacing(this);
     session_->SetTransferView(&transferView_);
 }
 
@@ -64,7 +64,7 @@ bool TCliSession::ReadTables(const std::function<bool()>& cancelled) {
     if (!RunUntil([&] { return tablesRead_ || (cancelled && cancelled()); }, kReadLimitMs)) return false;
     if (!tablesRead_) return false;
     // Tables that do not fit together have been reported on stderr.
-    return !session_->Readout().Failed();
+    return session_->TablesIn();
 }
 
 std::optional<std::size_t> TCliSession::LineOf(const std::string& menuNumber) const {
@@ -124,7 +124,7 @@ void TCliSession::Wait(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void TCliSession::LogFinished(TReadoutMode mode, const TWords& words) {
+void TCliSession::LogRead(TReadoutMode mode, const TWords& words) {
     log_.emplace(mode, words);
 }
 
@@ -138,7 +138,7 @@ bool TCliSession::ReadLog(TReadoutMode mode, TWords& words) {
     constexpr int kLogLimitMs = 60000;
     if (!ReadTables()) return false;
     // The desktop program leaves its log menu disabled for such a converter.
-    if (!logsAvailable_) {
+    if (!session_->LogsAvailable()) {
         io_.err << "Ennek a frekvenciaváltónak nincs eseménynaplója és hibanaplója.\n";
         return false;
     }

@@ -61,7 +61,7 @@ private:
     std::ostream& err_;
 };
 
-class TCliSession final : private IReadoutHost {
+class TCliSession final : private ISessionObserver, private IReadoutPacing {
 public:
     explicit TCliSession(TIo& io);
     ~TCliSession();
@@ -80,7 +80,7 @@ public:
 
     // Shows readout progress on stderr.
     void ShowReadoutProgress();
-    // The table readout has finished and closed.
+    // A table readout has ended and closed (whether the tables are in: the session says).
     bool TablesRead() const { return tablesRead_; }
     // Runs the line until the tables have been read; false (the reason on stderr)
     // when the line fails or the tables do not fit together, and quietly when
@@ -102,8 +102,7 @@ public:
 
 private:
     void Wait(int milliseconds) override;
-    void EnableLogAndMemoryItems() override { logsAvailable_ = true; }
-    void LogFinished(TReadoutMode mode, const TWords& words) override;
+    void LogRead(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
 
     TIo& io_;
@@ -114,7 +113,6 @@ private:
     std::unique_ptr<TCliReadoutView> readoutView_;
     TCliTransferView transferView_;
     bool tablesRead_ = false;
-    bool logsAvailable_ = false;
     bool logClosed_ = false;
     std::optional<std::pair<TReadoutMode, TWords>> log_;
 };

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Try([&] { model.Build(); });
     if (model.MenuCount == 0) return 0;
 
-    // What the parameters window does at the end of a table readout.
-    grid.MarkConverterChanges(ram);
+    // What the session and the parameters window do at the end of a re-read of the tables.
+    MarkConverterChanges(model, ram);
     grid.BuildRows(0);
     for (std::size_t r = 0; r < grid.RowCount() && r < 4096; ++r) {
         (void)grid.Guards(r);

@@ -37,8 +37,10 @@ void RemoveOtherCaches() {
 
 TLineRig::TLineRig(std::deque<std::uint8_t> actions)
     : actions_(std::move(actions)),
-      readout_(converter_, engine_, journal_, dialog_, *this, nullptr, SampleCache()),
-      transfer_(converter_, engine_, *this, nullptr) {
+      readout_(converter_, engine_, journal_, dialog_, outcomes_, nullptr, SampleCache()),
+      transfer_(converter_, engine_, outcomes_, nullptr) {
+    outcomes_.Attach(engine_, readout_, transfer_);
+    outcomes_.Subscribe(*this);
     engine_.SetClock(this);
     engine_.SetReadoutJob(&readout_);
     engine_.SetTransferJob(&transfer_);
@@ -111,13 +113,8 @@ bool TLineRig::Write(const TBytes& frame) {
     return true;
 }
 
-void TLineRig::ShowConnectionLostPanel(TBusyMode busyMode) {
-    if (busyMode == TBusyMode::TableReadout) readout_.ShowConnectionLostPanel();
-    if (busyMode == TBusyMode::Transfer) transfer_.ShowConnectionLostPanel();
-}
-
-void TLineRig::TablesFinished(const TWords& ram, bool readoutDue) {
-    if (readoutDue) grid_.MarkConverterChanges(ram);
+void TLineRig::TablesChanged(TTablesChange change) {
+    if (change != TTablesChange::Built && change != TTablesChange::Reread) return;
     grid_.BuildRows(0);
     for (std::size_t r = 0; r < grid_.RowCount(); ++r)
         for (int c = 0; c < kColumnCount; ++c) (void)grid_.CellLook(r, c, 0);

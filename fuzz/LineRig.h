@@ -1,8 +1,9 @@
 #pragma once
-// The PC side of the line as the main window puts it together, without windows:
-// the line engine with the table readout, the log and memory readouts and the
-// parameter transfer, the parameters window's rows filled when a table readout
-// ends, and a simulated clock. The line target feeds it the fuzzer's bytes; the
+// The PC side of the line as the session puts it together, without windows or a
+// port thread: the line engine with the table readout, the log and memory readouts
+// and the parameter transfer, reporting to the session's own outcomes (so the same
+// rules follow them), the parameters window's rows filled when the session says
+// the tables are in, and a simulated clock. The line target feeds it the fuzzer's bytes; the
 // seed generator records what the emulated converter sends it, so a seed replays
 // a real session exactly.
 //
@@ -15,6 +16,7 @@
 #include "line/Transfer.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
+#include "session/LineOutcomes.h"
 #include "terminal/TerminalState.h"
 
 #include <cstdint>
@@ -23,7 +25,7 @@
 
 namespace tvx::fuzz {
 
-class TLineRig final : ILineWriter, ILinkEvents, IReadoutHost, ITransferHost, ILineClock {
+class TLineRig final : ILineWriter, ISessionObserver, ILineClock {
 public:
     // What the rig starts once the line is idle after a readout (action % 8):
     // 0 memories, 1 event log, 2 error log, 3 download of the whole set,
@@ -50,14 +52,10 @@ private:
     // ILineWriter
     bool IsOpen() const override { return true; }
     bool Write(const TBytes& frame) override;
-    // ILinkEvents
-    void StartTableReadout(TReadoutMode mode) override { readout_.StartReadout(mode); }
-    void ShowConnectionLostPanel(TBusyMode busyMode) override;
-    // IReadoutHost
-    void TablesFinished(const TWords& ram, bool readoutDue) override;
+    // ISessionObserver
+    void TablesChanged(TTablesChange change) override;
     void ReadoutClosed(TReadoutMode) override { readoutsClosed_++; }
-    // ITransferHost
-    void BuildRows(int startRow) override { grid_.BuildRows(static_cast<std::size_t>(startRow)); }
+    void RowsChanged(int startRow) override { grid_.BuildRows(static_cast<std::size_t>(startRow)); }
     // ILineClock
     std::uint64_t NowMs() const override { return now_; }
 
@@ -72,7 +70,8 @@ private:
     TNullStatusBar status_;
     TScriptedMessageDialog dialog_;
     TParamGrid grid_{converter_};
-    TLinkEngine engine_{converter_, terminal_, *this, journal_, status_, *this};
+    TLineOutcomes outcomes_{converter_};
+    TLinkEngine engine_{converter_, terminal_, *this, journal_, status_, outcomes_};
     TReadout readout_;
     TTransfer transfer_;
 };

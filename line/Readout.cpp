@@ -155,12 +155,12 @@ void TReadout::WarnAboutTerminal() {
     }
     // While the message is open nothing is read: what arrives meanwhile is dropped.
     paused_ = true;
-    host_.SetPollTimerRunning(false);
+    pacing_->SetPollTimerRunning(false);
     journal_.AddEntry(TEntryKind::Warning, warning, colour::Red);
     dialog_.QueueLine(firstLine);
     dialog_.QueueLine("terminál nyomógombjai hatástalanok!");
     dialog_.Show(TIconKind::Warning, "Információ", "Figyelem!", btn::Ok);
-    host_.SetPollTimerRunning(true);
+    pacing_->SetPollTimerRunning(true);
     paused_ = false;
     // What was received before the message is stale by now, and so is the next chunk.
     engine_.ReceiveBuffer().clear();
@@ -231,12 +231,12 @@ void TReadout::OnConverterChanged() {
         host_.TablesFailed();
     }
     Close();
-    host_.SetPollTimerRunning(false);
+    pacing_->SetPollTimerRunning(false);
     dialog_.QueueLine(readouttext::ChangedStarted + started);
     dialog_.QueueLine(readouttext::ChangedNow + ConverterName(engine_.OtherConverter()));
     dialog_.QueueLine(readouttext::ChangedNothingKept);
     dialog_.Show(TIconKind::Error, "Hiba!", linktext::ConverterChanged, btn::Ok);
-    host_.SetPollTimerRunning(true);
+    pacing_->SetPollTimerRunning(true);
 }
 
 // ---------------------------------------------------------------- reception
@@ -467,7 +467,7 @@ void TReadout::ClampChunk() {
 void TReadout::StopReading() {
     ReadRequest.Active = 0;
     AdvanceStep(); // the last step gets its check mark
-    host_.ProcessPendingMessages();
+    pacing_->ProcessPendingMessages();
     // Nothing read is used, cached or shown before the converter has been identified
     // once more: a cable moved faster than a break shows would otherwise go unseen.
     finalCheck_ = true;
@@ -500,8 +500,8 @@ void TReadout::Complete() {
 }
 
 void TReadout::FinishCommon() {
-    host_.ProcessPendingMessages();
-    host_.Wait(kFinishWaitMs);
+    pacing_->ProcessPendingMessages();
+    pacing_->Wait(kFinishWaitMs);
     engine_.SetSendHoldoff(kFinishHoldoff);
 }
 
@@ -516,7 +516,7 @@ void TReadout::FinishTables() {
     } catch (const TRangeError&) {
         logs = false;
     }
-    if (logs) host_.EnableLogAndMemoryItems();
+    if (logs) host_.LogsFound();
     Close();
 }
 
@@ -531,11 +531,11 @@ void TReadout::FailTables() {
     Close();
     // The message holds up the port thread's hand-over until it is closed: the poll
     // timer waits meanwhile, or the silence would be taken for a lost connection.
-    host_.SetPollTimerRunning(false);
+    pacing_->SetPollTimerRunning(false);
     dialog_.QueueLine(readouttext::TablesFailedLine1);
     dialog_.QueueLine(readouttext::TablesFailedLine2);
     dialog_.Show(TIconKind::Error, "Hiba!", readouttext::TablesFailedTitle, btn::Ok);
-    host_.SetPollTimerRunning(true);
+    pacing_->SetPollTimerRunning(true);
 }
 
 void TReadout::FinishMemories() {

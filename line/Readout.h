@@ -70,30 +70,39 @@ public:
     virtual void CloseSteps() = 0;
 };
 
-// What the readout asks of the rest of the program. Every call has a do-nothing
-// default, so tests and the companion implement only what they watch.
-class IReadoutHost {
+// How the program lets time pass around a readout: its poll timer (held while a
+// message waits for the user, so that the silence is not taken for a lost line),
+// the events that wait to be handled, and the pause after a finished readout. The
+// desktop program runs them on its event loop, the companion on its command loop;
+// without pacing (null) nothing is held or waited for.
+class IReadoutPacing {
 public:
-    virtual ~IReadoutHost() = default;
+    virtual ~IReadoutPacing() = default;
     virtual void SetPollTimerRunning(bool /*running*/) {}
     virtual void ProcessPendingMessages() {}
     // The pause after a finished readout, before the line goes back to the dispatcher.
     virtual void Wait(int /*milliseconds*/) {}
-    // Mode 0: the parameters window enables its commands, marks the parameters whose
-    // converter value differs from `ram` when `readoutDue` (the model's values stay),
-    // rebuilds its rows and enables its grid.
+};
+
+// What became of a readout, for whoever keeps its results. Every call has a
+// do-nothing default, so tests implement only what they watch.
+class IReadoutHost {
+public:
+    virtual ~IReadoutHost() = default;
+    // Mode 0: the model's tables are in. `readoutDue`: they were there already and
+    // only the values were read again (the model's values stay; `ram` holds the
+    // converter's words, to mark the ones that differ).
     virtual void TablesFinished(const TWords& /*ram*/, bool /*readoutDue*/) {}
-    // Mode 0: the tables do not fit together and no model was built; the parameters
-    // window stays (or becomes) disabled.
+    // Mode 0: the tables do not fit together (or another converter answered) and no
+    // model was built.
     virtual void TablesFailed() {}
-    // The menu items of the event log, the error log and the parameter memories.
-    virtual void EnableLogAndMemoryItems() {}
+    // The converter keeps an event log, an error log and parameter memories.
+    virtual void LogsFound() {}
     // Mode 1: the 3072 words of the three memories.
     virtual void MemoriesFinished(const TWords& /*words*/) {}
     // Modes 2 and 3: 1024 entry words and the status word (word 1024).
     virtual void LogFinished(TReadoutMode /*mode*/, const TWords& /*words*/) {}
-    // After the window has closed: mode 0 focuses the terminal, mode 1 brings the
-    // memory window forward, modes 2 and 3 the log window with its buttons enabled.
+    // The readout window has closed, with or without a result.
     virtual void ReadoutClosed(TReadoutMode /*mode*/) {}
 };
 
@@ -116,6 +125,7 @@ public:
     ~TReadout() override;
 
     void SetView(IReadoutView* view) { view_ = view; }
+    void SetPacing(IReadoutPacing* pacing) { pacing_ = pacing ? pacing : &noPacing_; }
     void SetCacheFolders(TCacheFolders folders) { cacheFolders_ = std::move(folders); }
 
     // Shows the window and takes over the line; returns without waiting for the end.
@@ -187,6 +197,8 @@ private:
     IJournal& journal_;
     IMessageDialog& dialog_;
     IReadoutHost& host_;
+    IReadoutPacing noPacing_;
+    IReadoutPacing* pacing_ = &noPacing_;
     IReadoutView* view_;
     TCacheFolders cacheFolders_;
 

@@ -350,22 +350,4 @@ void TParamGrid::ApplyMacro(int macro) {
     BuildRows(0);
 }
 
-TLinesDone TParamGrid::MarkConverterChanges(std::span<const std::uint16_t> ramWords) {
-    TLinesDone done;
-    const std::size_t n = model_.LineCount();
-    for (std::size_t m = 0; m < n; ++m) {
-        // Headings stand for parameter 0.
-        const std::uint16_t p = model_.ParamIndexOf(m, true);
-        if (p >= ramWords.size() || p >= model_.ParamTable.size()) {
-            ++done.Unreadable;
-            continue;
-        }
-        if (model_.ParamTable[p].Value != ramWords[p]) {
-            model_.MenuTable[m].Flags |= TMenuFlag::ChangedInConverter;
-            ++done.Changed;
-        }
-    }
-    return done;
-}
-
 } // namespace tvx

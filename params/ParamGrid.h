@@ -183,11 +183,6 @@ public:
     // The macro filter: `ApplyMacroFilter` and a rebuild from row 0.
     void ApplyMacro(int macro);
 
-    // Marks every menu line whose parameter value differs from the word at its
-    // parameter index in `ramWords` with ChangedInConverter; values stay as they
-    // are. Lines whose parameter has no such word are skipped and counted.
-    TLinesDone MarkConverterChanges(std::span<const std::uint16_t> ramWords);
-
     // Column 0 and column 3 of row r after its value changed in the model.
     void UpdateValueCells(std::size_t r);
 

@@ -23,7 +23,8 @@ bool TDocumentList::Add(TOpenFileKind kind, const std::string& path,
     if (BringForward(kind, path)) return false;
     const int entry = nextEntry_++;
     documents_.push_back({kind, path, std::move(window), entry});
-    menus_.AddEntry(kind, entry, std::filesystem::path(path).filename().string(), path);
+    if (menus_) menus_->AddEntry(kind, entry, std::filesystem::path(path).filename().string(), path);
+    if (changed_) changed_();
     return true;
 }
 
@@ -38,7 +39,8 @@ void TDocumentList::Remove(TOpenFileKind kind, const std::string& path) {
     if (it == documents_.end()) return;
     const int entry = it->entry;
     documents_.erase(it);
-    menus_.RemoveEntry(kind, entry);
+    if (menus_) menus_->RemoveEntry(kind, entry);
+    if (changed_) changed_();
 }
 
 std::vector<IDocumentWindow*> TDocumentList::Windows(TOpenFileKind kind) const {

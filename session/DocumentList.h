@@ -4,6 +4,7 @@
 // for each. A document is its kind and full path; at most one window per path and
 // kind, each with exactly one entry in its kind's menu, added when it opens and
 // removed when it closes. The window layer supplies the windows and the menus.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,12 @@ struct TDocument {
 
 class TDocumentList {
 public:
-    explicit TDocumentList(IDocumentMenus& menus) : menus_(menus) {}
+    TDocumentList() = default;
+    explicit TDocumentList(IDocumentMenus& menus) : menus_(&menus) {}
+    // The menus that list the documents (made after the list); null: none.
+    void SetMenus(IDocumentMenus* menus) { menus_ = menus; }
+    // Called after a document was added or removed.
+    void SetChangeHandler(std::function<void()> changed) { changed_ = std::move(changed); }
     TDocumentList(const TDocumentList&) = delete;
     TDocumentList& operator=(const TDocumentList&) = delete;
 
@@ -62,7 +68,8 @@ public:
     const std::vector<TDocument>& Documents() const { return documents_; }
 
 private:
-    IDocumentMenus& menus_;
+    IDocumentMenus* menus_ = nullptr;
+    std::function<void()> changed_;
     std::vector<TDocument> documents_;
     int nextEntry_ = 1;
 };

@@ -29,6 +29,24 @@ private:
 
 } // namespace
 
+class TSession::TTrendFollower final : public ISessionObserver {
+public:
+    explicit TTrendFollower(TSession& session) : session_(session) {}
+    void TablesChanged(TTablesChange change) override {
+        TLiveTrend* trend = session_.Trend();
+        if (!trend) return;
+        switch (change) {
+        case TTablesChange::ReadingStarted: trend->TablesReadingStarted(); break;
+        case TTablesChange::Built:
+        case TTablesChange::Reread: trend->TablesRead(); break;
+        case TTablesChange::Failed: trend->TablesFailed(); break;
+        }
+    }
+
+private:
+    TSession& session_;
+};
+
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
                    std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
                    std::function<void()> processMessages) {
@@ -38,13 +56,16 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     if (!listPorts) listPorts = [this] { return ListSystemPorts(true, *port_); };
     ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
     search_ = std::make_unique<TPortMenuSearch>(*ports_, dialog);
-    ILinkEvents& events = *this;
-    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, events, search_.get());
-    IReadoutHost& host = *this;
-    readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, host, nullptr,
+    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, outcomes_,
+                                            search_.get());
+    readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, outcomes_, nullptr,
                                           TCacheFolders::Under(cacheBase));
-    ITransferHost& transferHost = *this;
-    transfer_ = std::make_unique<TTransfer>(converter_, *engine_, transferHost, nullptr);
+    transfer_ = std::make_unique<TTransfer>(converter_, *engine_, outcomes_, nullptr);
+    outcomes_.Attach(*engine_, *readout_, *transfer_);
+    // First among the subscribers: the trend stops before any window redraws.
+    trendFollower_ = std::make_unique<TTrendFollower>(*this);
+    outcomes_.Subscribe(*trendFollower_);
+    documents_.SetChangeHandler([this] { outcomes_.AnnounceDocumentsChanged(); });
     port_->ApplyLinkPreset(0, 19200);
     port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
     engine_->ResetQueueToIdentify();
@@ -58,11 +79,13 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
 TSession::~TSession() {
     // The port thread goes first: no chunk may reach an engine being torn down.
     port_.reset();
+    // The jobs give the line back as they go: nobody is told any more.
+    outcomes_.UnsubscribeAll();
     trend_.reset();
 }
 
 TLiveTrend& TSession::OpenTrend() {
-    if (!trend_) trend_ = std::make_unique<TLiveTrend>(converter_, *engine_, tablesReading_);
+    if (!trend_) trend_ = std::make_unique<TLiveTrend>(converter_, *engine_, TablesReading());
     return *trend_;
 }
 
@@ -73,90 +96,6 @@ void TSession::CloseTrend() {
 bool TSession::OpenPort(const std::string& name) {
     ports_->ChooseDevice(name);
     return port_->IsOpen();
-}
-
-bool TSession::Identified() const {
-    return engine_->LinkState().IdentificationState == 2 && converter_.Identity.Loaded;
-}
-
-void TSession::ParameterChangedInConverter(std::uint16_t menuIndex) {
-    if (sink_) sink_->ParameterChangedInConverter(menuIndex);
-}
-
-void TSession::StartTableReadout(TReadoutMode mode) {
-    if (mode == TReadoutMode::Tables) {
-        tablesReading_ = true;
-        if (trend_) trend_->TablesReadingStarted();
-    }
-    if (!readout_->StartReadout(mode) && mode == TReadoutMode::Tables && tablesReading_) {
-        tablesReading_ = false;
-        if (trend_) trend_->TablesFailed();
-    }
-    if (sink_) sink_->StartTableReadout(mode);
-}
-
-void TSession::FocusTerminal() {
-    if (sink_) sink_->FocusTerminal();
-}
-
-void TSession::ShowConnectionLostPanel(TBusyMode busyMode) {
-    if (busyMode == TBusyMode::TableReadout) readout_->ShowConnectionLostPanel();
-    if (busyMode == TBusyMode::Transfer) transfer_->ShowConnectionLostPanel();
-    if (sink_) sink_->ShowConnectionLostPanel(busyMode);
-}
-
-void TSession::LineBusyChanged(bool busy) {
-    if (sink_) sink_->LineBusyChanged(busy);
-}
-
-void TSession::SetPollTimerRunning(bool running) {
-    if (readoutHost_) readoutHost_->SetPollTimerRunning(running);
-}
-
-void TSession::ProcessPendingMessages() {
-    if (readoutHost_) readoutHost_->ProcessPendingMessages();
-}
-
-void TSession::Wait(int milliseconds) {
-    if (readoutHost_) readoutHost_->Wait(milliseconds);
-}
-
-void TSession::TablesFinished(const TWords& ram, bool readoutDue) {
-    tablesReading_ = false;
-    if (trend_) trend_->TablesRead();
-    if (readoutHost_) readoutHost_->TablesFinished(ram, readoutDue);
-}
-
-void TSession::TablesFailed() {
-    tablesReading_ = false;
-    if (trend_) trend_->TablesFailed();
-    if (readoutHost_) readoutHost_->TablesFailed();
-}
-
-void TSession::EnableLogAndMemoryItems() {
-    logsAvailable_ = true;
-    if (readoutHost_) readoutHost_->EnableLogAndMemoryItems();
-}
-
-void TSession::MemoriesFinished(const TWords& words) {
-    if (readoutHost_) readoutHost_->MemoriesFinished(words);
-}
-
-void TSession::LogFinished(TReadoutMode mode, const TWords& words) {
-    if (readoutHost_) readoutHost_->LogFinished(mode, words);
-}
-
-void TSession::ReadoutClosed(TReadoutMode mode) {
-    // A table readout that ended without either report (stopped, or refused).
-    if (mode == TReadoutMode::Tables && tablesReading_) {
-        tablesReading_ = false;
-        if (trend_) trend_->TablesFailed();
-    }
-    if (readoutHost_) readoutHost_->ReadoutClosed(mode);
-}
-
-void TSession::BuildRows(int startRow) {
-    if (transferHost_) transferHost_->BuildRows(startRow);
 }
 
 } // namespace tvx

@@ -3,7 +3,8 @@
 // desktop program and the companion: the port thread, the port menu and search,
 // the converter model, the terminal state, the journal and the line's core.
 // The windows (or the companion) supply the message dialog, the main-thread gate
-// and the status bar, and hear the line's events through SetEventSink.
+// and the status bar, subscribe to what the session announces (ISessionObserver),
+// and ask it what they may do: its queries are the only answers both programs use.
 #include "base/MessageDialog.h"
 #include "link/MainThreadGate.h"
 #include "link/PortMenu.h"
@@ -14,6 +15,9 @@
 #include "line/Transfer.h"
 #include "line/LinkEngine.h"
 #include "line/LinkInterfaces.h"
+#include "session/DocumentList.h"
+#include "session/LineOutcomes.h"
+#include "session/SessionObserver.h"
 #include "terminal/TerminalState.h"
 #include "trend/LiveTrend.h"
 
@@ -21,10 +25,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
-class TSession final : private ILinkEvents, private IReadoutHost, private ITransferHost {
+class TSession final {
 public:
     // `listPorts` defaults to the system's ports; `processMessages` lets the user
     // interface catch up while the port menu opens ports (may be empty). The
@@ -32,7 +37,7 @@ public:
     // `cacheBase` holds the table cache's "data" folder (and is its fallback).
     TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar, std::filesystem::path cacheBase,
              TPortMenu::TListPorts listPorts = {}, std::function<void()> processMessages = {});
-    ~TSession() override;
+    ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
@@ -48,14 +53,19 @@ public:
     // The parameter transfer (downloads and readouts of parameters).
     TTransfer& Transfer() { return *transfer_; }
 
-    // The windows that act on the line's events; null: nobody listens.
-    void SetEventSink(ILinkEvents* sink) { sink_ = sink; }
-    // Who shows the readout and takes what it read; null: nobody.
-    void SetReadoutHost(IReadoutHost* host) { readoutHost_ = host; }
+    // Who hears what the session announces; see ISessionObserver.
+    void Subscribe(ISessionObserver& observer) { outcomes_.Subscribe(observer); }
+    void Unsubscribe(ISessionObserver& observer) { outcomes_.Unsubscribe(observer); }
+    // How the program lets time pass around a readout; null: nothing is held or waited for.
+    void SetPacing(IReadoutPacing* pacing) { readout_->SetPacing(pacing); }
     void SetReadoutView(IReadoutView* view) { readout_->SetView(view); }
-    // Who shows the transfer window and rebuilds the rows after it; null: nobody.
+    // Who shows the transfer window; null: nobody.
     void SetTransferView(ITransferView* view) { transfer_->SetView(view); }
-    void SetTransferHost(ITransferHost* host) { transferHost_ = host; }
+
+    // The parameter and log files open in windows of their own; a change is
+    // announced (DocumentsChanged).
+    TDocumentList& Documents() { return documents_; }
+    const TDocumentList& Documents() const { return documents_; }
 
     // Opens a port by its port menu name; a name the menu does not list (a device
     // path) is opened directly. Failures are reported by the open itself.
@@ -67,40 +77,32 @@ public:
     TLiveTrend& OpenTrend();
     void CloseTrend();
 
-    // The identified converter: identity answered and stored.
-    bool Identified() const;
+    // ---- the one answer to each question both programs ask ----
+    // A readout or a transfer owns the line: no other job may start.
+    bool LineBusy() const { return outcomes_.LineBusy(); }
+    // The converter's tables are in (a model was built and no readout since failed).
+    bool TablesIn() const { return outcomes_.TablesIn(); }
     // A table readout runs: the model's tables and values are being replaced, so the
     // live set may not be saved, exported, printed, compared or loaded into.
-    bool TablesReading() const { return tablesReading_; }
+    bool TablesReading() const { return outcomes_.TablesReading(); }
+    // The identified converter: identity answered and stored.
+    bool Identified() const { return outcomes_.Identified(); }
     // A readout has found the converter's logs and memories: they may be read.
-    bool LogsAvailable() const { return logsAvailable_; }
+    bool LogsAvailable() const { return outcomes_.LogsAvailable(); }
+    // The menu lines whose value changed at the converter since it was read: marked
+    // when the tables are read again, in both programs.
+    std::vector<std::size_t> ChangedAtConverter() const { return outcomes_.ChangedAtConverter(); }
+    const TChangeMarks& LastMarks() const { return outcomes_.LastMarks(); }
+    // Whether `model` is the converter's own set, the one a table readout replaces.
+    bool IsConverterSet(const TFrequencyConverter& model) const { return &model == &converter_; }
 
 private:
-    void ParameterChangedInConverter(std::uint16_t menuIndex) override;
-    void StartTableReadout(TReadoutMode mode) override;
-    void FocusTerminal() override;
-    void ShowConnectionLostPanel(TBusyMode busyMode) override;
-    void LineBusyChanged(bool busy) override;
+    // The live trend stops while the tables are read and starts again from the new ones.
+    class TTrendFollower;
 
-    void SetPollTimerRunning(bool running) override;
-    void ProcessPendingMessages() override;
-    void Wait(int milliseconds) override;
-    void TablesFinished(const TWords& ram, bool readoutDue) override;
-    void TablesFailed() override;
-    void EnableLogAndMemoryItems() override;
-    void MemoriesFinished(const TWords& words) override;
-    void LogFinished(TReadoutMode mode, const TWords& words) override;
-    void ReadoutClosed(TReadoutMode mode) override;
-
-    void BuildRows(int startRow) override;
-
-    ILinkEvents* sink_ = nullptr;
-    IReadoutHost* readoutHost_ = nullptr;
-    ITransferHost* transferHost_ = nullptr;
-    bool logsAvailable_ = false;
-    // A table readout runs: the model's tables are being replaced.
-    bool tablesReading_ = false;
     TFrequencyConverter converter_;
+    TLineOutcomes outcomes_{converter_};
+    TDocumentList documents_;
     TTerminalState terminal_;
     TJournal journal_;
     std::unique_ptr<TPortThread> port_;
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<TTransfer> transfer_;
     // After the engine: its sampler leaves the engine's turns as it goes.
     std::unique_ptr<TLiveTrend> trend_;
+    std::unique_ptr<TTrendFollower> trendFollower_;
 };
 
 } // namespace tvx

@@ -87,7 +87,6 @@ TForm_Tarvolinex::TForm_Tarvolinex(std::string settingsPath, QWidget* parent) : 
     timer_ = new QTimer(this);
     timer_->setInterval(kTimerIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TForm_Tarvolinex::TimerOnTimer);
-    documents_ = std::make_unique<TDocumentList>(static_cast<IDocumentMenus&>(*this));
     gate_ = std::make_unique<TQtMainThreadGate>();
     // Link preset 0, the receive callback, the identify request and the start
     // holdoff are set up by the session; the settings and the memory file are read.
@@ -103,10 +102,10 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     // The windows that draw the session's state go before the session; the session's
     // port thread stops before anything it reports to goes away.
     TSession& session = Session();
-    session.SetEventSink(nullptr);
-    session.SetReadoutHost(nullptr);
+    session.Unsubscribe(*this);
+    session.SetPacing(nullptr);
+    session.Documents().SetMenus(nullptr);
     session.SetReadoutView(nullptr);
-    session.SetTransferHost(nullptr);
     session.SetTransferView(nullptr);
     session.Journal().SetView(nullptr);
     delete trendWindow_;
@@ -321,9 +320,9 @@ void TForm_Tarvolinex::ShowHelp(const QString& page) {
 
 void TForm_Tarvolinex::FormCreate() {
     TSession& session = Session();
-    session.SetEventSink(this);
-    session.SetReadoutHost(this);
-    session.SetTransferHost(this);
+    session.Subscribe(*this);
+    session.SetPacing(this);
+    session.Documents().SetMenus(this);
     const char* panels[] = {"", "Nincs kapcsolat", "Frekvenciaváltó: -", "-", "-"};
     for (int i = 0; i < 5; ++i)
         SetPanel(i, panels[i]);
@@ -506,21 +505,21 @@ void TForm_Tarvolinex::TimerOnTimer() {
     Session().Engine().OnTimerTick();
 }
 
-void TForm_Tarvolinex::FocusTerminal() {
+void TForm_Tarvolinex::TerminalWanted() {
     if (terminalWindow_ && terminalWindow_->isVisible()) {
         mdiArea_->setActiveSubWindow(terminalWindow_);
         terminalWindow_->setFocus();
     }
 }
 
-void TForm_Tarvolinex::ParameterChangedInConverter(std::uint16_t) {
+void TForm_Tarvolinex::ParameterChanged(std::uint16_t) {
     if (parametersWindow_) parametersWindow_->Grid()->viewport()->update();
 }
 
 bool TForm_Tarvolinex::CommandEnabled(TMainCommand command) const {
     switch (command) {
     case TMainCommand::SaveParamFile:
-        return desktop_->Session().Converter().MenuCount > 0;
+        return desktop_->Session().TablesIn();
     case TMainCommand::OpenParamFile:
         return true;
     case TMainCommand::ShowEventLog:
@@ -553,10 +552,6 @@ bool TForm_Tarvolinex::TablesReading() const {
     return desktop_->Session().TablesReading();
 }
 
-bool TForm_Tarvolinex::IsConverterSet(const TFrequencyConverter& model) const {
-    return &model == &desktop_->Session().Converter();
-}
-
 void TForm_Tarvolinex::SetSendHoldoff(int frames) {
     Session().Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
 }
@@ -573,7 +568,7 @@ void TForm_Tarvolinex::StartTransfer(TSelectionCode selection, bool download, st
 }
 
 void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
-    const bool live = IsConverterSet(model);
+    const bool live = Session().IsConverterSet(model);
     if (live && TablesReading()) {
         ShowLineBusy(*messageDialog_);
         return;
@@ -587,7 +582,7 @@ void TForm_Tarvolinex::ShowExport(TFrequencyConverter& model) {
 }
 
 void TForm_Tarvolinex::ShowPrint(TFrequencyConverter& model) {
-    const bool live = IsConverterSet(model);
+    const bool live = Session().IsConverterSet(model);
     if (live && TablesReading()) {
         ShowLineBusy(*messageDialog_);
         return;
@@ -602,8 +597,8 @@ void TForm_Tarvolinex::ExportLog(const TLogExport& log) {
     paramExport_->ExportLog(log);
 }
 
-void TForm_Tarvolinex::BuildRows(int startRow) {
-    parametersWindow_->BuildRows(startRow);
+void TForm_Tarvolinex::RowsChanged(int startRow) {
+    if (parametersWindow_) parametersWindow_->BuildRows(startRow);
 }
 
 void TForm_Tarvolinex::LineBusyChanged(bool busy) {
@@ -633,40 +628,35 @@ void TForm_Tarvolinex::Wait(int milliseconds) {
     loop.exec();
 }
 
-void TForm_Tarvolinex::TablesFinished(const TWords& ram, bool readoutDue) {
+void TForm_Tarvolinex::TablesChanged(TTablesChange change) {
+    if (!parametersWindow_ || change == TTablesChange::ReadingStarted) return;
+    const bool in = Session().TablesIn();
     parametersWindow_->TablesRebuilt();
-    parametersWindow_->EnableCommands(true);
-    if (readoutDue) parametersWindow_->MarkConverterChanges(ram);
-    parametersWindow_->BuildRows(0);
-    parametersWindow_->Grid()->setEnabled(true);
-    // Without a due re-read the model was built anew: the memories read before are another's.
-    if (paramMemoryWindow_ && !readoutDue) paramMemoryWindow_->TablesRebuilt();
+    // Without tables nothing in the window may be acted on.
+    parametersWindow_->EnableCommands(in);
+    if (in) parametersWindow_->BuildRows(0);
+    parametersWindow_->Grid()->setEnabled(in);
+    // A model built anew: the memories read before are another's.
+    if (paramMemoryWindow_ && change == TTablesChange::Built) paramMemoryWindow_->TablesRebuilt();
 }
 
-void TForm_Tarvolinex::TablesFailed() {
-    parametersWindow_->TablesRebuilt();
-    // No parameter tree could be built: nothing in the window may be acted on.
-    parametersWindow_->EnableCommands(false);
-    parametersWindow_->Grid()->setEnabled(false);
+void TForm_Tarvolinex::LogsFound() {
+    menuShowEventLog_->setEnabled(Session().LogsAvailable());
+    menuShowErrorLog_->setEnabled(Session().LogsAvailable());
+    menuShowParamMemory_->setEnabled(Session().LogsAvailable());
 }
 
-void TForm_Tarvolinex::EnableLogAndMemoryItems() {
-    menuShowEventLog_->setEnabled(true);
-    menuShowErrorLog_->setEnabled(true);
-    menuShowParamMemory_->setEnabled(true);
-}
-
-void TForm_Tarvolinex::LogFinished(TReadoutMode mode, const TWords& words) {
+void TForm_Tarvolinex::LogRead(TReadoutMode mode, const TWords& words) {
     // A window closed while its log was being read takes nothing.
     if (TForm_Log* window = LogWindow(static_cast<int>(mode))) window->TakeReadout(words);
 }
 
-void TForm_Tarvolinex::MemoriesFinished(const TWords& words) {
+void TForm_Tarvolinex::MemoriesRead(const TWords& words) {
     if (paramMemoryWindow_) paramMemoryWindow_->MemoryReadFinished(words);
 }
 
 void TForm_Tarvolinex::ReadoutClosed(TReadoutMode mode) {
-    if (mode == TReadoutMode::Tables) FocusTerminal();
+    if (mode == TReadoutMode::Tables) TerminalWanted();
     if (mode == TReadoutMode::Memories && paramMemoryWindow_) {
         mdiArea_->setActiveSubWindow(paramMemoryWindow_);
         paramMemoryWindow_->raise();
@@ -688,7 +678,7 @@ std::vector<TForm_Log*> TForm_Tarvolinex::LogFileWindows() const {
 }
 
 bool TForm_Tarvolinex::LineBusy() const {
-    return desktop_->Session().Engine().LineBusy();
+    return desktop_->Session().LineBusy();
 }
 
 bool TForm_Tarvolinex::StartLogReadout(TLogKind kind) {
@@ -750,7 +740,7 @@ void TForm_Tarvolinex::LogWindowClosing(TForm_Log& window) {
         (events ? eventLogWindow_ : errorLogWindow_).clear();
         (events ? menuHideEventLog_ : menuHideErrorLog_)->setEnabled(false);
     } else if (!window.Hint().empty()) {
-        documents_->Remove(TOpenFileKind::LogFile, window.Hint());
+        Session().Documents().Remove(TOpenFileKind::LogFile, window.Hint());
     }
 }
 
@@ -768,7 +758,7 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() {
 
 template <class TWindow> std::vector<TWindow*> TForm_Tarvolinex::DocumentWindows(TOpenFileKind kind) const {
     std::vector<TWindow*> windows;
-    for (IDocumentWindow* document : documents_->Windows(kind))
+    for (IDocumentWindow* document : desktop_->Session().Documents().Windows(kind))
         if (auto* window = qobject_cast<TWindow*>(static_cast<TMdiDocument*>(document)->Window()))
             windows.push_back(window);
     return windows;
@@ -801,10 +791,10 @@ void TForm_Tarvolinex::OpenDocument(TOpenFileKind kind) {
     const auto chosen = AskFileName(kind, false);
     if (!chosen || !QFileInfo::exists(*chosen)) return;
     const std::string path = chosen->toStdString();
-    if (documents_->BringForward(kind, path)) return;
+    if (Session().Documents().BringForward(kind, path)) return;
     QMdiSubWindow* window = CreateDocumentWindow(kind, path);
     if (!window) return;
-    documents_->Add(kind, path, std::make_unique<TMdiDocument>(*mdiArea_, *window));
+    Session().Documents().Add(kind, path, std::make_unique<TMdiDocument>(*mdiArea_, *window));
     window->show();
     // The area's own placement may put a new window below what the frame shows
     // (the area has no scroll bars): moved up and left until it is all in view.
@@ -837,7 +827,7 @@ QMdiSubWindow* TForm_Tarvolinex::CreateDocumentWindow(TOpenFileKind kind, const 
     window->SetLine(&Session().Engine());
     window->SetCommands(this);
     connect(window, &TForm_ParamOpen::Closed, this, [this](const QString& closed) {
-        documents_->Remove(TOpenFileKind::ParamFile, closed.toStdString());
+        Session().Documents().Remove(TOpenFileKind::ParamFile, closed.toStdString());
     });
     return window;
 }
@@ -854,7 +844,7 @@ void TForm_Tarvolinex::AddEntry(TOpenFileKind kind, int entry, const std::string
     item->setStatusTip(hint);
     // Only the file entries carry data; the fixed items before them have none.
     item->setData(hint);
-    connect(item, &QAction::triggered, this, [this, entry] { documents_->EntryChosen(entry); });
+    connect(item, &QAction::triggered, this, [this, entry] { Session().Documents().EntryChosen(entry); });
     documentEntries_[entry] = item;
 }
 

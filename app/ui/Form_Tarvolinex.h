@@ -11,6 +11,7 @@
 #include "logs/ui/Form_Log.h"
 #include "params/MainCommands.h"
 #include "session/DocumentList.h"
+#include "session/SessionObserver.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -55,10 +56,9 @@ class TSession;
 
 class TForm_Tarvolinex : public QMainWindow,
                          public IStatusBar,
-                         private ILinkEvents,
+                         private ISessionObserver,
                          private IMainCommands,
-                         private IReadoutHost,
-                         private ITransferHost,
+                         private IReadoutPacing,
                          private ILogWindowHost,
                          private IDocumentMenus {
     Q_OBJECT
@@ -164,10 +164,16 @@ private:
     void RebuildPortItems();
     void CheckPortItem();
 
-    // The line's events.
-    void FocusTerminal() override;
-    void ParameterChangedInConverter(std::uint16_t menuIndex) override;
+    // What the session announces.
+    void TerminalWanted() override;
+    void ParameterChanged(std::uint16_t menuIndex) override;
     void LineBusyChanged(bool busy) override;
+    void TablesChanged(TTablesChange change) override;
+    void RowsChanged(int startRow) override;
+    void LogsFound() override;
+    void MemoriesRead(const TWords& words) override;
+    void LogRead(TReadoutMode mode, const TWords& words) override;
+    void ReadoutClosed(TReadoutMode mode) override;
 
     // What the parameter windows ask of the main window.
     bool CommandEnabled(TMainCommand command) const override;
@@ -177,20 +183,11 @@ private:
     void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override;
     void ShowExport(TFrequencyConverter& model) override;
     void ShowPrint(TFrequencyConverter& model) override;
-    // Whether `model` is the converter's own set, the one a table readout replaces.
-    bool IsConverterSet(const TFrequencyConverter& model) const;
 
-    // What the readout asks of the windows.
+    // How time passes around a readout: the poll timer and the event loop.
     void SetPollTimerRunning(bool running) override;
     void ProcessPendingMessages() override;
     void Wait(int milliseconds) override;
-    void TablesFinished(const TWords& ram, bool readoutDue) override;
-    void BuildRows(int startRow) override;
-    void TablesFailed() override;
-    void MemoriesFinished(const TWords& words) override;
-    void EnableLogAndMemoryItems() override;
-    void LogFinished(TReadoutMode mode, const TWords& words) override;
-    void ReadoutClosed(TReadoutMode mode) override;
 
     // What the log windows ask of the main window.
     bool LineBusy() const override;
@@ -277,8 +274,6 @@ private:
     // The gate outlives the session whose port thread waits on it.
     std::unique_ptr<TQtMainThreadGate> gate_;
     std::unique_ptr<TDesktopSession> desktop_;
-    // The parameter and log files open in windows of their own.
-    std::unique_ptr<TDocumentList> documents_;
 };
 
 } // namespace tvx

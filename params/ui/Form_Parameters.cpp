@@ -217,12 +217,6 @@ void TForm_Parameters::EnableCommands(bool enabled) {
     UpdateGuards();
 }
 
-TLinesDone TForm_Parameters::MarkConverterChanges(std::span<const std::uint16_t> ramWords) {
-    const TLinesDone done = core_.MarkConverterChanges(ramWords);
-    grid_->viewport()->update();
-    return done;
-}
-
 void TForm_Parameters::UpdateGuards() {
     if (!commandsEnabled_) return;
     const TButtonGuards guards = core_.Guards(static_cast<std::size_t>(grid_->CurrentRow()));

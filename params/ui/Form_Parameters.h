@@ -52,7 +52,6 @@ public:
     void SetLineBusy(bool busy);
     // The tables were read anew (or failed to be): an open modify dialog closes.
     void TablesRebuilt();
-    TLinesDone MarkConverterChanges(std::span<const std::uint16_t> ramWords);
 
     // ---- settings ----
     void ApplySettings(const TParametersSettings& settings);

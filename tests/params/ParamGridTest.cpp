@@ -286,32 +286,6 @@ TEST_F(ParamGridTest, SingleTextParameterReset) {
     EXPECT_TRUE(Line("6-2-1").Has(TMenuFlag::Modified));
 }
 
-TEST_F(ParamGridTest, MarkConverterChangesMarksDifferingLinesAndKeepsTheValues) {
-    TWords ram = model_.RamImage;
-    const std::size_t p22 = model_.ParamIndexOf(LineOf(model_, "2-1-3"), true);
-    const std::size_t p200 = model_.ParamIndexOf(LineOf(model_, "8-1-1"), true);
-    const std::uint16_t before = model_.ParamTable[p22].Value;
-    ram[p22] = static_cast<std::uint16_t>(before + 7);
-    ram[p200] = static_cast<std::uint16_t>(ram[p200] + 1);
-
-    const TLinesDone done = grid_->MarkConverterChanges(ram);
-    EXPECT_EQ(done.Changed, 2u);
-    EXPECT_EQ(done.Unreadable, 0u);
-    EXPECT_EQ(model_.ParamTable[p22].Value, before);
-    for (std::size_t m = 0; m < model_.MenuCount; ++m) {
-        const bool expected = m == LineOf(model_, "2-1-3") || m == LineOf(model_, "8-1-1");
-        EXPECT_EQ(model_.MenuTable[m].Has(TMenuFlag::ChangedInConverter), expected) << m;
-    }
-}
-
-TEST_F(ParamGridTest, MarkConverterChangesWithTooFewWordsSkipsTheRest) {
-    TWords ram(100, 0xFFFF);
-    const TLinesDone done = grid_->MarkConverterChanges(ram);
-    EXPECT_GT(done.Unreadable, 0u);
-    EXPECT_TRUE(Line("2-1-3").Has(TMenuFlag::ChangedInConverter)) << "parameter 22 is within the words";
-    EXPECT_FALSE(Line("8-1-1").Has(TMenuFlag::ChangedInConverter)) << "parameter 200 is not";
-}
-
 // ---- how cells look ----
 
 struct LookCase {

@@ -63,14 +63,14 @@ public:
     int closed = 0;
 };
 
-class TRecHost final : public IReadoutHost {
+class TRecHost final : public IReadoutHost, public IReadoutPacing {
 public:
     void SetPollTimerRunning(bool running) override { pollTimer.push_back(running); }
     void ProcessPendingMessages() override { ++processed; }
     void Wait(int ms) override { waits.push_back(ms); }
     void TablesFinished(const TWords& ram, bool readoutDue) override { tables.push_back({ram, readoutDue}); }
     void TablesFailed() override { ++tablesFailed; }
-    void EnableLogAndMemoryItems() override { ++logItems; }
+    void LogsFound() override { ++logItems; }
     void MemoriesFinished(const TWords& words) override { memories.push_back(words); }
     void LogFinished(TReadoutMode mode, const TWords& words) override { logs.push_back({mode, words}); }
     void ReadoutClosed(TReadoutMode mode) override { closed.push_back(mode); }
@@ -153,6 +153,7 @@ struct TReadoutRig {
           transfer(converter, engine, transferHost, &transferView) {
         events.readout = &readout;
         events.transfer = &transfer;
+        readout.SetPacing(&host);
         engine.SetClock(&clock);
     }
     TFrequencyConverter converter;
