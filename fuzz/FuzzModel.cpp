@@ -4,6 +4,7 @@
 // table area (a word count, then the words) and the RAM (the rest).
 #include "fuzz/FuzzSupport.h"
 #include "params/ParamGrid.h"
+#include "session/LineOutcomes.h"
 
 namespace {
 

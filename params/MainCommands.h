@@ -1,6 +1,7 @@
 #pragma once
 // The main window's commands that the parameter windows start, and the send
-// holdoff they set before a modal dialog. The main window implements it.
+// holdoff they set before a modal dialog, and the session's answers they need.
+// The desktop program implements it over its session.
 #include "line/SelectionCode.h"
 
 #include <cstdint>
@@ -21,6 +22,11 @@ public:
     // (the commands say so with "Kiolvasás folyamatban!"). The save of RunCommand and
     // the export and print dialogs below check it themselves.
     virtual bool TablesReading() const = 0;
+    // A readout or a transfer owns the line: no other job may start, nothing may be
+    // loaded into the converter's set.
+    virtual bool LineBusy() const = 0;
+    // The converter's tables are in: its set has a tree to load into.
+    virtual bool TablesIn() const = 0;
     // Keeps the PC quiet on the line for this many display frames.
     virtual void SetSendHoldoff(int frames) = 0;
     // Transfers parameters between the model and the converter: `selection` says

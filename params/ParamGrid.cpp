@@ -165,7 +165,7 @@ TButtonGuards TParamGrid::Guards(std::size_t r) const {
         guards.Readout = IsLogMenu(g);
     }
     // Both start a job on the line (a transfer, or a log readout): one at a time.
-    if (lineBusy_) guards.Readout = guards.Download = false;
+    if (lineBusy_ && lineBusy_()) guards.Readout = guards.Download = false;
     return guards;
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -166,8 +167,9 @@ public:
     std::optional<std::size_t> RevealLine(std::size_t m);
 
     TButtonGuards Guards(std::size_t r) const;
-    // While a readout or a transfer owns the line, Readout and Download are off.
-    void SetLineBusy(bool busy) { lineBusy_ = busy; }
+    // Asked whether a readout or a transfer owns the line: Readout and Download are
+    // off meanwhile. Without it the line counts as free.
+    void SetLineBusyQuery(std::function<bool()> lineBusy) { lineBusy_ = std::move(lineBusy); }
 
     // Recomputes the value text of row r when its parameter asks for it.
     void RefreshRow(std::size_t r);
@@ -198,7 +200,7 @@ private:
     TGridView view_;
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
-    bool lineBusy_ = false;
+    std::function<bool()> lineBusy_;
 };
 
 } // namespace tvx

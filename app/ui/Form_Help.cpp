@@ -2,6 +2,7 @@
 
 #include "app/ui/HelpTopics.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,6 +108,24 @@ void TForm_Help::SourceChanged(const QUrl& source) {
         contents_->setCurrentRow(i);
         break;
     }
+}
+
+void ShowHelpOver(QPointer<TForm_Help>& help, QWidget& frame, const QString& page) {
+    // Only a modal dialog's own children take input while it runs.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == help) owner = &frame;
+    if (!help) {
+        help = new TForm_Help(owner);
+    } else if (help->parentWidget() != owner) {
+        const QRect place = help->geometry();
+        const bool shown = help->isVisible();
+        help->setParent(owner, help->windowFlags());
+        if (shown) help->setGeometry(place);
+    }
+    help->ShowPage(page);
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
 } // namespace tvx

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 
 class QListWidget;
 class QPushButton;
@@ -31,5 +32,9 @@ private:
     QPushButton* forward_ = nullptr;
     QPushButton* home_ = nullptr;
 };
+
+// Shows `help` (made at the first call) at `page`, over the modal dialog that runs
+// (it blocks every other window) or else over `frame`.
+void ShowHelpOver(QPointer<TForm_Help>& help, QWidget& frame, const QString& page);
 
 } // namespace tvx

@@ -143,14 +143,13 @@ QString TForm_Log::PanelText(int panel) const {
     return panels_[static_cast<std::size_t>(panel)]->text();
 }
 
-void TForm_Log::SetLineBusy(bool busy) {
-    lineBusy_ = busy;
-    buttons_[kRead]->setEnabled(readWanted_ && !busy);
+void TForm_Log::LineBusyChanged() {
+    buttons_[kRead]->setEnabled(readWanted_ && !host_.LineBusy());
 }
 
 void TForm_Log::EnableButtons(bool enabled) {
     readWanted_ = enabled;
-    buttons_[kRead]->setEnabled(enabled && !lineBusy_);
+    buttons_[kRead]->setEnabled(enabled && !host_.LineBusy());
     buttons_[kOpen]->setEnabled(enabled);
     buttons_[kSave]->setEnabled(enabled);
     buttons_[kExport]->setEnabled(enabled);

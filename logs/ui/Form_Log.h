@@ -82,8 +82,8 @@ public:
     // "Kiolvasás": refused with a message while the line is busy, else the buttons
     // are disabled and the readout of this window's log starts.
     void ReadLog();
-    // While another job owns the line "Kiolvasás" is off.
-    void SetLineBusy(bool busy);
+    // Another job took the line or gave it back (the host says which): "Kiolvasás" follows.
+    void LineBusyChanged();
     // The readout has read this window's log: `words` are the 1024 entry words and the status word.
     void TakeReadout(const TWords& words);
     // The readout window closed: this window comes forward with its buttons enabled.
@@ -132,7 +132,6 @@ private:
     TLogGrid* grid_ = nullptr;
     std::array<QPushButton*, 5> buttons_{};
     bool readWanted_ = true; // what the window's own state allows
-    bool lineBusy_ = false;
     QFrame* buttonLine_ = nullptr;
     QWidget* statusBar_ = nullptr;
     std::array<QLabel*, 4> panels_{};

@@ -85,10 +85,10 @@ void TMemoryTabs::mousePressEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- window
 
-TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& readout, const TLinkEngine& engine,
+TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& readout,
                                      IMessageDialog& messages, TForm_ParamSelect& select, TForm_Parameters& parameters,
                                      QMdiArea* area)
-    : core_(model), readout_(readout), engine_(engine), messages_(messages), select_(select), parameters_(parameters) {
+    : core_(model), readout_(readout), messages_(messages), select_(select), parameters_(parameters) {
     setObjectName("Form_ParamMemory");
     setWindowTitle(QString::fromUtf8(memorytext::Caption));
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -146,7 +146,7 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     };
     connect(buttons_[kExport], &QPushButton::clicked, this, [handOver] { handOver(&IMainCommands::ShowExport); });
     connect(buttons_[kPrint], &QPushButton::clicked, this, [handOver] { handOver(&IMainCommands::ShowPrint); });
-    SetButtons(true, parameters_.Grid()->isEnabled());
+    SetButtons(true, true);
 
     auto* legendLine = new QFrame(client_);
     legendLine->setObjectName("Bevel_Legend");
@@ -202,26 +202,32 @@ QPushButton* TForm_ParamMemory::Button(const char* name) const {
 
 void TForm_ParamMemory::SetButtons(bool read, bool load) {
     readWanted_ = read;
-    buttons_[kRead]->setEnabled(read && !lineBusy_);
-    // A load needs the parameters window's tree.
-    buttons_[kLoad]->setEnabled(load && parameters_.Grid()->isEnabled());
-    buttons_[kExport]->setEnabled(load && commands_ != nullptr);
-    buttons_[kPrint]->setEnabled(load && commands_ != nullptr);
+    loadWanted_ = load;
+    buttons_[kRead]->setEnabled(read && !LineBusy());
+    // A load needs the converter's tree.
+    buttons_[kLoad]->setEnabled(load && commands_ && commands_->TablesIn());
+    buttons_[kExport]->setEnabled(commands_ && core_.HasWords());
+    buttons_[kPrint]->setEnabled(commands_ && core_.HasWords());
 }
 
-void TForm_ParamMemory::SetLineBusy(bool busy) {
-    lineBusy_ = busy;
-    buttons_[kRead]->setEnabled(readWanted_ && !busy);
+bool TForm_ParamMemory::LineBusy() const {
+    return commands_ && commands_->LineBusy();
+}
+
+void TForm_ParamMemory::LineBusyChanged() {
+    buttons_[kRead]->setEnabled(readWanted_ && !LineBusy());
 }
 
 void TForm_ParamMemory::SetCommands(IMainCommands* commands) {
     commands_ = commands;
-    buttons_[kExport]->setEnabled(commands_ != nullptr && core_.HasWords());
-    buttons_[kPrint]->setEnabled(commands_ != nullptr && core_.HasWords());
+    SetButtons(readWanted_, loadWanted_);
 }
 
 void TForm_ParamMemory::Bt_ReadClick() {
-    if (RefuseWhileBusy(engine_, messages_)) return;
+    if (LineBusy()) {
+        ShowLineBusy(messages_);
+        return;
+    }
     SetButtons(false, false);
     if (!readout_.StartReadout(TReadoutMode::Memories)) SetButtons(true, core_.HasWords());
 }

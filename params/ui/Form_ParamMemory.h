@@ -57,11 +57,11 @@ public:
     static constexpr int kGridWidth = 381;
     static constexpr int kGridBottomBand = 101; // legend and status bar below the grid
 
-    // `readout` and `engine` are the session's: the window starts the memory
-    // readout (mode 1) and stops it when closed during the read. The selection dialog
-    // is shared; `parameters` is the window whose working set a load changes.
-    TForm_ParamMemory(TFrequencyConverter& model, TReadout& readout, const TLinkEngine& engine,
-                      IMessageDialog& messages, TForm_ParamSelect& select, TForm_Parameters& parameters,
+    // `readout` is the session's: the window starts the memory readout (mode 1) and
+    // stops it when closed during the read. The selection dialog is shared;
+    // `parameters` is the window whose working set a load changes. Whether the line
+    // is busy and the tables are in, the commands say (SetCommands).
+    TForm_ParamMemory(TFrequencyConverter& model, TReadout& readout, IMessageDialog& messages, TForm_ParamSelect& select, TForm_Parameters& parameters,
                       QMdiArea* area = nullptr);
     ~TForm_ParamMemory() override;
 
@@ -77,8 +77,8 @@ public:
     void SetSelectionAsker(TSelectionAsker asker) { asker_ = std::move(asker); }
     // The main window, whose export and print dialogs the buttons open over the shown memory.
     void SetCommands(IMainCommands* commands);
-    // While another job owns the line "Kiolvasás" is off.
-    void SetLineBusy(bool busy);
+    // Another job took the line or gave it back (the commands say which): "Kiolvasás" follows.
+    void LineBusyChanged();
 
     TParamMemory& Core() { return core_; }
     TMenuGrid* Grid() const { return grid_; }
@@ -109,11 +109,11 @@ private:
 
     TParamMemory core_;
     TReadout& readout_;
-    const TLinkEngine& engine_;
     IMessageDialog& messages_;
     TForm_ParamSelect& select_;
     TForm_Parameters& parameters_;
     TSelectionAsker asker_;
+    bool LineBusy() const;
     IMainCommands* commands_ = nullptr;
 
     QWidget* client_ = nullptr;
@@ -122,7 +122,7 @@ private:
     TMenuGrid* grid_ = nullptr;
     std::array<QPushButton*, 4> buttons_{};
     bool readWanted_ = false; // what the window's own state allows
-    bool lineBusy_ = false;
+    bool loadWanted_ = false;
     QWidget* legendLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};

@@ -255,9 +255,17 @@ std::uint16_t TForm_ParamModify::ChosenMenuCode() const {
 
 void TForm_ParamModify::Combo_MenuChange() { FillMenuLists(MenuNumberListsFor(model_, ChosenMenuCode())); }
 
-void TForm_ParamModify::SetLineBusy(bool busy) {
-    lineBusy_ = busy;
-    btDownload_->setEnabled(!busy);
+void TForm_ParamModify::SetCommands(IMainCommands* commands) {
+    commands_ = commands;
+    LineBusyChanged();
+}
+
+bool TForm_ParamModify::LineBusy() const {
+    return commands_ && commands_->LineBusy();
+}
+
+void TForm_ParamModify::LineBusyChanged() {
+    btDownload_->setEnabled(!LineBusy());
 }
 
 void TForm_ParamModify::ModelRebuilt() {
@@ -266,7 +274,7 @@ void TForm_ParamModify::ModelRebuilt() {
 
 void TForm_ParamModify::Bt_OKDownloadClick() {
     const bool download = sender() && sender()->objectName() == QLatin1String("Bt_Download");
-    if (download && lineBusy_) {
+    if (download && LineBusy()) {
         ShowLineBusy(messages_);
         return;
     }

@@ -40,9 +40,9 @@ public:
     // The edit the next showing starts from.
     void SetEdit(const TParamEdit& edit) { edit_ = edit; }
     // Where "Letöltés" starts the transfer; may be null (then nothing is sent).
-    void SetCommands(IMainCommands* commands) { commands_ = commands; }
-    // While a readout or a transfer owns the line "Letöltés" is off.
-    void SetLineBusy(bool busy);
+    void SetCommands(IMainCommands* commands);
+    // While a readout or a transfer owns the line (the commands say so) "Letöltés" is off.
+    void LineBusyChanged();
     // The tables were read anew: the edited line may be another one now, so an open
     // dialog closes (as cancelled) rather than commit into it.
     void ModelRebuilt();
@@ -93,8 +93,8 @@ private:
     TFrequencyConverter& model_;
     TParamEdit edit_;
     IMessageDialog& messages_;
+    bool LineBusy() const;
     IMainCommands* commands_ = nullptr;
-    bool lineBusy_ = false;
     TModifyView view_;
     std::string lastAccepted_;
 

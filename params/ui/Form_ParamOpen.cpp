@@ -138,17 +138,12 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     return true;
 }
 
-void TForm_ParamOpen::SetLine(const TLinkEngine* line) {
-    line_ = line;
-    LineBusyChanged();
-}
-
 void TForm_ParamOpen::LineBusyChanged() {
     buttons_[kLoad]->setEnabled(MayLoad());
 }
 
 bool TForm_ParamOpen::MayLoad() const {
-    return (!line_ || !line_->LineBusy()) && !ConverterSetReplaced();
+    return !(commands_ && commands_->LineBusy()) && !ConverterSetReplaced();
 }
 
 bool TForm_ParamOpen::ConverterSetReplaced() const {

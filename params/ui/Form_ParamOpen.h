@@ -56,10 +56,8 @@ public:
     // The full path: it tells the window apart from other file windows.
     const std::string& Hint() const { return path_; }
 
-    // The line whose jobs rebuild (a readout) or write (a transfer) the working
-    // set: while one owns it nothing is loaded. Null: no converter's line.
-    void SetLine(const TLinkEngine* line);
-    // The line became busy or free: the load button follows.
+    // The line became busy or free (the commands say which: while a readout or a
+    // transfer owns it nothing is loaded): the load button follows.
     void LineBusyChanged();
     // Neither a job on the line nor a readout of the converter's tables (the
     // commands' TablesReading) is at the working set. A load refused says so.
@@ -121,7 +119,6 @@ private:
     TSelectionAsker asker_;
     TCompareChooser chooser_;
     TCompareShower shower_;
-    const TLinkEngine* line_ = nullptr;
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;

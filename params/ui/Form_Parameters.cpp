@@ -69,6 +69,8 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     asker_ = [](TForm_ParamSelect& dialog) { return dialog.exec(); };
+    core_.SetLineBusyQuery([this] { return commands_ && commands_->LineBusy(); });
+    modify_.SetCommands(commands_);
 
     client_ = new QWidget(this);
     client_->setObjectName("Client");
@@ -226,9 +228,14 @@ void TForm_Parameters::UpdateGuards() {
     buttons_[kDownload]->setEnabled(guards.Download);
 }
 
-void TForm_Parameters::SetLineBusy(bool busy) {
-    core_.SetLineBusy(busy);
-    modify_.SetLineBusy(busy);
+void TForm_Parameters::SetCommands(IMainCommands* commands) {
+    commands_ = commands;
+    modify_.SetCommands(commands_);
+    LineBusyChanged();
+}
+
+void TForm_Parameters::LineBusyChanged() {
+    modify_.LineBusyChanged();
     UpdateGuards();
 }
 

@@ -42,14 +42,14 @@ public:
                      IMainCommands* commands, QMdiArea* area = nullptr);
     ~TForm_Parameters() override;
 
-    void SetCommands(IMainCommands* commands) { commands_ = commands; }
+    void SetCommands(IMainCommands* commands);
 
     // ---- offered to the readout and the transfer ----
     void BuildRows(int startRow);
     void EnableCommands(bool enabled);
-    // A readout or transfer took the line or gave it back: the commands that would
-    // start another job follow.
-    void SetLineBusy(bool busy);
+    // A readout or transfer took the line or gave it back (the commands say which):
+    // the commands that would start another job follow.
+    void LineBusyChanged();
     // The tables were read anew (or failed to be): an open modify dialog closes.
     void TablesRebuilt();
 

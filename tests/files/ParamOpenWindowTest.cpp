@@ -402,32 +402,19 @@ TEST_F(ParamOpenWindow, TheConvertersSetBeingReadIsNeitherComparedNorLoadedInto)
 // The working set is rebuilt by a readout and written by a transfer: while either
 // owns the line the load button is off.
 TEST_F(ParamOpenWindow, LoadFollowsTheLine) {
-    struct TNoWriter final : ILineWriter {
-        bool IsOpen() const override { return false; }
-        bool Write(const TBytes&) override { return false; }
-    } writer;
-    struct TNoStatusBar final : IStatusBar {
-        void SetPanel(int, const std::string&) override {}
-    } statusBar;
-    ILinkEvents events;
-    TTerminalState terminal;
-    TJournal journal;
-    TLinkEngine line(connected_, terminal, writer, journal, statusBar, events);
-
     ASSERT_NO_FATAL_FAILURE(Open());
-    form_->SetLine(&line);
+    form_->SetCommands(&commands_);
     EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
-    for (const TBusyMode job : {TBusyMode::TableReadout, TBusyMode::Transfer}) {
-        line.SetBusyMode(job);
-        form_->LineBusyChanged();
-        EXPECT_FALSE(form_->MayLoad());
-        EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
-        line.SetBusyMode(TBusyMode::Dispatcher);
-        form_->LineBusyChanged();
-        EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
-    }
+    commands_.lineBusy = true;
+    form_->LineBusyChanged();
+    EXPECT_FALSE(form_->MayLoad());
+    EXPECT_FALSE(form_->Button("Bt_Load")->isEnabled());
+    commands_.lineBusy = false;
+    form_->LineBusyChanged();
+    EXPECT_TRUE(form_->Button("Bt_Load")->isEnabled());
     // A window without a converter's line never waits for it.
-    form_->SetLine(nullptr);
+    commands_.lineBusy = true;
+    form_->SetCommands(nullptr);
     EXPECT_TRUE(form_->MayLoad());
 }
 

@@ -63,7 +63,10 @@ protected:
         params_->Grid()->setEnabled(true);
     }
     void Open() {
-        form_ = new TForm_ParamMemory(Model(), Rig().readout, Rig().engine, messages_, *select_, *params_, area_);
+        form_ = new TForm_ParamMemory(Model(), Rig().readout, messages_, *select_, *params_, area_);
+        // As the program answers: from the line the converter is on.
+        commands_.lineBusyQuery = [this] { return Rig().engine.LineBusy(); };
+        form_->SetCommands(&commands_);
         form_->move(0, 0);
         form_->show();
     }
@@ -183,7 +186,7 @@ TEST_F(ParamMemoryWindow, LayoutTheReadItStartsAndNewTables) {
     ASSERT_TRUE(converter_->line.ConnectAndRead());
     form_->MemoryReadFinished(Rig().host.memories.at(0));
     EXPECT_TRUE(form_->Grid()->isEnabled());
-    EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, false, false})) << "export and print are not here yet";
+    EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(form_->Core().Grid().RowCount(), Model().MenuCount);
     EXPECT_EQ(Trimmed(form_->Core().Grid().Cells(static_cast<std::size_t>(RowOf("2-1-1"))).Text[3]), "60,0");
 
@@ -193,8 +196,11 @@ TEST_F(ParamMemoryWindow, LayoutTheReadItStartsAndNewTables) {
     form_->TablesRebuilt();
     EXPECT_FALSE(form_->Grid()->isEnabled());
     EXPECT_EQ(form_->Core().Grid().RowCount(), 1u);
-    EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, false, false}));
+    // The table readout holds the line meanwhile: no read starts until it gives it back.
+    EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false}));
     ASSERT_TRUE(converter_->line.ConnectAndRead());
+    form_->LineBusyChanged();
+    EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, false, false}));
     form_->Bt_ReadClick();
     EXPECT_TRUE(Rig().readout.Running()) << "a new read can start";
 }

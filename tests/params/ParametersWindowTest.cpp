@@ -392,7 +392,8 @@ TEST_F(ParametersWindow, ABusyLineTurnsOffTheTransferButtonsAndTheDialogsDownloa
     ASSERT_TRUE(form_->Button("Bt_Download")->isEnabled() && form_->Button("Bt_Readout")->isEnabled());
 
     // A readout that started by itself: nothing that would start another job on the line.
-    form_->SetLineBusy(true);
+    commands_.lineBusy = true;
+    form_->LineBusyChanged();
     EXPECT_FALSE(form_->Button("Bt_Download")->isEnabled());
     EXPECT_FALSE(form_->Button("Bt_Readout")->isEnabled());
     EXPECT_TRUE(form_->Button("Bt_Modify")->isEnabled()) << "editing the working set needs no line";
@@ -418,7 +419,8 @@ TEST_F(ParametersWindow, ABusyLineTurnsOffTheTransferButtonsAndTheDialogsDownloa
     form_->Button("Bt_Modify")->click();
     EXPECT_FALSE(downloadOffered);
 
-    form_->SetLineBusy(false);
+    commands_.lineBusy = false;
+    form_->LineBusyChanged();
     EXPECT_EQ(Enabled(), free);
 }
 

@@ -5,6 +5,7 @@
 #include "params/MainCommands.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tvx::testing {
@@ -20,6 +21,10 @@ public:
 
     bool enabled = true;
     bool tablesReading = false;
+    bool lineBusy = false;
+    // Asked instead of `lineBusy` when set: a test with a real line answers from it.
+    std::function<bool()> lineBusyQuery;
+    bool tablesIn = true;
     std::vector<TMainCommand> run;
     int holdoff = 0;
     std::vector<TTransfer> transfers;
@@ -29,6 +34,8 @@ public:
 
     bool CommandEnabled(TMainCommand) const override { return enabled; }
     bool TablesReading() const override { return tablesReading; }
+    bool LineBusy() const override { return lineBusyQuery ? lineBusyQuery() : lineBusy; }
+    bool TablesIn() const override { return tablesIn; }
     void RunCommand(TMainCommand command) override { run.push_back(command); }
     void SetSendHoldoff(int frames) override { holdoff = frames; }
     void StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) override {

@@ -1,0 +1,191 @@
+#include "app/ui/WindowCommands.h"
+
+#include "app/core/DesktopSession.h"
+#include "app/ui/DocumentWindows.h"
+#include "app/ui/Form_MessageDialog.h"
+#include "app/ui/SessionTrendControl.h"
+#include "files/ui/Form_ParamSave.h"
+#include "line/LineBusy.h"
+#include "line/ui/Form_ParamDlRo.h"
+#include "params/ui/Form_ParamMemory.h"
+#include "params/ui/Form_Parameters.h"
+#include "reports/ui/Form_ParamExport.h"
+#include "reports/ui/Form_ParamPrint.h"
+#include "session/Session.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <algorithm>
+
+namespace tvx {
+
+TWindowCommands::TWindowCommands(TDesktopSession& desktop, TChildWindows& windows, TMainMenus& menus,
+                                 TDocumentWindows& documents, QMenuBar& menuBar, QObject* parent)
+    : QObject(parent), desktop_(desktop), windows_(windows), menus_(menus), documents_(documents),
+      menuBar_(menuBar) {}
+
+TSession& TWindowCommands::Session() const {
+    return desktop_.Session();
+}
+
+bool TWindowCommands::CommandEnabled(TMainCommand command) const {
+    switch (command) {
+    case TMainCommand::SaveParamFile: return Session().TablesIn();
+    case TMainCommand::OpenParamFile: return true;
+    case TMainCommand::ShowEventLog:
+    case TMainCommand::ShowErrorLog: return Session().LogsAvailable();
+    }
+    return false;
+}
+
+void TWindowCommands::RunCommand(TMainCommand command) {
+    if (!CommandEnabled(command)) return;
+    switch (command) {
+    case TMainCommand::SaveParamFile:
+        windows_.save->StartSave(Session().Converter(), [this] { return TablesReading(); });
+        break;
+    case TMainCommand::OpenParamFile: documents_.Open(TOpenFileKind::ParamFile); break;
+    case TMainCommand::ShowEventLog: ShowLogWindow(TForm_Log::kEventTag); break;
+    case TMainCommand::ShowErrorLog: ShowLogWindow(TForm_Log::kErrorTag); break;
+    }
+}
+
+bool TWindowCommands::TablesReading() const {
+    return Session().TablesReading();
+}
+
+bool TWindowCommands::TablesIn() const {
+    return Session().TablesIn();
+}
+
+bool TWindowCommands::LineBusy() const {
+    return Session().LineBusy();
+}
+
+void TWindowCommands::SetSendHoldoff(int frames) {
+    Session().Engine().SetSendHoldoff(static_cast<std::uint16_t>(std::max(frames, 0)));
+}
+
+void TWindowCommands::StartTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) {
+    // Nothing to transfer opens no window; otherwise it runs until the transfer closes it.
+    const TTransferStart start = Session().Transfer().StartTransfer(selection, download, menuIndex);
+    if (start.Kind == TTransferStart::TKind::LineBusy) ShowLineBusy(*windows_.messages);
+    if (start.Kind == TTransferStart::TKind::NotIdentified) ShowNotIdentified(*windows_.messages);
+    if (!start) return;
+    menuBar_.setEnabled(false);
+    windows_.transfer->RunModal();
+    menuBar_.setEnabled(true);
+}
+
+void TWindowCommands::ShowExport(TFrequencyConverter& model) {
+    const bool live = Session().IsConverterSet(model);
+    if (live && TablesReading()) {
+        ShowLineBusy(*windows_.messages);
+        return;
+    }
+    // The dialog is modal, but the line's events run under it: a readout may begin there.
+    windows_.exportDialog->SetExportedModel(
+        model, live ? TForm_ParamExport::TReplacing([this] { return TablesReading(); }) : TForm_ParamExport::TReplacing());
+    windows_.exportDialog->RunModal();
+    // The dialog keeps no pointer to a set that may go away.
+    windows_.exportDialog->SetExportedModel(emptyModel_);
+}
+
+void TWindowCommands::ShowPrint(TFrequencyConverter& model) {
+    const bool live = Session().IsConverterSet(model);
+    if (live && TablesReading()) {
+        ShowLineBusy(*windows_.messages);
+        return;
+    }
+    windows_.print->SetPrintedModel(
+        model, live ? TForm_ParamPrint::TReplacing([this] { return TablesReading(); }) : TForm_ParamPrint::TReplacing());
+    windows_.print->exec();
+    windows_.print->SetPrintedModel(emptyModel_);
+}
+
+bool TWindowCommands::StartLogReadout(TLogKind kind) {
+    return Session().Readout().StartReadout(kind == TLogKind::Events ? TReadoutMode::EventLog : TReadoutMode::ErrorLog);
+}
+
+void TWindowCommands::OpenLogFileCommand() {
+    documents_.Open(TOpenFileKind::LogFile);
+}
+
+void TWindowCommands::ExportLog(const TLogExport& log) {
+    windows_.exportDialog->ExportLog(log);
+}
+
+void TWindowCommands::LogWindowClosing(TForm_Log& window) {
+    const bool events = &window == windows_.eventLog.data();
+    if (events || &window == windows_.errorLog.data()) {
+        // Closed while its log is being read: the readout stops and gives the line back.
+        desktop_.LogWindowClosing(events ? TReadoutMode::EventLog : TReadoutMode::ErrorLog);
+        (events ? windows_.eventLog : windows_.errorLog).clear();
+        (events ? menus_.hideEventLog : menus_.hideErrorLog)->setEnabled(false);
+    } else if (!window.Hint().empty()) {
+        Session().Documents().Remove(TOpenFileKind::LogFile, window.Hint());
+    }
+}
+
+void TWindowCommands::ShowLogWindow(int tag) {
+    if (LineBusy()) {
+        ShowLineBusy(*windows_.messages);
+        return;
+    }
+    QPointer<TForm_Log>& slot = tag == TForm_Log::kEventTag ? windows_.eventLog : windows_.errorLog;
+    if (slot) {
+        windows_.BringForward(slot);
+        return;
+    }
+    auto* window =
+        new TForm_Log(tag, Session().Converter(), desktop_.LogStore(), *windows_.messages, *this, windows_.area);
+    window->SetSaveNameSource([this] { return documents_.AskFileName(TOpenFileKind::LogFile, true); });
+    window->SetFolders(&desktop_.Settings().Folders);
+    slot = window;
+    (tag == TForm_Log::kEventTag ? menus_.hideEventLog : menus_.hideErrorLog)->setEnabled(true);
+    window->show();
+    windows_.area->setActiveSubWindow(window);
+    window->ReadLog();
+}
+
+void TWindowCommands::ShowParamMemory() {
+    if (LineBusy()) {
+        ShowLineBusy(*windows_.messages);
+        return;
+    }
+    if (!windows_.memory) {
+        auto* window = new TForm_ParamMemory(Session().Converter(), Session().Readout(),
+                                             *windows_.messages, *windows_.select, *windows_.parameters, windows_.area);
+        windows_.memory = window;
+        window->SetCommands(this);
+        connect(window, &TForm_ParamMemory::Closed, this, [this] {
+            windows_.memory = nullptr;
+            menus_.hideParamMemory->setEnabled(false);
+        });
+        menus_.hideParamMemory->setEnabled(true);
+        // The area's own placement looks for free space and finds it below the others, out of view.
+        window->move(0, 0);
+        window->show();
+        window->Bt_ReadClick();
+    }
+    windows_.BringForward(windows_.memory);
+}
+
+TForm_Trend& TWindowCommands::ShowTrend() {
+    if (!windows_.trend) {
+        auto* window = new TForm_Trend(MakeSessionTrendControl(Session()), *windows_.messages, windows_.area);
+        windows_.trend = window;
+        window->SetFolders(&desktop_.Settings().Folders);
+        connect(window, &TForm_Trend::Closed, this, [this] { menus_.hideTrend->setEnabled(false); });
+        menus_.hideTrend->setEnabled(true);
+        // The area has no scroll bars: a window larger than it would hide its buttons.
+        const QSize area = windows_.area->viewport()->size();
+        window->setGeometry(0, 0, std::min(window->width(), area.width()), std::min(window->height(), area.height()));
+        window->show();
+    }
+    windows_.trend->showNormal();
+    windows_.BringForward(windows_.trend);
+    return *windows_.trend;
+}
+
+} // namespace tvx
