@@ -85,7 +85,7 @@ TSession::~TSession() {
 }
 
 TLiveTrend& TSession::OpenTrend() {
-    if (!trend_) trend_ = std::make_unique<TLiveTrend>(converter_, *engine_, TablesReading());
+    if (!trend_) trend_ = std::make_unique<TLiveTrend>(converter_, *engine_, TablesIn(), TablesReading());
     return *trend_;
 }
 

@@ -14,9 +14,9 @@ std::int64_t TLiveTrend::SystemWallMs() {
         .count();
 }
 
-TLiveTrend::TLiveTrend(TFrequencyConverter& converter, TLinkEngine& engine, bool tablesReading,
+TLiveTrend::TLiveTrend(TFrequencyConverter& converter, TLinkEngine& engine, bool tablesIn, bool tablesReading,
                        TTrendRecorder::TClock wallMs)
-    : converter_(converter), engine_(engine), tablesReading_(tablesReading),
+    : converter_(converter), engine_(engine), tablesIn_(tablesIn), tablesReading_(tablesReading),
       recorder_(
           TablesReady() ? DefaultTrendSeries(converter) : std::vector<TTrendSeries>{},
           [&engine] { return static_cast<std::int64_t>(engine.NowMs()); }, std::move(wallMs)),
@@ -25,7 +25,7 @@ TLiveTrend::TLiveTrend(TFrequencyConverter& converter, TLinkEngine& engine, bool
 }
 
 bool TLiveTrend::TablesReady() const {
-    return !tablesReading_ && !tablesFailed_ && converter_.MenuCount > 0;
+    return tablesIn_ && !tablesReading_;
 }
 
 void TLiveTrend::Restart() {
@@ -80,12 +80,9 @@ std::vector<TTrendSeries> TLiveTrend::RemadeSeries() const {
 }
 
 void TLiveTrend::TablesRead() {
+    tablesIn_ = true;
     tablesReading_ = false;
     tablesFailed_ = false;
-    if (converter_.MenuCount == 0) {
-        TablesFailed();
-        return;
-    }
     std::vector<TTrendSeries> remade = RemadeSeries();
     if (remade.empty()) remade = DefaultTrendSeries(converter_);
     if (remade == recorder_.Series()) {
@@ -102,6 +99,7 @@ void TLiveTrend::TablesRead() {
 }
 
 void TLiveTrend::TablesFailed() {
+    tablesIn_ = false;
     tablesReading_ = false;
     tablesFailed_ = true;
     if (sampler_.Running()) recorder_.AddBreak();

@@ -30,9 +30,10 @@ inline constexpr const char* NoSeries = "Nincs kiválasztott érték.";
 
 class TLiveTrend {
 public:
-    // `tablesReading`: a table readout is under way at the start. `wallMs` gives
-    // the system clock's milliseconds since 1970 (the file's clock times).
-    TLiveTrend(TFrequencyConverter& converter, TLinkEngine& engine, bool tablesReading,
+    // `tablesIn`, `tablesReading`: the session's answers at the start (from then on
+    // it tells). `wallMs` gives the system clock's milliseconds since 1970 (the
+    // file's clock times).
+    TLiveTrend(TFrequencyConverter& converter, TLinkEngine& engine, bool tablesIn, bool tablesReading,
                TTrendRecorder::TClock wallMs = SystemWallMs);
     TLiveTrend(const TLiveTrend&) = delete;
     TLiveTrend& operator=(const TLiveTrend&) = delete;
@@ -67,6 +68,7 @@ private:
 
     TFrequencyConverter& converter_;
     TLinkEngine& engine_;
+    bool tablesIn_;
     bool tablesReading_;
     bool tablesFailed_ = false;
     std::string notice_;

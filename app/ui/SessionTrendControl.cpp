@@ -16,6 +16,7 @@ public:
     bool LinePaused() const override { return Trend() && Trend()->Paused(); }
     std::string Notice() const override { return Trend() ? Trend()->Notice() : std::string(); }
     const TFrequencyConverter& Model() const override { return session_.Converter(); }
+    bool TablesIn() const override { return session_.TablesIn(); }
     TSeriesRefusal AddSeries(std::size_t menuIndex) override {
         return Trend() ? Trend()->AddSeries(menuIndex) : TSeriesRefusal::NoLine;
     }

@@ -28,7 +28,8 @@ protected:
         line->rig.engine.SetSendHoldoff(0);
     }
     std::unique_ptr<TLiveTrend> MakeTrend(bool tablesReading = false) {
-        return std::make_unique<TLiveTrend>(line->rig.converter, line->rig.engine, tablesReading, [this] {
+        // The rig has read the tables before: they are in.
+        return std::make_unique<TLiveTrend>(line->rig.converter, line->rig.engine, true, tablesReading, [this] {
             return kWallStart + static_cast<std::int64_t>(line->rig.engine.NowMs());
         });
     }

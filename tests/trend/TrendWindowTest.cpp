@@ -56,6 +56,7 @@ public:
     bool LinePaused() const override { return recorder_.Paused(); }
     std::string Notice() const override { return notice; }
     const TFrequencyConverter& Model() const override { return model_; }
+    bool TablesIn() const override { return model_.MenuCount > 0; }
     TSeriesRefusal AddSeries(std::size_t menuIndex) override {
         auto chosen = recorder_.Series();
         const auto refusal = ChooseTrendSeries(chosen, model_, menuIndex);

@@ -300,7 +300,7 @@ void TForm_Trend::Refresh() {
         BuildSeries();
         drawnRevision_ = UINT64_MAX;
     }
-    if (choice_->count() == 0 && control_->Model().MenuCount > 0) FillChoice();
+    if (choice_->count() == 0 && control_->TablesIn()) FillChoice();
     UpdateStatus();
     if (following_) {
         toMs_ = std::max(LastTimeMs(), kLiveSpanMs);

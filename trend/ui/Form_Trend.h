@@ -52,6 +52,8 @@ public:
     virtual std::string Notice() const = 0;
     // The converter's model the values are chosen from.
     virtual const TFrequencyConverter& Model() const = 0;
+    // Its tables are in: values may be chosen from it.
+    virtual bool TablesIn() const = 0;
     virtual TSeriesRefusal AddSeries(std::size_t menuIndex) = 0;
     virtual void RemoveSeries(std::size_t series) = 0;
 };
