@@ -6,8 +6,6 @@
 
 namespace tvx {
 
-class TLinkEngine;
-
 namespace busytext {
 inline constexpr const char* Caption = "Figyelem!";
 inline constexpr const char* Busy = "Kiolvasás folyamatban!";
@@ -21,9 +19,5 @@ inline constexpr const char* NotIdentifiedLine =
 void ShowLineBusy(IMessageDialog& dialog);
 // The warning of a transfer refused because no identified converter is on the line.
 void ShowNotIdentified(IMessageDialog& dialog);
-// While a readout or a parameter transfer owns the line another job may not start:
-// shows "Kiolvasás folyamatban!" and returns true. False, showing nothing, when the
-// line is free.
-bool RefuseWhileBusy(const TLinkEngine& engine, IMessageDialog& dialog);
 
 } // namespace tvx

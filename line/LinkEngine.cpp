@@ -718,4 +718,8 @@ void TLinkEngine::ReidentifyWhenFree() {
     sendHoldoff_ = kStartHoldoff;
 }
 
+bool TLinkEngine::Identified() const {
+    return state_.IdentificationState == 2 && converter_.Identity.Loaded;
+}
+
 } // namespace tvx

@@ -189,6 +189,9 @@ public:
     // would take it follow.
     void SetBusyMode(TBusyMode mode);
     bool LineBusy() const { return busyMode_ != TBusyMode::Dispatcher; }
+    // The converter has answered its identification and its identity is stored:
+    // parameters may be exchanged with it.
+    bool Identified() const;
     std::uint16_t SendHoldoff() const { return sendHoldoff_; }
     void SetSendHoldoff(std::uint16_t holdoff) { sendHoldoff_ = holdoff; }
     std::uint16_t SilenceCounter() const { return silence_; }

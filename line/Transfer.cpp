@@ -55,7 +55,7 @@ TTransferStart TTransfer::StartTransfer(TSelectionCode selection, bool download,
     if (open_ || engine_.LineBusy()) return {TKind::LineBusy};
     // Until the converter on the line is identified (and, when it is another one, its
     // tables read and the model built anew) the model's words may be another's.
-    if (link_.IdentificationState != 2 || !converter_.Identity.Loaded) return {TKind::NotIdentified};
+    if (!engine_.Identified()) return {TKind::NotIdentified};
     Selection = selection;
     Download = download;
     Current = menuIndex;

@@ -252,7 +252,8 @@ void TForm_ParamMemory::TablesRebuilt() {
 }
 
 void TForm_ParamMemory::Image_TabsMouseDown(int x) {
-    if (!grid_->isEnabled()) return;
+    // The tabs choose among memories read; before a read there is nothing to show.
+    if (!core_.HasWords()) return;
     if (core_.PressTabs(x)) {
         tabs_->update();
         grid_->RowsChanged();
