@@ -51,7 +51,7 @@ bool TLineOutcomes::LineBusy() const {
 }
 
 bool TLineOutcomes::Identified() const {
-    return engine_ && engine_->LinkState().IdentificationState == 2 && converter_.Identity.Loaded;
+    return engine_ && engine_->Identified();
 }
 
 std::vector<std::size_t> TLineOutcomes::ChangedAtConverter() const {
