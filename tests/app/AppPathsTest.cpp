@@ -1,6 +1,6 @@
 #include "base/AppPaths.h"
 
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

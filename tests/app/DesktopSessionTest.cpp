@@ -3,7 +3,7 @@
 // start opens (the simulator on a first start).
 #include "app/core/DesktopSession.h"
 
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

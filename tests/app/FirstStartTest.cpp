@@ -5,7 +5,7 @@
 #include "model/ui/Form_Entries.h"
 #include "params/ui/Form_Parameters.h"
 #include "terminal/ui/Form_Terminal.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <QMdiArea>
 #include <QScreen>

@@ -5,7 +5,7 @@
 #include "app/ui/Form_Tarvolinex.h"
 
 #include "base/IniFile.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <QAction>
 #include <QApplication>

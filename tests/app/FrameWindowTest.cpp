@@ -11,8 +11,8 @@
 #include "model/ui/Form_Entries.h"
 #include "session/Session.h"
 #include "terminal/ui/Form_Terminal.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "session/Session.h"
 #include "terminal/TerminalState.h"
 #include "terminal/ui/Form_Terminal.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,8 +17,8 @@
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
 #include "session/Session.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/WaitFor.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "session/Session.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/ui/Form_Terminal.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 #include "tests/terminal/MemoryFileForge.h"
 
 #include <QAction>

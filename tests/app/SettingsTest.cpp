@@ -1,7 +1,7 @@
 #include "base/Settings.h"
 
 #include "base/IniFile.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // paths (table cache, settings) point into it, and the simulator's pseudo-terminal
 // lies there too.
 #include "base/AppPaths.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/params/MenuNumberSwap.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

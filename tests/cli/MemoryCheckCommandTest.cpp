@@ -1,8 +1,8 @@
 // The companion's check of terminal memory files: forged files get the verdict and
 // the lines the program's loader gives them.
 #include "cli/CliCommand.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
+#include "tests/support/TestFolders.h"
 #include "tests/terminal/MemoryFileForge.h"
 
 #include <gtest/gtest.h>

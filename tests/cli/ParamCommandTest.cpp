@@ -1,10 +1,10 @@
 // The companion's get and set against tarvolinex-sim over a pseudo-terminal.
 #include "base/AppPaths.h"
 #include "cli/CliCommand.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

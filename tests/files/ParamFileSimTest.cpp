@@ -3,9 +3,9 @@
 #include "files/ParamFile.h"
 #include "files/ParamRows.h"
 #include "protocol/ValueConversions.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

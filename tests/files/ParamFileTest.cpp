@@ -2,8 +2,8 @@
 // the fields the reader rebuilds, and saves that must never damage an existing file.
 #include "files/ParamFile.h"
 #include "protocol/ValueConversions.h"
-#include "tests/app/TempFolder.h"
 #include "tests/files/ParamFileFixture.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include "params/ui/MenuGrid.h"
 #include "params/ui/SearchField.h"
 #include "params/ui/Form_ParamCompare.h"
-#include "tests/app/TempFolder.h"
 #include "tests/params/MenuNumberSwap.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The save's progress window and the save-file dialog settings.
 #include "files/ui/Form_ParamSave.h"
-#include "tests/app/TempFolder.h"
 #include "tests/files/ParamFileFixture.h"
+#include "tests/support/TestFolders.h"
 
 #include <QFileDialog>
 #include <QFrame>

@@ -3,8 +3,8 @@
 #include "tests/cli/CliRun.h"
 #include "files/ParamFile.h"
 #include "protocol/ValueConversions.h"
-#include "tests/app/TempFolder.h"
 #include "tests/files/ParamFileFixture.h"
+#include "tests/support/TestFolders.h"
 
 #include "model/DataCache.h"
 

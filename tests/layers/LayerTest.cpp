@@ -3,6 +3,8 @@
 // docs/architecture.md, so the page and the code cannot drift apart; every folder
 // of the repository has a row there or is named as holding no source, and the
 // platform backends are included only by their own files (and the tests).
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +17,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -222,19 +222,15 @@ std::string LoopReport(const std::vector<TArrow>& loop) {
 // A small repository in a temporary folder, removed afterwards.
 class TFixtureTree {
 public:
-    TFixtureTree() : root_(fs::temp_directory_path() / ("tvx-layers-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "docs");
-    }
-    ~TFixtureTree() { fs::remove_all(root_); }
-    const fs::path& Root() const { return root_; }
+    TFixtureTree() { fs::create_directories(Root() / "docs"); }
+    const fs::path& Root() const { return folder_.Path(); }
     void Write(const std::string& path, const std::string& text) const {
-        fs::create_directories((root_ / path).parent_path());
-        std::ofstream(root_ / path) << text;
+        fs::create_directories((Root() / path).parent_path());
+        tvx::test::TTempFolder::Write(Root() / path, text);
     }
 
 private:
-    fs::path root_;
+    tvx::test::TTempFolder folder_;
 };
 
 const char* const kFixturePage = R"(# Architecture

@@ -3,6 +3,7 @@
 #include "link/ftdi/FtdiLink.h"
 #include "link/posix/PosixSerialLink.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/TestFolders.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tvx {
 namespace {
@@ -119,22 +119,9 @@ TEST(SerialDevice, BaudTableRoundTrips) {
     EXPECT_FALSE(BaudToSpeed(0, speed));
 }
 
-class TempPaths : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tvx-link-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
-};
-
-using SerialDeviceOpenFailure = TempPaths;
-
-TEST_F(SerialDeviceOpenFailure, CarriesErrnoAndLine) {
-    const auto plainFile = dir_ / "plain";
+TEST(SerialDeviceOpenFailure, CarriesErrnoAndLine) {
+    const test::TTempFolder dir;
+    const auto plainFile = dir / "plain";
     std::ofstream(plainFile) << "not a tty";
     const struct {
         std::string name;
@@ -142,9 +129,9 @@ TEST_F(SerialDeviceOpenFailure, CarriesErrnoAndLine) {
         const char* line;
     } cases[] = {
         {"ttyTvxDoesNotExist0", ENOENT, "Nincs ilyen soros port"},
-        {(dir_ / "missing").string(), ENOENT, "Nincs ilyen soros port"},
+        {(dir / "missing").string(), ENOENT, "Nincs ilyen soros port"},
         {plainFile.string(), ENOTTY, "Nincs soros eszköz"},
-        {dir_.string(), EISDIR, "Nincs soros eszköz"},
+        {dir.Path().string(), EISDIR, "Nincs soros eszköz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,11 +5,11 @@
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/logs/LogFixture.h"
 #include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The log file: its exact layout, the round trip, and every refusal of the reader.
 #include "logs/LogFile.h"
-#include "tests/app/TempFolder.h"
 #include "tests/logs/LogFixture.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "logs/ui/LogGrid.h"
 #include "base/AppPaths.h"
 #include "session/Session.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAction>

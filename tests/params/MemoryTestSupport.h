@@ -2,8 +2,8 @@
 // A converter emulated in-process and read as the program reads it: the tables and
 // the RAM when it is connected, the three parameter memories on request.
 #include "sim/SampleConverter.h"
-#include "tests/app/TempFolder.h"
 #include "tests/readout/ReadoutTestSupport.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

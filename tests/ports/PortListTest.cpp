@@ -4,6 +4,7 @@
 #include "link/PortThread.h"
 #include "link/ftdi/FtdiLink.h"
 #include "link/posix/PosixSerialLink.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ TEST(PortList, FromGivenSources) {
 // A made-up /sys/class/tty: which entries count as serial hardware.
 class SysfsTree : public ::testing::Test {
 protected:
-    std::filesystem::path root;
-
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("tvx-sysfs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    test::TTempFolder root;
 
     void Add(const std::string& name, bool device, const char* type = nullptr) {
         const auto dir = root / name;
@@ -73,7 +65,7 @@ TEST_F(SysfsTree, KeepsOnlyDevicesWithHardware) {
     Add("ttyUSB0", true);          // USB serial adapters have no type file
     Add("ttyACM0", true);
     Add("ttyUSB1", false);         // gone: no device behind it
-    EXPECT_EQ(SystemSerialDevices(root.string()), (Names{"ttyACM0", "ttyS0", "ttyS10", "ttyUSB0"}));
+    EXPECT_EQ(SystemSerialDevices(root.Path().string()), (Names{"ttyACM0", "ttyS0", "ttyS10", "ttyUSB0"}));
 }
 
 TEST_F(SysfsTree, MissingFolderGivesNothing) {

@@ -3,8 +3,8 @@
 #include "model/DataCache.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/ValueConversions.h"
-#include "tests/app/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

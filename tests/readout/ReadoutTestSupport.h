@@ -7,8 +7,8 @@
 #include "line/Transfer.h"
 #include "sim/ConverterSim.h"
 #include "sim/SimDescription.h"
-#include "tests/app/TempFolder.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TestFolders.h"
 
 #include <functional>
 #include <memory>

@@ -11,8 +11,8 @@
 #include "reports/ExportJob.h"
 #include "terminal/TerminalMemoryFile.h"
 #include "terminal/TerminalState.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "files/ParamFile.h"
 #include "logs/LogFile.h"
 #include "reports/ExportJob.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/logs/LogFixture.h"
 #include "tests/reports/ExportFixture.h"
 #include "tests/support/DecimalSeparatorScope.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

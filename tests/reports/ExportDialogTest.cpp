@@ -2,9 +2,9 @@
 // export into a file through a replaced file dialog, "Mégse" during the export,
 // and a file that cannot be created.
 #include "reports/ui/Form_ParamExport.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <QApplication>
 #include <QCheckBox>

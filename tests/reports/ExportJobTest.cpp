@@ -1,11 +1,11 @@
 // The export job: its progress, the cancel between rows, lines it cannot read, the
 // sample converter's set in several formats, and writing the file.
 #include "reports/ExportJob.h"
-#include "tests/app/TempFolder.h"
 #include "tests/reports/ExportFixture.h"
 #include "tests/reports/SheetReader.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

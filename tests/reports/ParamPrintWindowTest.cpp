@@ -4,9 +4,9 @@
 #include "reports/ui/Form_ParamPrint.h"
 #include "base/FileWrite.h"
 #include "reports/print/PageRenderer.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
 #include "reports/PrintLayout.h"
-#include "tests/app/TempFolder.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

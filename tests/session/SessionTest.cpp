@@ -6,7 +6,7 @@
 #include "sim/ConverterSim.h"
 #include "sim/SampleConverter.h"
 #include "sim/SimDescription.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 

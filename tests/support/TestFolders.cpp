@@ -26,8 +26,8 @@ fs::path& StartUp() {
     return folder;
 }
 
-fs::path MakeFolder(const char* prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+fs::path MakeFolder(const fs::path& parent, const char* prefix) {
+    std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
@@ -63,7 +63,9 @@ void Enter(const fs::path& folder) {
 }
 
 class TFreshFolderPerTest final : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { Enter(MakeFolder("tvx-test")); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Enter(MakeFolder(fs::temp_directory_path(), "tvx-test"));
+    }
     void OnTestEnd(const ::testing::TestInfo&) override {
         const fs::path done = Current();
         Enter(StartUp());
@@ -74,7 +76,7 @@ class TFreshFolderPerTest final : public ::testing::EmptyTestEventListener {
 } // namespace
 
 void InstallTestFolders() {
-    StartUp() = MakeFolder("tvx-tests");
+    StartUp() = MakeFolder(fs::temp_directory_path(), "tvx-tests");
     Enter(StartUp());
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshFolderPerTest);
 }
@@ -83,10 +85,20 @@ void RemoveTestFolders() {
     std::error_code ec;
     fs::current_path(fs::temp_directory_path(), ec);
     RemoveFolder(StartUp());
+    // A temporary folder made from here on must not land in the removed one.
+    StartUp().clear();
+    Current().clear();
 }
 
 const fs::path& TestFolder() {
     return Current();
+}
+
+TTempFolder::TTempFolder()
+    : path_(MakeFolder(TestFolder().empty() ? fs::temp_directory_path() : TestFolder(), "tvx-temp")) {}
+
+TTempFolder::~TTempFolder() {
+    RemoveFolder(path_);
 }
 
 } // namespace tvx::test

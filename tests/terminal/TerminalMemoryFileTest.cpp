@@ -3,7 +3,7 @@
 // the user is told.
 #include "terminal/TerminalMemoryFile.h"
 
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 #include "tests/terminal/MemoryFileForge.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "terminal/ui/Form_Terminal.h"
 
 #include "terminal/TerminalMemoryFile.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 #include "tests/terminal/MemoryFileForge.h"
 
 #include <QFileDialog>

@@ -5,7 +5,7 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "params/ui/Form_Parameters.h"
-#include "tests/app/TempFolder.h"
+#include "tests/support/TestFolders.h"
 #include "trend/ui/Form_Trend.h"
 
 #include <QAction>

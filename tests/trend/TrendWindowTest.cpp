@@ -10,8 +10,8 @@
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
 #include "protocol/TextCodec.h"
-#include "tests/app/TempFolder.h"
 #include "tests/support/SampleModel.h"
+#include "tests/support/TestFolders.h"
 #include "trend/TrendCsv.h"
 #include "trend/TrendRecorder.h"
 
