@@ -10,6 +10,10 @@ namespace tvx {
 
 class TFrequencyConverter;
 
+// Display frames the PC keeps quiet on the line while a modal dialog opens over a
+// parameter window: its opening holds up the event loop for a moment.
+inline constexpr int kDialogHoldoffFrames = 3;
+
 enum class TMainCommand { OpenParamFile, SaveParamFile, ShowEventLog, ShowErrorLog };
 
 class IMainCommands {

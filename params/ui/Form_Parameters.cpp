@@ -277,7 +277,7 @@ void TForm_Parameters::Bt_ModifyClick() {
             started = false; // guarded rows are readable; a table read meanwhile may not be
         }
         if (started) {
-            if (commands_) commands_->SetSendHoldoff(3);
+            if (commands_) commands_->SetSendHoldoff(kDialogHoldoffFrames);
             modify_.SetCommands(commands_);
             const int result = modify_.exec();
             if (result == TForm_ParamModify::kApplied || result == TForm_ParamModify::kDownloaded) {
@@ -295,7 +295,7 @@ void TForm_Parameters::Bt_SetDefaultClick() {
     const bool single = core_.Guards(row).Modify;
     select_.Configure("Alapérték beállítása", "", single);
     select_.Layout(false, false);
-    if (commands_) commands_->SetSendHoldoff(3);
+    if (commands_) commands_->SetSendHoldoff(kDialogHoldoffFrames);
     const int code = asker_(select_);
     core_.SetDefault(row, code, single);
     grid_->RowsChanged();
@@ -322,7 +322,7 @@ void TForm_Parameters::Bt_DownloadReadClick(bool download) {
     select_.Configure(download ? "Paraméterek letöltése" : "Paraméterek kiolvasása", download ? "letöltése" : "kiolvasása",
                       single);
     select_.Layout(true, selectAll);
-    if (commands_) commands_->SetSendHoldoff(3);
+    if (commands_) commands_->SetSendHoldoff(kDialogHoldoffFrames);
     const int code = asker_(select_);
     const auto selection = SelectionCodeOf(code);
     if (StoreSelectAll(code, selectAll) && selection && commands_) {
