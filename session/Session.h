@@ -92,7 +92,6 @@ public:
     // The menu lines whose value changed at the converter since it was read: marked
     // when the tables are read again, in both programs.
     std::vector<std::size_t> ChangedAtConverter() const { return outcomes_.ChangedAtConverter(); }
-    const TChangeMarks& LastMarks() const { return outcomes_.LastMarks(); }
     // Whether `model` is the converter's own set, the one a table readout replaces.
     bool IsConverterSet(const TFrequencyConverter& model) const { return &model == &converter_; }
 

@@ -79,7 +79,7 @@ void TDocumentWindows::Open(TOpenFileKind kind) {
     if (!chosen || !QFileInfo::exists(*chosen)) return;
     const std::string path = chosen->toStdString();
     if (session_.Documents().BringForward(kind, path)) return;
-    QMdiSubWindow* window = CreateWindow(kind, path);
+    QMdiSubWindow* window = MakeFileWindow(kind, path);
     if (!window) return;
     QMdiArea& area = *windows_.area;
     session_.Documents().Add(kind, path, std::make_unique<TMdiDocument>(area, *window));
@@ -95,7 +95,7 @@ void TDocumentWindows::Open(TOpenFileKind kind) {
     area.setActiveSubWindow(window);
 }
 
-QMdiSubWindow* TDocumentWindows::CreateWindow(TOpenFileKind kind, const std::string& path) {
+QMdiSubWindow* TDocumentWindows::MakeFileWindow(TOpenFileKind kind, const std::string& path) {
     QMdiArea* area = windows_.area;
     if (kind == TOpenFileKind::LogFile) {
         auto* window = new TForm_Log(TForm_Log::kFileTag, session_.Converter(), logStore_, *windows_.messages,

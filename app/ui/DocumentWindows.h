@@ -58,7 +58,7 @@ public:
 private:
     // The window of a file read from `path`; null when it could not be read (the
     // failure has been shown).
-    QMdiSubWindow* CreateWindow(TOpenFileKind kind, const std::string& path);
+    QMdiSubWindow* MakeFileWindow(TOpenFileKind kind, const std::string& path);
     template <class TWindow> std::vector<TWindow*> Windows(TOpenFileKind kind) const;
     QMenu& MenuOf(TOpenFileKind kind) const;
 

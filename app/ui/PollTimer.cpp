@@ -23,10 +23,6 @@ void TPollTimer::Stop() {
     timer_->stop();
 }
 
-bool TPollTimer::Active() const {
-    return timer_->isActive();
-}
-
 void TPollTimer::SetPollTimerRunning(bool running) {
     if (running)
         Start();

@@ -20,7 +20,6 @@ public:
     void Start();
     // For good: the program is closing, nothing starts it again.
     void Stop();
-    bool Active() const;
 
     void SetPollTimerRunning(bool running) override;
     void ProcessPendingMessages() override;
