@@ -1,5 +1,8 @@
 #include "link/PortThread.h"
 
+#include "protocol/FrameCodec.h"
+
+#include <algorithm>
 #include <chrono>
 
 namespace tvx {
@@ -91,6 +94,10 @@ bool TPortThread::Open() {
     {
         std::lock_guard lock(linkMutex_);
         link_ = std::move(link);
+        // A character's time on the line, with one stop bit at most, so that a
+        // sleep through the rest of a frame never outlasts it.
+        const unsigned bits = 1u + settings_.dataBits + (settings_.parity != 0 ? 1u : 0u) + 1u;
+        byteMicros_.store(settings_.baud ? bits * 1'000'000u / settings_.baud : 0u);
         open_.store(true);
     }
     {
@@ -164,8 +171,13 @@ void TPortThread::OnLinkLost(std::uint64_t session) {
 }
 
 void TPortThread::ReadLoop(std::stop_token stop) {
+    // Bytes read and not yet handed over (only while a hand-over mark is set), and
+    // the session they were read in.
+    auto held = std::make_shared<TBytes>();
+    std::uint64_t heldSession = 0;
     while (!stop.stop_requested()) {
-        const std::chrono::milliseconds limit(pollIntervalMs_.load());
+        const bool holding = !held->empty();
+        const std::chrono::milliseconds limit(holding ? kHoldQuietMs : pollIntervalMs_.load());
         std::uint64_t opens = 0;
         {
             // Taken before the link, so an open in between ends the sleep below.
@@ -178,13 +190,14 @@ void TPortThread::ReadLoop(std::stop_token stop) {
             if (open_.load()) link = link_;
         }
         if (!link) {
+            held->clear(); // closed: what was held belonged to the closed session
             std::unique_lock lock(sleepMutex_);
             sleepCv_.wait_for(lock, stop, limit, [&] { return opens_ != opens; });
             continue;
         }
         // Every pass reads, whatever ended the wait: a link that misses an
         // arrival is still read once per poll interval.
-        link->WaitForData(limit);
+        const bool arrived = link->WaitForData(limit);
         if (stop.stop_requested()) break;
         if (link->Lost()) {
             std::uint64_t session = 0;
@@ -194,24 +207,62 @@ void TPortThread::ReadLoop(std::stop_token stop) {
                 session = session_.load();
             }
             link.reset();
+            // What was held before the loss still reaches the receiver, in order.
+            if (!held->empty()) HandOver(held, heldSession, stop);
             gate_.RunOnMainThread([this, session] { OnLinkLost(session); }, stop);
             continue;
         }
 
-        auto chunk = std::make_shared<TBytes>();
+        TBytes chunk;
         std::uint64_t session = 0;
+        bool read = false;
         {
             std::lock_guard lock(linkMutex_);
             // Closed (or closed and reopened) during the wait: the next pass takes the new link.
-            if (!open_.load() || link_ != link) continue;
-            if (!link_->ReadWaiting(*chunk) || chunk->empty()) continue;
-            session = session_.load();
+            if (open_.load() && link_ == link) {
+                read = link_->ReadWaiting(chunk) && !chunk.empty();
+                session = session_.load();
+            }
         }
         link.reset();
-        // The chunk is shared with the job: if the hand-over is abandoned at
-        // shutdown while the job is somehow still running, it keeps its data.
-        gate_.RunOnMainThread([this, chunk, session] { Deliver(*chunk, session); }, stop);
+        if (!read) {
+            // The line stayed quiet for the hold's gap: hand over what is held.
+            if (holding && !arrived) HandOver(held, heldSession, stop);
+            continue;
+        }
+        if (!held->empty() && heldSession != session) held->clear();
+        heldSession = session;
+        const bool whole = wholeFrames_.load();
+        const bool complete = !whole || std::find(chunk.begin(), chunk.end(), kFrameEnd) != chunk.end();
+        held->insert(held->end(), chunk.begin(), chunk.end());
+        if (complete || held->size() >= kMaxHoldBytes) {
+            HandOver(held, heldSession, stop);
+            continue;
+        }
+        // The rest of the frame cannot be here sooner than the line carries it.
+        const auto rest = FrameRestSleep(*held);
+        if (rest.count() > 0) {
+            std::unique_lock lock(sleepMutex_);
+            sleepCv_.wait_for(lock, stop, rest, [&] { return opens_ != opens; });
+        }
     }
+}
+
+std::chrono::microseconds TPortThread::FrameRestSleep(const TBytes& held) const {
+    // Wake two characters early: the last ones are waited for on the device, so
+    // the frame's end is seen the moment it comes.
+    constexpr std::size_t kEarlyBytes = 2;
+    const std::size_t missing = FrameBytesMissing(held);
+    if (missing <= kEarlyBytes) return std::chrono::microseconds(0);
+    return std::chrono::microseconds(std::uint64_t{missing - kEarlyBytes} * byteMicros_.load());
+}
+
+void TPortThread::HandOver(std::shared_ptr<TBytes>& held, std::uint64_t session, std::stop_token stop) {
+    // The chunk is shared with the job: if the hand-over is abandoned at
+    // shutdown while the job is somehow still running, it keeps its data.
+    std::shared_ptr<TBytes> chunk = std::move(held);
+    held = std::make_shared<TBytes>();
+    gate_.RunOnMainThread([this, chunk, session] { Deliver(*chunk, session); }, stop);
 }
 
 void TPortThread::Deliver(const TBytes& chunk, std::uint64_t session) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,15 @@ public:
     const TLinkQueueSizes& QueueSizes() const { return queues_; }
 
     void SetPollInterval(std::uint32_t ms) { pollIntervalMs_.store(ms); }
+    // Whole frames: bytes read are held until they include a frame's end byte, the
+    // line stays quiet for kHoldQuietMs, or kMaxHoldBytes are held, and then handed
+    // over at once; while the frame's length says how much is still to come, the
+    // thread sleeps through most of it instead of waking for every few bytes. The
+    // receiver acts on whole frames only, so it misses nothing and wakes once a
+    // frame. Off, every read is handed over as it comes.
+    void SetWholeFrames(bool on) { wholeFrames_.store(on); }
+    static constexpr std::uint32_t kHoldQuietMs = 3;
+    static constexpr std::size_t kMaxHoldBytes = 1024;
     std::uint32_t PollInterval() const { return pollIntervalMs_.load(); }
     void SetReportOpenErrors(bool report) { reportOpenErrors_ = report; }
     bool ReportOpenErrors() const { return reportOpenErrors_; }
@@ -106,6 +116,8 @@ public:
 private:
     void ReadLoop(std::stop_token stop);
     void Deliver(const TBytes& chunk, std::uint64_t session);
+    void HandOver(std::shared_ptr<TBytes>& held, std::uint64_t session, std::stop_token stop);
+    std::chrono::microseconds FrameRestSleep(const TBytes& held) const;
     void ReportOpenFailure(TLinkKind kind, const TLinkOpenResult& result);
     void OnLinkLost(std::uint64_t session);
     template <typename F> void Reconfigure(F&& change);
@@ -119,6 +131,8 @@ private:
     TLinkTimeouts timeouts_;
     TLinkQueueSizes queues_;
     std::atomic<std::uint32_t> pollIntervalMs_{kDefaultPollIntervalMs};
+    std::atomic<bool> wholeFrames_{false};
+    std::atomic<std::uint32_t> byteMicros_{0}; // of the open line
     bool reportOpenErrors_ = false;
     bool isUsb_ = false;
     int usbDeviceIndex_ = -1;

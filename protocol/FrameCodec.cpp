@@ -42,6 +42,19 @@ std::uint8_t DecodeFrame(std::string_view frame, TBytes& payload) {
                        payload);
 }
 
+std::size_t FrameBytesMissing(std::span<const std::uint8_t> text) {
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (text[i] == kFrameEnd) return 0;
+        if (text[i] != kFrameStart) continue;
+        const std::size_t have = text.size() - i;
+        if (have < 3 || !IsNibbleChar(text[i + 1]) || !IsNibbleChar(text[i + 2])) return 0;
+        const std::size_t length = static_cast<std::size_t>((text[i + 1] & 0x0F) * 16 + (text[i + 2] & 0x0F));
+        const std::size_t whole = 6 + 2 * length; // start, length, payload, checksum, end
+        return whole > have ? whole - have : 0;
+    }
+    return 0;
+}
+
 TBytes EncodeFrame(std::span<const std::uint8_t> payload) {
     TBytes out;
     out.reserve(6 + 2 * payload.size());

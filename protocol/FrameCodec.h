@@ -46,6 +46,12 @@ inline constexpr std::uint8_t WriteParam4 = '{';
 std::uint8_t DecodeFrame(std::span<const std::uint8_t> frame, TBytes& payload);
 std::uint8_t DecodeFrame(std::string_view frame, TBytes& payload);
 
+// How many bytes are still to come for the frame the text ends inside: from its
+// last start byte with no end byte behind it, once that frame's two length
+// characters are in. 0 when the text ends outside a frame, before the length is
+// known, or past the length the frame gave.
+std::size_t FrameBytesMissing(std::span<const std::uint8_t> text);
+
 // Encodes a payload of at most 255 bytes.
 TBytes EncodeFrame(std::span<const std::uint8_t> payload);
 

@@ -68,6 +68,8 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     documents_.SetChangeHandler([this] { outcomes_.AnnounceDocumentsChanged(); });
     port_->ApplyLinkPreset(0, 19200);
     port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
+    // The engine acts on whole frames: the main thread need not wake for less.
+    port_->SetWholeFrames(true);
     engine_->ResetQueueToIdentify();
     engine_->SetBusyMode(TBusyMode::Dispatcher);
     engine_->SetSendHoldoff(TLinkEngine::kStartHoldoff);

@@ -178,22 +178,22 @@ bool TPosixSerialLink::Close() {
 bool TPosixSerialLink::ReadWaiting(TBytes& out) {
     out.clear();
     if (fd_ < 0) return false;
-    int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
-        NoteFailure(errno);
-        return false;
+    // The descriptor does not block: read until it has nothing more, without
+    // asking first how much is waiting (a system call per wake saved).
+    constexpr std::size_t kStep = 4096;
+    for (;;) {
+        const std::size_t had = out.size();
+        out.resize(had + kStep);
+        const ssize_t n = ::read(fd_, out.data() + had, kStep);
+        if (n < 0) {
+            out.resize(had);
+            if (errno == EAGAIN || errno == EINTR) return true;
+            NoteFailure(errno);
+            return !out.empty();
+        }
+        out.resize(had + static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < kStep) return true;
     }
-    if (waiting <= 0) return true;
-    out.resize(static_cast<std::size_t>(waiting));
-    const ssize_t n = ::read(fd_, out.data(), out.size());
-    if (n < 0) {
-        out.clear();
-        if (errno == EAGAIN || errno == EINTR) return true;
-        NoteFailure(errno);
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(n));
-    return true;
 }
 
 void TPosixSerialLink::NoteFailure(int err) {
@@ -218,6 +218,9 @@ bool TPosixSerialLink::WaitForData(std::chrono::milliseconds limit) {
             while (::read(wakeRead_, drain, sizeof drain) > 0) {}
             return false;
         }
+        // Readable and not hung up or in error: bytes are waiting (the common case,
+        // answered without another system call).
+        if ((p[0].revents & POLLIN) && !(p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
         int waiting = 0;
         if ((p[0].revents & POLLIN) && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) return true;
         // A hang-up or an invalid descriptor is the device gone for good (a USB

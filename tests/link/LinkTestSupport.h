@@ -94,6 +94,14 @@ struct TFakeLinkScript {
         }
         arrived.notify_all();
     }
+    // Several reads' worth at once, so the thread cannot see the line go quiet between them.
+    void FeedAll(std::vector<TBytes> chunks) {
+        {
+            std::lock_guard lock(mutex);
+            for (auto& c : chunks) incoming.push_back(std::move(c));
+        }
+        arrived.notify_all();
+    }
     std::vector<TWait> Waits() {
         std::lock_guard lock(mutex);
         return waits;

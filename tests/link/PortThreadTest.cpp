@@ -4,6 +4,7 @@
 #include "link/PortThread.h"
 #include "link/ftdi/FtdiLink.h"
 #include "link/posix/PosixSerialLink.h"
+#include "protocol/FrameCodec.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <atomic>
@@ -476,6 +477,39 @@ TEST_F(PortThreadTest, AChunkEndsTheWaitAndThePollIntervalIsItsLimit) {
         EXPECT_EQ(w.limit, std::chrono::milliseconds(kHourMs));
         EXPECT_EQ(w.end, TFakeLinkScript::TWaitEnd::Data);
     }
+}
+
+TEST_F(PortThreadTest, WholeFramesGoOverAtTheirEndByteAndStrayBytesWhenTheLineGoesQuiet) {
+    auto script = UseFakeLink();
+    CollectChunks();
+    port_->SetPollInterval(kHourMs);
+    port_->SetWholeFrames(true);
+    ASSERT_TRUE(port_->Open());
+    // A frame and the start of the next, in the pieces a device hands up.
+    const TBytes a = EncodeFrame(TBytes{'M', 1, 2, 3, 4, 5});
+    const TBytes b = EncodeFrame(TBytes{'K', 9});
+    auto part = [](const TBytes& f, std::size_t from, std::size_t to) {
+        return TBytes(f.begin() + static_cast<std::ptrdiff_t>(from), f.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    TBytes tail = part(a, 9, a.size());
+    const TBytes bStart = part(b, 0, 4);
+    tail.insert(tail.end(), bStart.begin(), bStart.end());
+    script->FeedAll({part(a, 0, 2), part(a, 2, 9), tail, part(b, 4, b.size())});
+    ASSERT_TRUE(PumpUntil(gate_, [&] { return chunks_.size() == 2; }));
+    TBytes first = a;
+    first.insert(first.end(), bStart.begin(), bStart.end());
+    EXPECT_EQ(chunks_, (std::vector<TBytes>{first, part(b, 4, b.size())}));
+
+    // Bytes that end no frame are not held back for good: the line's short quiet
+    // lets them go.
+    const TBytes stray{0x55, kFrameStart, 0x31};
+    script->Feed(stray);
+    ASSERT_TRUE(PumpUntil(gate_, [&] { return chunks_.size() == 3; }));
+    EXPECT_EQ(chunks_.back(), stray);
+    const auto waits = script->Waits();
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.back().limit, std::chrono::milliseconds(TPortThread::kHoldQuietMs));
+    EXPECT_EQ(waits.back().end, TFakeLinkScript::TWaitEnd::Limit);
 }
 
 TEST_F(PortThreadTest, CloseReopenAndShutdownEndTheWait) {

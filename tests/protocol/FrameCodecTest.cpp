@@ -81,6 +81,34 @@ TEST(FrameCodec, DecoderIgnoresTextAfterTheEndByte) {
     EXPECT_EQ(DecodeFrame(frame, payload), 0x4D);
 }
 
+TEST(FrameCodec, BytesMissingOfTheFrameTheTextEndsIn) {
+    const TBytes f = EncodeFrame(Hex({0x4D, 0x01, 0x02})); // 12 bytes
+    auto cut = [](const TBytes& text, std::size_t n) { return TBytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n)); };
+    auto join = [](TBytes x, const TBytes& y) {
+        x.insert(x.end(), y.begin(), y.end());
+        return x;
+    };
+    const TBytes noise{0x55, 0x31, 0x32};
+    const struct {
+        const char* what;
+        TBytes text;
+        std::size_t missing;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"a whole frame", f, 0},
+        {"the start byte alone: no length yet", cut(f, 1), 0},
+        {"one length character", cut(f, 2), 0},
+        {"the length is in", cut(f, 3), f.size() - 3},
+        {"all but the end byte", cut(f, f.size() - 1), 1},
+        {"noise, then a frame begun", join(noise, cut(f, 5)), f.size() - 5},
+        {"a whole frame, then the next begun", join(f, cut(f, 7)), f.size() - 7},
+        {"a frame begun after noise with a start byte", join(TBytes{kFrameStart, 0x55}, cut(f, 4)), f.size() - 4},
+        {"a length that is no nibble character", TBytes{kFrameStart, 0x31, 0x55, 0x30}, 0},
+        {"past the length the frame gave, no end byte", join(cut(f, f.size() - 1), TBytes{0x30, 0x30}), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FrameBytesMissing(c.text), c.missing) << c.what;
+}
+
 TEST(FrameCodec, DecodeFailures) {
     const TBytes good = EncodeFrame(Hex({0x4D, 0x12}));
     struct Case {
