@@ -26,7 +26,9 @@ namespace {
 // benchmark's turnaround sample); either then quits. =trend opens the trend window
 // with 8 values once the tables are in, lets it settle for a few seconds, then
 // plots for TVX_BENCH_TREND_S seconds (600 unless set) and prints
-// "trend cpu <% of a core> rss-growth <kB> samples <rows>" before it quits.
+// "trend cpu <% of a core> rss-growth <kB> samples <rows>" before it quits. =idle
+// waits for the tables as =readout does, lets the windows settle, then prints
+// "idle cpu <% of a core> seconds <n>" after TVX_BENCH_IDLE_S seconds (60 unless set).
 // Unset, the program runs as usual.
 class TBenchExit final : public QObject {
 public:
@@ -47,6 +49,15 @@ public:
                                 (CpuSeconds() - cpuBefore) * 100.0 / (kIdleMs / 1000.0));
                     Quit();
                 });
+            });
+            timer->start(20);
+        } else if (mode_ == "idle") {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, timer] {
+                auto& session = window_.Session();
+                if (session.Converter().MenuCount == 0 || session.Readout().Running()) return;
+                timer->stop();
+                MeasureIdle();
             });
             timer->start(20);
         } else if (mode_ == "trend") {
@@ -77,6 +88,21 @@ protected:
 private:
     static constexpr int kIdleMs = 5000;
     static constexpr int kSettleMs = 5000;
+
+    // Nobody touches the program: its CPU over TVX_BENCH_IDLE_S seconds (60 unless
+    // set) once the windows have settled.
+    void MeasureIdle() {
+        const char* seconds = std::getenv("TVX_BENCH_IDLE_S");
+        const int runMs = 1000 * (seconds ? std::max(1, std::atoi(seconds)) : 60);
+        QTimer::singleShot(kSettleMs, this, [this, runMs] {
+            const double cpuBefore = CpuSeconds();
+            QTimer::singleShot(runMs, this, [this, runMs, cpuBefore] {
+                std::printf("idle cpu %.2f seconds %d\n", (CpuSeconds() - cpuBefore) * 100.0 / (runMs / 1000.0),
+                            runMs / 1000);
+                Quit();
+            });
+        });
+    }
 
     // The trend window with eight values: the default five, then the next numeric
     // lines of main menu 1.

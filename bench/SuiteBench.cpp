@@ -863,6 +863,37 @@ void RunDesktopTrend(const fs::path& dir, TTrendFigures& out) {
     out.ok = out.series == 8 && out.samples > 0;
 }
 
+// The desktop program left alone against the paced simulator (motor stopped) with
+// the terminal, parameters and messages windows open, once the tables are read
+// (tarvolinex-bench's idle mode): its CPU over TVX_BENCH_IDLE_S seconds.
+struct TIdleFigures {
+    double cpu = 0; // per cent of one core
+    int seconds = 0;
+    bool ok = false;
+};
+
+void RunDesktopIdle(const fs::path& dir, TIdleFigures& out) {
+    const fs::path folder = dir / "desktop-idle";
+    fs::create_directories(folder);
+    fs::copy_file(TVX_DESKTOP_PROGRAM, folder / "tarvolinex", fs::copy_options::overwrite_existing);
+    const std::string link = (dir / "zym-idle").string();
+    const pid_t sim = bench::StartSimulator(link);
+    if (sim <= 0) return;
+    TSettings settings;
+    settings.Tarvolinex.FindFreq = false;
+    settings.Terminal.Visible = settings.Parameters.Visible = settings.Entries.Visible = true;
+    TScriptedMessageDialog messages;
+    SaveSettings((folder / "tarvolinex.ini").string(), settings, link, messages);
+    const auto result = RunDesktop(folder, "idle", "idle ");
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    if (!result) {
+        std::cerr << "bench: the desktop program did not report its idle time\n";
+        return;
+    }
+    out.ok = std::sscanf(result->second.c_str(), "idle cpu %lf seconds %d", &out.cpu, &out.seconds) == 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -888,6 +919,9 @@ int main(int argc, char** argv) {
     std::cerr << "bench: desktop program...\n";
     TDesktopFigures desktop;
     RunDesktopCases(dir, runs, desktop);
+    std::cerr << "bench: desktop program left alone (TVX_BENCH_IDLE_S seconds, 60 unless set)...\n";
+    TIdleFigures idle;
+    RunDesktopIdle(dir, idle);
     std::cerr << "bench: desktop program plotting a trend (TVX_BENCH_TREND_S seconds, 600 unless set)...\n";
     TTrendFigures trend;
     RunDesktopTrend(dir, trend);
@@ -992,15 +1026,19 @@ int main(int argc, char** argv) {
                         std::to_string(desktop.slowTurns) + " / " + std::to_string(desktop.slowTurnsInStalls), "", "",
                         "", "(information)"});
     }
+    if (idle.ok)
+        rows.push_back({"desktop program left alone " + std::to_string(idle.seconds) +
+                            " s (terminal, parameters, messages windows): CPU",
+                        "1", Fmt("%.2f", idle.cpu) + " % of a core", "", "1 %", Fmt("%.2f", idle.cpu), "<= 1"});
     if (trend.ok) {
         const std::string what = "trend window, 8 values for " + std::to_string(trend.seconds) + " s (" +
                                  std::to_string(trend.samples) + " samples)";
-        rows.push_back({what + ": CPU", "1", Fmt("%.1f", trend.cpu) + " % of a core", "", "10 %",
-                        Fmt("%.2f", trend.cpu / 10.0), "<= 1"});
+        rows.push_back({what + ": CPU", "1", Fmt("%.1f", trend.cpu) + " % of a core", "", "4 %",
+                        Fmt("%.2f", trend.cpu / 4.0), "<= 1"});
         rows.push_back({"  resident memory growth over the run", "1", Fmt("%.1f", trend.rssGrowthMiB) + " MiB", "",
                         "20 MiB", Fmt("%.2f", trend.rssGrowthMiB / 20.0), "<= 1"});
     }
     PrintTable(rows);
     fs::remove_all(dir);
-    return line.ok && offline.ok && desktop.ok && trend.ok ? 0 : 1;
+    return line.ok && offline.ok && desktop.ok && idle.ok && trend.ok ? 0 : 1;
 }

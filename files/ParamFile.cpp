@@ -170,18 +170,14 @@ void Decode(const TBytes& bytes, TFrequencyConverter& m) {
         m.MenuCount = count;
         m.ParamTable.assign(kParamFileSlots, TParamEntry{});
         for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t code = s.Word();
+            const std::uint16_t paramWord = s.Word();
+            const std::uint16_t textIndex = s.Word();
             TMenuEntry& e = m.MenuTable[i];
-            e.Code = s.Word();
-            e.ParamWord = s.Word();
-            e.TextIndex = s.Word();
+            e = TFrequencyConverter::MenuLine(code, paramWord, textIndex);
             if (e.ParamIndex() >= kParamFileSlots)
                 s.Fail("menu line " + std::to_string(i) + " names parameter " + std::to_string(e.ParamIndex()));
             m.ParamTable[e.ParamIndex()].MenuIndex = static_cast<std::uint16_t>(i);
-            e.Flags = static_cast<std::uint8_t>(TMenuFlag::Expanded | TMenuFlag::Transferable |
-                                                TMenuFlag::LoadAnyType | (MenuDepth(e.Code) << TMenuFlag::DepthShift));
-            if (e.ParamIndex() == 0) e.Flags |= TMenuFlag::Heading;
-            e.Access = TAccessFlag::LoadSameType | TAccessFlag::Resettable | TAccessFlag::MemoryExpanded;
-            e.Shown = 1;
         }
         s.Check();
     }
@@ -228,6 +224,7 @@ void Decode(const TBytes& bytes, TFrequencyConverter& m) {
     } catch (const TRangeError& e) {
         throw TRefused{TParamReadResult::CheckFailed, std::string("tables: ") + e.what()};
     }
+    m.NewTables();
 }
 
 bool Refuse(IMessageDialog& messages, const std::string& path, TIconKind icon, std::initializer_list<const char*> lines) {

@@ -5,26 +5,13 @@ namespace tvx {
 std::vector<TParamFileRow> ParamFileRows(TFrequencyConverter& model, std::size_t first) {
     std::vector<TParamFileRow> rows;
     const std::size_t count = model.LineCount();
-    // Skips every following line deeper than line i; returns the next line to visit.
-    const auto pastBranch = [&](std::size_t i) {
-        const int depth = model.MenuTable[i].DepthLevel();
-        std::size_t j = i + 1;
-        while (j < count && model.MenuTable[j].DepthLevel() > depth) ++j;
-        return j;
-    };
-    std::size_t i = first;
-    while (i < count) {
+    for (std::size_t i = first; i < count; ++i) {
         const TMenuEntry& line = model.MenuTable[i];
-        if (!line.Shown) {
-            i = line.Has(TMenuFlag::Heading) ? pastBranch(i) : i + 1;
-            continue;
-        }
         TParamFileRow row;
         row.menuIndex = i;
         row.code = line.Code;
         row.depth = line.DepthLevel();
         row.heading = line.Has(TMenuFlag::Heading);
-        row.expanded = line.Has(TMenuFlag::Expanded);
         row.transferable = line.Has(TMenuFlag::Transferable);
         if (!line.Has(TMenuFlag::LoadAnyType))
             row.load = line.HasAccess(TAccessFlag::LoadSameType) ? TLoadMark::SameTypeOnly : TLoadMark::Never;
@@ -39,7 +26,6 @@ std::vector<TParamFileRow> ParamFileRows(TFrequencyConverter& model, std::size_t
             row.readable = false;
         }
         rows.push_back(std::move(row));
-        i = line.Has(TMenuFlag::Expanded) ? i + 1 : pastBranch(i);
     }
     return rows;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The rows a parameter file's window lists, apart from the window: which menu lines
-// are visible (shown and not inside a closed branch) and what each row says.
+// The rows of a parameter file's lines, apart from any window: every menu line and
+// what its row says.
 #include "model/FrequencyConverter.h"
 
 #include <cstddef>
@@ -22,7 +22,6 @@ struct TParamFileRow {
     std::uint16_t code = 0;
     int depth = 0;
     bool heading = false;
-    bool expanded = false;
     bool transferable = false;    // black text; grey otherwise
     bool differsFromDefault = false; // the "*" mark
     TLoadMark load = TLoadMark::AnyType;
@@ -34,7 +33,7 @@ struct TParamFileRow {
     std::string defaultValue;
 };
 
-// The visible rows from menu line `first` on. A line whose texts cannot be formed
+// The rows from menu line `first` on. A line whose texts cannot be formed
 // (an index outside a table) keeps its row with `readable` false and the texts it has.
 std::vector<TParamFileRow> ParamFileRows(TFrequencyConverter& model, std::size_t first = 0);
 

@@ -663,7 +663,7 @@ void TTransfer::ApplyReadResult(const TRequest& r, const TBytes& p) {
         case req::ReadParamS: converter_.SetTextVariable(param, ResultText(p, textWords)); break;
         default: pe.Value = static_cast<std::uint16_t>(p[21] << 8 | p[22]); break;
         }
-        pe.Refresh = 1;
+        host_.ParameterRead(static_cast<std::uint16_t>(entry));
     }
 }
 

@@ -94,6 +94,9 @@ public:
     virtual ~ITransferHost() = default;
     // The parameters window rebuilds its rows after a transfer.
     virtual void BuildRows(int /*startRow*/) {}
+    // A parameter read from the converter is in the model: menu line `menuIndex`
+    // shows a new value.
+    virtual void ParameterRead(std::uint16_t /*menuIndex*/) {}
 };
 
 // What became of a start: a transfer runs only on a free line with an identified

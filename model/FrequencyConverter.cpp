@@ -1,5 +1,7 @@
 #include "model/FrequencyConverter.h"
 
+#include <atomic>
+
 #include "base/TextTrim.h"
 
 #include "protocol/TextCodec.h"
@@ -65,7 +67,7 @@ std::uint16_t TKArray::Word(std::size_t k) const {
 
 void TKArray::Store(const TWords& words) {
     Words = words;
-    Loaded = 1;
+    Loaded = true;
 }
 
 // ---------------------------------------------------------------- directory
@@ -150,15 +152,8 @@ void TFrequencyConverter::Build() {
             break;
         }
         TMenuEntry& line = work.MenuTable[i];
-        line.Code = code;
-        line.ParamWord = menuWords[3 * i + 1];
-        line.TextIndex = menuWords[3 * i + 2];
+        line = MenuLine(code, menuWords[3 * i + 1], menuWords[3 * i + 2]);
         At(work.ParamTable, line.ParamIndex(), "parameter table").MenuIndex = static_cast<std::uint16_t>(i);
-        line.Flags = static_cast<std::uint8_t>(TMenuFlag::Expanded | TMenuFlag::Transferable | TMenuFlag::LoadAnyType |
-                                               (MenuDepth(code) << TMenuFlag::DepthShift));
-        if (line.ParamIndex() == 0) line.Flags |= TMenuFlag::Heading;
-        line.Access = TAccessFlag::LoadSameType | TAccessFlag::Resettable | TAccessFlag::MemoryExpanded;
-        line.Shown = 1;
     }
 
     work.MenuTexts = region(RegMenuTexts);
@@ -173,7 +168,6 @@ void TFrequencyConverter::Build() {
         p.Min = paramWords[4 * i + 1];
         p.Max = paramWords[4 * i + 2];
         p.TypeWord = paramWords[4 * i + 3];
-        p.Refresh = 0;
     }
 
     work.UserMacros.assign(RamImage.begin() + static_cast<std::ptrdiff_t>(paramCount),
@@ -194,7 +188,27 @@ void TFrequencyConverter::Build() {
 
     work.ApplyAccessRules();
     work.CountTextSets();
+    work.NewTables();
     *this = std::move(work);
+}
+
+TMenuEntry TFrequencyConverter::MenuLine(std::uint16_t code, std::uint16_t paramWord, std::uint16_t textIndex) {
+    TMenuEntry line;
+    line.Code = code;
+    line.ParamWord = paramWord;
+    line.TextIndex = textIndex;
+    // Every line may go both ways and load from any type until the access rules say otherwise.
+    line.Flags = static_cast<std::uint8_t>(TMenuFlag::Transferable | TMenuFlag::LoadAnyType |
+                                           (MenuDepth(code) << TMenuFlag::DepthShift));
+    if (line.ParamIndex() == 0) line.Flags |= TMenuFlag::Heading;
+    line.Access = TAccessFlag::LoadSameType | TAccessFlag::Resettable;
+    return line;
+}
+
+void TFrequencyConverter::NewTables() {
+    // One count for every model, so that a model copied over another is never taken for it.
+    static std::atomic<std::uint64_t> stamps{0};
+    tablesStamp_ = ++stamps;
 }
 
 // ---------------------------------------------------------------- lookups
@@ -462,42 +476,40 @@ std::string TFrequencyConverter::CacheFileName() const {
 
 // ---------------------------------------------------------------- tree
 
-void TFrequencyConverter::ApplyMacroFilter(int macro) {
+std::optional<std::vector<bool>> TFrequencyConverter::MacroLines(int macro) const {
     const std::size_t n = LineCount();
-    if (macro == 0) {
-        for (std::size_t i = 0; i < n; ++i) MenuTable[i].Shown = 1;
-        return;
-    }
+    if (macro == 0) return std::vector<bool>(n, true);
     if (macro >= 1 && macro <= 6) {
-        for (std::size_t i = 0; i < n; ++i)
-            MenuTable[i].Shown = static_cast<std::uint8_t>((MenuTable[i].ParamWord >> (macro + 9)) & 1u);
-        return;
+        std::vector<bool> lines(n);
+        for (std::size_t i = 0; i < n; ++i) lines[i] = ((MenuTable[i].ParamWord >> (macro + 9)) & 1u) != 0;
+        return lines;
     }
-    if (macro != 7 && macro != 8) return;
+    if (macro != 7 && macro != 8) return std::nullopt;
 
     const std::size_t base = static_cast<std::size_t>(macro - 7) * kUserMacroWords;
     const std::size_t params = std::min({ParamCount, ParamTable.size(), kUserMacroWords * 16});
     if (params > 0) CheckSpan(base, (params + 15) / 16, UserMacros.size(), "user macros");
 
-    for (std::size_t i = 0; i < n; ++i) MenuTable[i].Shown = 0;
+    std::vector<bool> lines(n, false);
     // Parameter 0 stands for "no parameter": its line is a heading, shown only through its children.
     for (std::size_t k = 1; k < params; ++k) {
         if (((UserMacros[base + k / 16] >> (k % 16)) & 1u) == 0) continue;
         const std::size_t line = ParamTable[k].MenuIndex;
-        if (line < n && MenuTable[line].ParamIndex() == k) MenuTable[line].Shown = 1;
+        if (line < n && MenuTable[line].ParamIndex() == k) lines[line] = true;
     }
 
     // Backwards, remembering per depth whether a shown line lies in the branch below.
     std::array<bool, 4> shownBelow{};
     for (std::size_t i = n; i-- > 0;) {
-        TMenuEntry& line = MenuTable[i];
+        const TMenuEntry& line = MenuTable[i];
         const int depth = line.DepthLevel();
-        if (line.Has(TMenuFlag::Heading) && shownBelow[static_cast<std::size_t>(depth)]) line.Shown = 1;
+        if (line.Has(TMenuFlag::Heading) && shownBelow[static_cast<std::size_t>(depth)]) lines[i] = true;
         for (int d = 0; d < 4; ++d) {
             if (d >= depth) shownBelow[static_cast<std::size_t>(d)] = false;
-            else if (line.Shown) shownBelow[static_cast<std::size_t>(d)] = true;
+            else if (lines[i]) shownBelow[static_cast<std::size_t>(d)] = true;
         }
     }
+    return lines;
 }
 
 bool TFrequencyConverter::SameBranch(std::uint16_t code, std::uint16_t other) {

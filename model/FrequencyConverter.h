@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -34,7 +35,6 @@ public:
 
 // Bits of TMenuEntry::Flags.
 struct TMenuFlag {
-    static constexpr std::uint8_t Expanded = 0x01;           // a heading shows its children
     static constexpr std::uint8_t Heading = 0x02;            // the line has no parameter
     static constexpr std::uint8_t Depth = 0x0C;              // level of the menu code, 0-3
     static constexpr std::uint8_t Modified = 0x10;           // changed here, still to be written
@@ -49,7 +49,6 @@ struct TAccessFlag {
     static constexpr std::uint8_t LoadSameType = 0x01;        // may be loaded when the type matches
     static constexpr std::uint8_t Resettable = 0x02;          // may be reset to its default
     static constexpr std::uint8_t SingleOnly = 0x04;          // never written in a batch download
-    static constexpr std::uint8_t MemoryExpanded = 0x08;      // heading expanded in the memory window
     static constexpr std::uint8_t RereadAfterTransfer = 0x10; // a transfer makes a readout due
 };
 
@@ -93,7 +92,6 @@ struct TMenuEntry {
     std::uint16_t Code = 0;      // 4 bits main menu, 5 submenu, 4 group, 3 item
     std::uint16_t ParamWord = 0; // bits 0-9 parameter index (0: heading), bits 10-15 built-in macros 1-6
     std::uint16_t TextIndex = 0; // where the line's text begins in MenuTexts
-    std::uint8_t Shown = 0;      // passes the current macro filter
 
     std::uint16_t ParamIndex() const { return ParamWord & 0x3FF; }
     int DepthLevel() const { return (Flags & TMenuFlag::Depth) >> TMenuFlag::DepthShift; }
@@ -109,7 +107,6 @@ struct TParamEntry {
     std::uint16_t Max = 0; // text formats: index of the first text variable
     std::uint16_t TypeWord = 0;
     std::uint16_t MenuIndex = 0; // 0 when no line shows the parameter
-    std::uint8_t Refresh = 0;
 
     unsigned Format() const { return (TypeWord >> 7) & 0x3Fu; }
     bool IsSelector() const { return (TypeWord & 0x1000) != 0; }
@@ -139,7 +136,7 @@ struct TRegion {
 // The identification block; its last 16 words identify the converter.
 class TKArray {
 public:
-    std::uint8_t Loaded = 0;
+    bool Loaded = false;
     TWords Words;
 
     std::size_t Length() const { return Words.size(); }
@@ -223,6 +220,12 @@ public:
     // Turns TableImage and RamImage into the records. On TRangeError (a table that
     // points outside itself, an image too short) the model is left as it was.
     void Build();
+    // A menu line as its three table words make it, before the access rules.
+    static TMenuEntry MenuLine(std::uint16_t code, std::uint16_t paramWord, std::uint16_t textIndex);
+    // Tables were built (or read from a file): the views over them start anew.
+    void NewTables();
+    // Differs from every other build's, in any model; 0 before the first.
+    std::uint64_t TablesStamp() const { return tablesStamp_; }
 
     // ---- Lookups; byMenu: index is a menu line, else a parameter index ----
     std::uint16_t ParamIndexOf(std::size_t index, bool byMenu) const;
@@ -259,7 +262,11 @@ public:
     std::string CacheFileName() const;
 
     // ---- Tree operations ----
-    void ApplyMacroFilter(int macro);
+    // Which lines macro `macro` holds: 0 every line, 1-6 the built-in macros (bits
+    // 10-15 of a line's parameter word), 7 and 8 the user macros of the RAM, where a
+    // heading counts when a line below it does; nothing for any other number.
+    // Throws TRangeError for a user macro shorter than its bits.
+    std::optional<std::vector<bool>> MacroLines(int macro) const;
     static bool SameBranch(std::uint16_t code, std::uint16_t other);
     static bool TextMatches(std::string_view prefix, std::string_view text, bool exact);
     // Moves `search` to the next menu line whose value text differs from its
@@ -288,6 +295,8 @@ public:
     std::size_t LineCount() const;
 
 private:
+    std::uint64_t tablesStamp_ = 0;
+
     const TParamEntry& ParamOf(std::size_t index, bool byMenu) const;
     std::uint16_t Selected(const TParamEntry& p, int which) const;
     std::string TextOfParam(const TParamEntry& p, int which) const;

@@ -33,9 +33,7 @@ void TParamGrid::ResetRows() {
     cells_.assign(1, TParamRowCells{});
 }
 
-bool TParamGrid::IsExpanded(const TMenuEntry& entry) const {
-    return view_ == TGridView::Memory ? entry.HasAccess(TAccessFlag::MemoryExpanded) : entry.Has(TMenuFlag::Expanded);
-}
+bool TParamGrid::IsExpanded(std::size_t m) const { return lines_.Open(m); }
 
 int TParamGrid::MainMenu(std::size_t r) const { return r < rows_.size() ? MainMenuOf(rows_[r].Code) : 0; }
 
@@ -72,28 +70,28 @@ void TParamGrid::FillRow(std::size_t r, std::size_t m) {
 
 void TParamGrid::BuildRows(std::size_t startRow) {
     // A link row names no menu line to continue from.
-    if (startRow >= rows_.size() || (startRow != 0 && rows_[startRow].IsMenuRow == 0)) startRow = 0;
+    if (startRow >= rows_.size() || (startRow != 0 && !rows_[startRow].IsMenuRow)) startRow = 0;
     const std::size_t first = startRow == 0 ? 0 : rows_[startRow].MenuIndex;
+    lines_.Follow(model_);
     rows_.resize(startRow);
     cells_.resize(startRow);
 
     const std::size_t n = model_.LineCount();
     for (std::size_t m = first; m < n; ++m) {
         const TMenuEntry& entry = model_.MenuTable[m];
-        if (!entry.Shown) {
+        if (!lines_.Shown(m)) {
             if (entry.Has(TMenuFlag::Heading)) m = SkipDeeper(m);
             continue;
         }
-        rows_.push_back({static_cast<std::uint16_t>(m), entry.Code, 1});
+        rows_.push_back({static_cast<std::uint16_t>(m), entry.Code, true});
         cells_.emplace_back();
         FillRow(rows_.size() - 1, m);
 
-        const std::size_t last = IsExpanded(entry) ? m : SkipDeeper(m);
+        const std::size_t last = IsExpanded(m) ? m : SkipDeeper(m);
         const TMenuEntry& lastEntry = model_.MenuTable[last];
         // The memory and file windows have no log windows to link to.
-        if (view_ == TGridView::Working && IsLogMenu(MainMenuOf(lastEntry.Code)) &&
-            lastEntry.Has(TMenuFlag::Expanded)) {
-            rows_.push_back({0, lastEntry.Code, 0});
+        if (view_ == TGridView::Working && IsLogMenu(MainMenuOf(lastEntry.Code)) && IsExpanded(last)) {
+            rows_.push_back({0, lastEntry.Code, false});
             TParamRowCells link;
             link.Height = kMainMenuRowHeight;
             cells_.push_back(link);
@@ -103,48 +101,43 @@ void TParamGrid::BuildRows(std::size_t startRow) {
 }
 
 bool TParamGrid::IsHeadingRow(std::size_t r) const {
-    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return false;
+    if (r >= rows_.size() || !rows_[r].IsMenuRow) return false;
     const std::size_t m = rows_[r].MenuIndex;
     return m < model_.LineCount() && model_.MenuTable[m].Has(TMenuFlag::Heading);
 }
 
 bool TParamGrid::ToggleExpanded(std::size_t r) {
     if (!IsHeadingRow(r)) return false;
-    TMenuEntry& entry = model_.MenuTable[rows_[r].MenuIndex];
-    if (view_ == TGridView::Memory)
-        entry.Access ^= TAccessFlag::MemoryExpanded;
-    else
-        entry.Flags ^= TMenuFlag::Expanded;
+    lines_.Follow(model_);
+    const std::size_t m = rows_[r].MenuIndex;
+    lines_.SetOpen(m, !lines_.Open(m));
     BuildRows(r);
     return true;
 }
 
 std::optional<std::size_t> TParamGrid::RevealLine(std::size_t m) {
     const std::size_t n = model_.LineCount();
-    if (m >= n || !model_.MenuTable[m].Shown) return std::nullopt;
+    lines_.Follow(model_);
+    if (m >= n || !lines_.Shown(m)) return std::nullopt;
     // The headings above m: each nearer one is shallower than the last one found.
     std::vector<std::size_t> above;
     int depth = model_.MenuTable[m].DepthLevel();
     for (std::size_t k = m; k-- > 0 && depth > 0;) {
         const TMenuEntry& entry = model_.MenuTable[k];
         if (entry.DepthLevel() >= depth) continue;
-        if (!entry.Shown) return std::nullopt;
+        if (!lines_.Shown(k)) return std::nullopt;
         above.push_back(k);
         depth = entry.DepthLevel();
     }
     bool opened = false;
     for (std::size_t k : above) {
-        TMenuEntry& entry = model_.MenuTable[k];
-        if (IsExpanded(entry)) continue;
-        if (view_ == TGridView::Memory)
-            entry.Access |= TAccessFlag::MemoryExpanded;
-        else
-            entry.Flags |= TMenuFlag::Expanded;
+        if (IsExpanded(k)) continue;
+        lines_.SetOpen(k, true);
         opened = true;
     }
     if (opened) BuildRows(0);
     for (std::size_t r = 0; r < rows_.size(); ++r)
-        if (rows_[r].IsMenuRow != 0 && rows_[r].MenuIndex == m) return r;
+        if (rows_[r].IsMenuRow && rows_[r].MenuIndex == m) return r;
     return std::nullopt;
 }
 
@@ -154,7 +147,7 @@ TButtonGuards TParamGrid::Guards(std::size_t r) const {
     const TParamGridRow& row = rows_[r];
     const int g = MainMenuOf(row.Code);
     const std::size_t m = row.MenuIndex;
-    const bool usable = row.IsMenuRow != 0 && m != 0 && m < model_.LineCount() && cells_[r].Readable &&
+    const bool usable = row.IsMenuRow && m != 0 && m < model_.LineCount() && cells_[r].Readable &&
                         model_.MenuTable[m].Has(TMenuFlag::Transferable);
     if (usable) {
         guards.Modify = !model_.MenuTable[m].Has(TMenuFlag::Heading);
@@ -169,25 +162,24 @@ TButtonGuards TParamGrid::Guards(std::size_t r) const {
     return guards;
 }
 
-bool TParamGrid::ParamRefreshDue(std::size_t m) const {
-    const std::uint16_t p = model_.ParamIndexOf(m, true);
-    return p != 0 && p < model_.ParamTable.size() && model_.ParamTable[p].Refresh != 0;
-}
-
-void TParamGrid::RefreshRow(std::size_t r) {
-    if (r >= rows_.size() || rows_[r].IsMenuRow == 0 || !cells_[r].Readable) return;
-    const std::size_t m = rows_[r].MenuIndex;
-    if (m >= model_.LineCount() || !ParamRefreshDue(m)) return;
-    try {
-        cells_[r].Text[3] = model_.ValueText(m, 0, true);
-    } catch (const TRangeError&) {
-        cells_[r].Text[3].clear();
+std::vector<std::size_t> TParamGrid::LineValueChanged(std::size_t m) {
+    std::vector<std::size_t> changed;
+    if (m >= model_.LineCount()) return changed;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (!rows_[r].IsMenuRow || rows_[r].MenuIndex != m) continue;
+        changed.push_back(r);
+        if (!cells_[r].Readable) continue;
+        try {
+            cells_[r].Text[3] = model_.ValueText(m, view_ == TGridView::Memory ? 1 : 0, true);
+        } catch (const TRangeError&) {
+            cells_[r].Text[3].clear();
+        }
     }
-    model_.ParamTable[model_.ParamIndexOf(m, true)].Refresh = 0;
+    return changed;
 }
 
 void TParamGrid::UpdateValueCells(std::size_t r) {
-    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return;
+    if (r >= rows_.size() || !rows_[r].IsMenuRow) return;
     const std::size_t m = rows_[r].MenuIndex;
     if (m >= model_.LineCount()) return;
     try {
@@ -208,7 +200,7 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
     const bool selected = r == selectedRow;
     look.Paint = true;
 
-    if (row.IsMenuRow == 0) {
+    if (!row.IsMenuRow) {
         look.LinkRow = true;
         look.Text = MainMenuOf(row.Code) == kEventLogMenu ? kEventLogLinkText : kErrorLogLinkText;
         look.TextY = 3;
@@ -219,8 +211,6 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
 
     const std::size_t m = row.MenuIndex;
     if (m >= model_.LineCount()) return TCellLook{};
-    // A memory's or a file's values do not change behind the window's back.
-    if (view_ == TGridView::Working) RefreshRow(r);
     const TMenuEntry& entry = model_.MenuTable[m];
     const bool heading = entry.Has(TMenuFlag::Heading);
     const bool transferable = entry.Has(TMenuFlag::Transferable);
@@ -247,7 +237,7 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
             else
                 MarkFileCell(look, entry, selected);
         }
-        if (!heading && r > 0 && rows_[r - 1].IsMenuRow != 0) {
+        if (!heading && r > 0 && rows_[r - 1].IsMenuRow) {
             const std::size_t above = rows_[r - 1].MenuIndex;
             if (above < model_.LineCount() && model_.MenuTable[above].DepthLevel() > depth) look.SeparatorAbove = true;
         }
@@ -265,7 +255,7 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
     if (c == 0) {
         look.MarkColour = selected ? colours::White : colours::Grey;
         if (heading)
-            look.Box = IsExpanded(entry) ? TExpandBox::Minus : TExpandBox::Plus;
+            look.Box = IsExpanded(m) ? TExpandBox::Minus : TExpandBox::Plus;
         else if (!transferable && view_ == TGridView::Working)
             look.Cross = true;
         // In the memory and file windows only a value that can be taken over carries the star.
@@ -312,7 +302,7 @@ void TParamGrid::MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool sel
 
 TLinesDone TParamGrid::SetDefault(std::size_t r, int code, bool single) {
     TLinesDone done;
-    if (r >= rows_.size() || rows_[r].IsMenuRow == 0) return done;
+    if (r >= rows_.size() || !rows_[r].IsMenuRow) return done;
     const std::size_t m = rows_[r].MenuIndex;
     const std::size_t n = model_.LineCount();
     if (m >= n) return done;
@@ -343,7 +333,7 @@ TLinesDone TParamGrid::SetDefault(std::size_t r, int code, bool single) {
 
 void TParamGrid::ApplyMacro(int macro) {
     try {
-        model_.ApplyMacroFilter(macro);
+        lines_.ApplyMacroFilter(model_, macro);
     } catch (const TRangeError&) {
         // A user macro shorter than its bit set: show what the filter managed.
     }

@@ -3,8 +3,9 @@
 // drawing: which menu lines become rows, the texts of their cells, how each cell
 // looks, which buttons may be used on a row, and the changes made from the window
 // (expand/collapse, reset to default, macro filter, marks of converter changes).
-// The memory window lists the same tree over a stored memory's values
-// (TGridView::Memory): its own expanded states, marks and no log link rows. A
+// Each grid keeps its own macro filter and open headings. The memory window lists
+// the same tree over a stored memory's values (TGridView::Memory): its own marks
+// and no log link rows. A
 // parameter file's window lists a file's own model (TGridView::File): its values,
 // the marks of what may be loaded into a converter, and no log link rows.
 //
@@ -14,6 +15,7 @@
 // command can be started on it; an operation over many lines skips such a line and
 // counts it, so a single bad line never takes the window down.
 #include "model/FrequencyConverter.h"
+#include "model/LineView.h"
 
 #include <array>
 #include <cstddef>
@@ -27,12 +29,12 @@
 namespace tvx {
 
 // One grid row: the menu line it shows, a copy of that line's code (its top four
-// bits are the main menu), and whether it shows a menu line (1) or is the link row
-// to a log window (0).
+// bits are the main menu), and whether it shows a menu line or is the link row to
+// a log window.
 struct TParamGridRow {
     std::uint16_t MenuIndex = 0;
     std::uint32_t Code = 0;
-    std::uint8_t IsMenuRow = 0;
+    bool IsMenuRow = false;
 
     bool operator==(const TParamGridRow&) const = default;
 };
@@ -156,11 +158,11 @@ public:
 
     // Whether the row shows a heading (only headings expand and collapse).
     bool IsHeadingRow(std::size_t r) const;
-    // Toggles the expanded state of the heading in row r (`Expanded`, or in a memory
-    // grid `MemoryExpanded`) and rebuilds from r; false (and no change) when the row
-    // is not a heading.
+    // Opens or closes the heading in row r (in this grid only) and rebuilds from r;
+    // false (and no change) when the row is not a heading.
     bool ToggleExpanded(std::size_t r);
-    bool IsExpanded(const TMenuEntry& entry) const;
+    // Whether this grid shows the children of heading line m.
+    bool IsExpanded(std::size_t m) const;
     // Gives menu line m a row: opens every closed branch above it and rebuilds the
     // rows when one was opened. Returns the row, or nothing (and no change) when the
     // line or a heading above it is filtered out, or there is no such line.
@@ -171,10 +173,11 @@ public:
     // off meanwhile. Without it the line counts as free.
     void SetLineBusyQuery(std::function<bool()> lineBusy) { lineBusy_ = std::move(lineBusy); }
 
-    // Recomputes the value text of row r when its parameter asks for it.
-    void RefreshRow(std::size_t r);
+    // The value of menu line m changed in the model (a parameter read from the
+    // converter) or its marks did: the value text of its rows anew. Returns those
+    // rows, for a window to redraw them alone.
+    std::vector<std::size_t> LineValueChanged(std::size_t m);
     // How cell (r, c) is painted when `selectedRow` is the grid's current row.
-    // Refreshes the row's value text first when the model asks for it.
     TCellLook CellLook(std::size_t r, int c, std::size_t selectedRow);
 
     // Reset to default from the selection dialog's `code` for row r; `single` tells
@@ -182,7 +185,7 @@ public:
     // the rows where the tree's texts may have changed.
     TLinesDone SetDefault(std::size_t r, int code, bool single);
 
-    // The macro filter: `ApplyMacroFilter` and a rebuild from row 0.
+    // The macro filter (TFrequencyConverter::MacroLines) in this grid, and a rebuild from row 0.
     void ApplyMacro(int macro);
 
     // Column 0 and column 3 of row r after its value changed in the model.
@@ -191,13 +194,14 @@ public:
 private:
     void FillRow(std::size_t r, std::size_t m);
     std::size_t SkipDeeper(std::size_t m) const; // last line of m's subtree
-    bool ParamRefreshDue(std::size_t m) const;
     void MarkWorkingCell(TCellLook& look, const TMenuEntry& entry, bool selected) const;
     void MarkMemoryCell(TCellLook& look, std::size_t m, bool selected);
     static void MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool selected);
 
     TFrequencyConverter& model_;
     TGridView view_;
+    // Which lines this grid shows and which headings it has open.
+    TLineView lines_;
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
     std::function<bool()> lineBusy_;

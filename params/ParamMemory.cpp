@@ -61,13 +61,13 @@ bool TParamMemory::PressTabs(int x) {
 bool TParamMemory::LoadAllowed(std::size_t row) const {
     if (!HasWords() || row >= grid_.RowCount()) return false;
     const TParamGridRow& r = grid_.Row(row);
-    if (r.IsMenuRow == 0 || r.MenuIndex >= grid_.Model().LineCount()) return false;
+    if (!r.IsMenuRow || r.MenuIndex >= grid_.Model().LineCount()) return false;
     const int menu = grid_.MainMenu(row);
     return menu != kEventLogMenu && menu != kErrorLogMenu;
 }
 
 bool TParamMemory::SingleParameter(std::size_t row) const {
-    return row < grid_.RowCount() && grid_.Row(row).IsMenuRow != 0 && !grid_.IsHeadingRow(row);
+    return row < grid_.RowCount() && grid_.Row(row).IsMenuRow && !grid_.IsHeadingRow(row);
 }
 
 TLoadSummary TParamMemory::Load(std::size_t row, int code, IMessageDialog& dialog) {

@@ -168,7 +168,7 @@ TSearchHit FindNext(TParamGrid& grid, std::string_view typed, std::optional<std:
 std::optional<std::size_t> TParamSearch::LineOfRow(std::size_t row) const {
     for (std::size_t r = row + 1; r-- > 0;) {
         if (r >= grid_.RowCount()) continue;
-        if (grid_.Row(r).IsMenuRow != 0) return grid_.Row(r).MenuIndex;
+        if (grid_.Row(r).IsMenuRow) return grid_.Row(r).MenuIndex;
     }
     return std::nullopt;
 }

@@ -4,7 +4,8 @@
 # The line cases run tarvolinex-sim at line pace on a pseudo-terminal, so a run
 # takes a few minutes. Options go to the benchmark: --runs N (default 3),
 # --turns N (turnaround sample, default 2000), --no-line (skip the line cases).
-# TVX_BENCH_TREND_S=N shortens the desktop program's trend case (600 s unless set).
+# TVX_BENCH_TREND_S=N shortens the desktop program's trend case (600 s unless set),
+# TVX_BENCH_IDLE_S=N its idle case (60 s unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -131,6 +131,10 @@ void TLineOutcomes::AnnounceDocumentsChanged() {
     Announce([](ISessionObserver& o) { o.DocumentsChanged(); });
 }
 
+void TLineOutcomes::ParameterRead(std::uint16_t menuIndex) {
+    Announce([&](ISessionObserver& o) { o.ParameterChanged(menuIndex); });
+}
+
 void TLineOutcomes::BuildRows(int startRow) {
     Announce([&](ISessionObserver& o) { o.RowsChanged(startRow); });
 }

@@ -84,6 +84,7 @@ private:
     void ReadoutClosed(TReadoutMode mode) override;
     // ITransferHost
     void BuildRows(int startRow) override;
+    void ParameterRead(std::uint16_t menuIndex) override;
 
     template <class F> void Announce(F&& call);
     void EndTablesReading(TTablesChange change);

@@ -29,7 +29,8 @@ public:
     // A readout or a transfer took the line (true) or gave it back.
     virtual void LineBusyChanged(bool /*busy*/) {}
     virtual void TablesChanged(TTablesChange /*change*/) {}
-    // A parameter's value changed at the converter while the line was idle.
+    // Menu line `menuIndex` changed: its value at the converter while the line was
+    // idle (it is marked), or a transfer read its value into the model.
     virtual void ParameterChanged(std::uint16_t /*menuIndex*/) {}
     // A transfer changed values in the model: rows from `startRow` on are stale.
     virtual void RowsChanged(int /*startRow*/) {}

@@ -42,8 +42,8 @@ void TSessionViews::TablesChanged(TTablesChange change) {
     if (windows_.memory && change == TTablesChange::Built) windows_.memory->TablesRebuilt();
 }
 
-void TSessionViews::ParameterChanged(std::uint16_t) {
-    windows_.parameters->Grid()->viewport()->update();
+void TSessionViews::ParameterChanged(std::uint16_t menuIndex) {
+    windows_.parameters->LineChanged(menuIndex);
 }
 
 void TSessionViews::RowsChanged(int startRow) {

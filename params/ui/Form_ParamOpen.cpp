@@ -206,7 +206,7 @@ void TForm_ParamOpen::Bt_LoadClick() {
         return;
     }
     const auto row = static_cast<std::size_t>(gridView_->CurrentRow());
-    if (row < grid_.RowCount() && grid_.Row(row).IsMenuRow != 0) {
+    if (row < grid_.RowCount() && grid_.Row(row).IsMenuRow) {
         const std::size_t m = grid_.Row(row).MenuIndex;
         if (load_.LoadAllowed(m)) {
             select_.Configure(filetext::LoadCaption, filetext::LoadVerb, load_.SingleParameter(m));

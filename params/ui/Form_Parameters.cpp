@@ -241,6 +241,10 @@ void TForm_Parameters::LineBusyChanged() {
 
 void TForm_Parameters::TablesRebuilt() { modify_.ModelRebuilt(); }
 
+void TForm_Parameters::LineChanged(std::size_t menuIndex) {
+    for (const std::size_t r : core_.LineValueChanged(menuIndex)) grid_->RowChanged(static_cast<int>(r));
+}
+
 void TForm_Parameters::MenuGridSelectCell(int) { UpdateGuards(); }
 
 void TForm_Parameters::RunIfEnabled(TMainCommand command) {
@@ -257,7 +261,7 @@ void TForm_Parameters::MenuGridActivate(int row) {
         return;
     }
     const TParamGridRow& gridRow = core_.Row(r);
-    if (gridRow.IsMenuRow == 0) {
+    if (!gridRow.IsMenuRow) {
         const int menu = core_.MainMenu(r);
         if (menu == kEventLogMenu) RunIfEnabled(TMainCommand::ShowEventLog);
         else if (menu == kErrorLogMenu) RunIfEnabled(TMainCommand::ShowErrorLog);
@@ -314,7 +318,7 @@ void TForm_Parameters::Bt_DownloadReadClick(bool download) {
         RunIfEnabled(TMainCommand::ShowErrorLog);
         return;
     }
-    if (row >= core_.RowCount() || core_.Row(row).IsMenuRow == 0) return;
+    if (row >= core_.RowCount() || !core_.Row(row).IsMenuRow) return;
     const TButtonGuards guards = core_.Guards(row);
     if (!(download ? guards.Download : guards.Readout)) return;
     bool& selectAll = download ? settings_.SelectAllDownload : settings_.SelectAllReadout;

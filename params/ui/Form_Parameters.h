@@ -52,6 +52,8 @@ public:
     void LineBusyChanged();
     // The tables were read anew (or failed to be): an open modify dialog closes.
     void TablesRebuilt();
+    // Menu line m's value or marks changed in the model: its rows alone are drawn again.
+    void LineChanged(std::size_t menuIndex);
 
     // ---- settings ----
     void ApplySettings(const TParametersSettings& settings);

@@ -124,16 +124,28 @@ void TMenuGrid::EnsureVisible(int row) {
     else if (bottom > bar->value() + viewport()->height()) bar->setValue(bottom - viewport()->height());
 }
 
-void TMenuGrid::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    PaintRows(painter, verticalScrollBar()->value(), viewport()->height());
+void TMenuGrid::RowChanged(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= core_.RowCount()) return;
+    // A cell may paint into the row above (the upper fill of a line both modified
+    // and changed at the converter, a separator) and one pixel past its edges.
+    const int top = RowTop(row) - kRowHeight / 2;
+    const int bottom = RowTop(row) + core_.Cells(static_cast<std::size_t>(row)).Height + 1;
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
-void TMenuGrid::PaintRows(QPainter& painter, int scrollY, int height) {
+void TMenuGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    // Only the rows the update touches: a changed row costs one row, not a page.
+    const QRect area = event->rect();
+    painter.setClipRect(area);
+    PaintRows(painter, verticalScrollBar()->value(), area.bottom() + kRowHeight / 2, area.top() - kRowHeight / 2);
+}
+
+void TMenuGrid::PaintRows(QPainter& painter, int scrollY, int height, int fromY) {
     for (std::size_t r = 0; r < core_.RowCount(); ++r) {
         const int top = tops_[r] - scrollY;
         const int rowHeight = core_.Cells(r).Height;
-        if (top + rowHeight < 0) continue;
+        if (top + rowHeight < fromY) continue;
         if (top > height) break;
         for (int c = 0; c < kColumnCount; ++c) {
             const QRect cell(ColumnLeft(c), top, kColumnWidths[static_cast<std::size_t>(c)], rowHeight);

@@ -32,6 +32,9 @@ public:
     // within the rows and repaint.
     void RowsChanged();
 
+    // Row `row` alone looks different: only its stripe is drawn again.
+    void RowChanged(int row);
+
     int CurrentRow() const { return current_; }
     void SetCurrentRow(int row);
 
@@ -40,9 +43,10 @@ public:
     int RowAt(int y) const; // -1 below the last row
     int ColumnLeft(int column) const;
 
-    // Paints every cell of the rows into `painter` as at scroll position 0 (for
-    // tests and pictures); the same code as the screen.
-    void PaintRows(QPainter& painter, int scrollY, int height);
+    // Paints every cell of the rows between `fromY` and `height` into `painter` as
+    // at scroll position `scrollY` (tests and pictures paint all from 0); the same
+    // code as the screen.
+    void PaintRows(QPainter& painter, int scrollY, int height, int fromY = 0);
 
 signals:
     void CurrentRowChanged(int row);

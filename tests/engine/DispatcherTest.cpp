@@ -376,7 +376,7 @@ TEST_F(IdentityTest, FirstIdentityIsStoredAndStartsTheReadout) {
     const TWords block = IdentityBlock(32, 8471, 1234);
     Answer(block);
     EXPECT_EQ(rig.engine.LinkState().IdentificationState, 2);
-    EXPECT_EQ(rig.converter.Identity.Loaded, 1);
+    EXPECT_TRUE(rig.converter.Identity.Loaded);
     EXPECT_EQ(rig.converter.Identity.Words, block);
     EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
     EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
@@ -444,7 +444,7 @@ TEST(Identity, OnlyTheAnswerToTheIdentityReadIdentifies) {
         c.send(rig);
         rig.FeedPayload(WordsPayload(msg::ConfigWords, c.answer));
         EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
-        EXPECT_EQ(rig.converter.Identity.Loaded, 0);
+        EXPECT_FALSE(rig.converter.Identity.Loaded);
         EXPECT_TRUE(rig.events.readouts.empty());
         EXPECT_TRUE(rig.status.panels.empty());
     }

@@ -59,7 +59,6 @@ TEST_F(ParamFileFromSimulator, RoundTripKeepsValuesTextsAndFlags) {
         EXPECT_EQ(b.ParamWord, a.ParamWord);
         EXPECT_EQ(b.Flags, a.Flags);
         EXPECT_EQ(b.Access, a.Access);
-        EXPECT_EQ(b.Shown, a.Shown);
         EXPECT_EQ(back.MenuText(i, true), model_.MenuText(i, true));
         EXPECT_EQ(back.ValueText(i, 0, true), model_.ValueText(i, 0, true));
         EXPECT_EQ(back.ValueText(i, 2, true), model_.ValueText(i, 2, true));

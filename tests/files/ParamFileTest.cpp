@@ -164,7 +164,6 @@ TEST(ParamFile, ReaderRebuildsFlagsBackReferencesAndCounts) {
     for (auto& line : source.MenuTable) {
         line.Flags = TMenuFlag::Modified | TMenuFlag::ChangedInConverter;
         line.Access = TAccessFlag::SingleOnly | TAccessFlag::RereadAfterTransfer;
-        line.Shown = 0;
     }
     source.ParamTable[1].CompareValue = 99;
     source.TextVariables[0].CompareValue = 99;
@@ -176,27 +175,25 @@ TEST(ParamFile, ReaderRebuildsFlagsBackReferencesAndCounts) {
     ASSERT_EQ(m.ParamCount, 6u);
     ASSERT_EQ(m.ParamTable.size(), 6u);
 
-    constexpr std::uint8_t E = TMenuFlag::Expanded, H = TMenuFlag::Heading, T = TMenuFlag::Transferable,
-                           LA = TMenuFlag::LoadAnyType;
-    constexpr std::uint8_t LS = TAccessFlag::LoadSameType, R = TAccessFlag::Resettable, ME = TAccessFlag::MemoryExpanded;
+    constexpr std::uint8_t H = TMenuFlag::Heading, T = TMenuFlag::Transferable, LA = TMenuFlag::LoadAnyType;
+    constexpr std::uint8_t LS = TAccessFlag::LoadSameType, R = TAccessFlag::Resettable;
     struct Expected {
         std::uint8_t flags;
         std::uint8_t access;
     };
     const Expected expected[] = {
-        {E | H | 0 << 2 | T | LA, LS | R | ME}, // 1      heading
-        {E | 1 << 2 | T | LA, LS | R | ME},     // 1-1
-        {E | 2 << 2 | T | LA, LS | R | ME},     //  1-1-1
-        {E | 1 << 2 | T | LA, LS | R | ME},     // 1-2
-        {E | H | 0 << 2 | T | LA, LS | R | ME}, // 6      heading: the branch rule skips headings
-        {E | 1 << 2 | T, LS | R | ME},          // 6-1    menu 6: only into the same type
-        {E | 1 << 2, ME},                       // 11-18  nothing allowed
+        {H | 0 << 2 | T | LA, LS | R}, // 1      heading
+        {1 << 2 | T | LA, LS | R},     // 1-1
+        {2 << 2 | T | LA, LS | R},     //  1-1-1
+        {1 << 2 | T | LA, LS | R},     // 1-2
+        {H | 0 << 2 | T | LA, LS | R}, // 6      heading: the branch rule skips headings
+        {1 << 2 | T, LS | R},          // 6-1    menu 6: only into the same type
+        {1 << 2, 0},                   // 11-18  nothing allowed
     };
     for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m.MenuTable[i].Flags, expected[i].flags);
         EXPECT_EQ(m.MenuTable[i].Access, expected[i].access);
-        EXPECT_EQ(m.MenuTable[i].Shown, 1);
     }
     // The last heading owns parameter 0; every parameter knows its line.
     const std::uint16_t menuIndex[] = {4, 1, 3, 5, 6, 2};

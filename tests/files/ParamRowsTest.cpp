@@ -65,21 +65,10 @@ TEST_F(ParamRows, CellsAndMarksOfEveryRow) {
     }
 }
 
-TEST_F(ParamRows, ClosedBranchesAndHiddenHeadingsHideTheirLines) {
+TEST_F(ParamRows, EveryLineFromTheFirstAsked) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(Numbers(), (Lines{"1", "1-1", " 1-1-1", "1-2", "6", "6-1", "11-18"}));
-    m_.MenuTable[0].Flags &= static_cast<std::uint8_t>(~TMenuFlag::Expanded);
-    EXPECT_EQ(Numbers(), (Lines{"1", "6", "6-1", "11-18"}));
-    m_.MenuTable[0].Flags |= TMenuFlag::Expanded;
-    m_.MenuTable[1].Flags &= static_cast<std::uint8_t>(~TMenuFlag::Expanded); // closes 1-1 over 1-1-1
-    EXPECT_EQ(Numbers(), (Lines{"1", "1-1", "1-2", "6", "6-1", "11-18"}));
     EXPECT_EQ(Numbers(3), (Lines{"1-2", "6", "6-1", "11-18"}));
-    m_.MenuTable[1].Flags |= TMenuFlag::Expanded;
-    m_.MenuTable[2].Shown = 0; // a hidden line is left out alone
-    EXPECT_EQ(Numbers(), (Lines{"1", "1-1", "1-2", "6", "6-1", "11-18"}));
-    // A hidden heading hides every deeper line after it: by depth, 11-18 follows 6.
-    m_.MenuTable[4].Shown = 0;
-    EXPECT_EQ(Numbers(), (Lines{"1", "1-1", "1-2"}));
 }
 
 TEST(ParamRowsHostile, LinesOutsideTheTablesAreMarkedNotThrown) {

@@ -198,9 +198,12 @@ TEST(Transfer, TextParametersGoBothWays) {
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
         // Read back into a model that holds something else.
         c.SetTextVariable(index, "x");
+        t.rig.transferHost.read.clear();
         ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedAll, false, MenuOf(c, index)));
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
         EXPECT_EQ(c.TextVariableText(index, 0, false), text);
+        // The windows hear which line shows a new value.
+        EXPECT_EQ(t.rig.transferHost.read, std::vector<std::uint16_t>{static_cast<std::uint16_t>(MenuOf(c, index))});
     }
     EXPECT_GE(tried, 4);
 }
@@ -427,9 +430,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     ASSERT_EQ(testing::BuildSampleModel(c), "");
     rig.engine.MutableLinkState().IdentificationState = 2;
     const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
-    const std::uint16_t param = c.ParamIndexOf(line, true);
     const std::string before = c.ValueText(line, 0, true);
-    c.ParamTable[param].Refresh = 0;
     ASSERT_TRUE(
         rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, false, static_cast<std::uint16_t>(line)));
     // Display lines until the read has gone out (the first chunk is dropped, then the holdoff).
@@ -444,7 +445,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     ASSERT_GE(rig.transfer.LogLines().size(), 4u);
     EXPECT_EQ(rig.transfer.LogLines()[3], "A paraméter kiolvasása nem sikerült!");
     EXPECT_EQ(c.ValueText(line, 0, true), before);
-    EXPECT_EQ(c.ParamTable[param].Refresh, 0);
+    EXPECT_TRUE(rig.transferHost.read.empty()) << "no value to show";
 }
 
 } // namespace

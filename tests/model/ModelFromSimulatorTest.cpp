@@ -1,6 +1,7 @@
 // The model built from the emulated converter's memory must read back exactly
 // what the converter's description says: two independent readings of one layout.
 #include "model/FrequencyConverter.h"
+#include "model/LineView.h"
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
 #include "sim/SampleConverter.h"
@@ -101,17 +102,18 @@ TEST_F(ModelFromSimulator, SelectorOptionsAndTextSets) {
 
 TEST_F(ModelFromSimulator, UserMacroShowsItsLinesAndTheirHeadings) {
     ASSERT_FALSE(d_.userMacros[0].empty());
-    model_.ApplyMacroFilter(7);
+    TLineView view;
+    view.ApplyMacroFilter(model_, 7);
     for (std::size_t i = 0; i < model_.MenuCount; ++i) {
         const auto& line = model_.MenuTable[i];
         if (line.Has(TMenuFlag::Heading)) continue;
-        EXPECT_EQ(line.Shown != 0, d_.userMacros[0].count(line.ParamIndex()) == 1) << model_.MenuCodeText(line.Code);
+        EXPECT_EQ(view.Shown(i), d_.userMacros[0].count(line.ParamIndex()) == 1) << model_.MenuCodeText(line.Code);
     }
     // A shown line's main-menu heading is shown too.
     for (const auto param : d_.userMacros[0]) {
         const auto lineIndex = model_.ParamTable[param].MenuIndex;
         const auto main = static_cast<std::uint16_t>(model_.MenuTable[lineIndex].Code & 0xF000);
-        EXPECT_NE(model_.MenuTable[model_.MenuIndexOfCode(main)].Shown, 0) << param;
+        EXPECT_TRUE(view.Shown(model_.MenuIndexOfCode(main))) << param;
     }
 }
 

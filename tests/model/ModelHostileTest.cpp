@@ -82,9 +82,9 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
         {"event text past EventTexts", nullptr, [](auto& m) { m.EventText(60000); }},
         {"error text past ErrorTexts", nullptr, [](auto& m) { m.ErrorText(3); }},
         {"user macros missing", [](auto& m) { m.UserMacros.clear(); },
-         [](auto& m) { m.ApplyMacroFilter(7); }},
+         [](auto& m) { m.MacroLines(7); }},
         {"second user macro missing", [](auto& m) { m.UserMacros.resize(42); },
-         [](auto& m) { m.ApplyMacroFilter(8); }},
+         [](auto& m) { m.MacroLines(8); }},
         {"edit of a line that vanished",
          [&vanished](auto& m) {
              vanished = m.BeginEdit(3, 0);
@@ -103,10 +103,8 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
         TSmallConverter s;
         TFrequencyConverter m = s.b.Make();
         if (c.spoil) c.spoil(m);
-        const auto shownBefore = m.MenuTable.empty() ? 0 : m.MenuTable[0].Shown;
         const auto textVariablesBefore = m.TextVariables.size() ? m.TextVariables[0].Value : 0;
         EXPECT_THROW(c.act(m), TRangeError) << c.name;
-        EXPECT_EQ(m.MenuTable[0].Shown, shownBefore) << c.name;
         EXPECT_EQ(m.TextVariables[0].Value, textVariablesBefore) << c.name;
         if (m.MenuTable.size() > 2 && m.Identity.Length() >= 16) ExpectGoodLineWorks(m, c.name);
     }
@@ -161,7 +159,7 @@ TEST(ModelHostile, MenuTableWithoutEndCode) {
     TFrequencyConverter fresh = s.b.Make();
     EXPECT_EQ(fresh.MenuTable.size(), 6u);
     EXPECT_EQ(fresh.MenuCount, 0u);
-    fresh.ApplyMacroFilter(0);
+    EXPECT_EQ(fresh.MacroLines(0), std::vector<bool>{});
     TNonDefaultSearch search;
     EXPECT_EQ(fresh.FindNextNonDefault(search), 0u);
     EXPECT_EQ(search.SearchPos, 0u);
@@ -171,8 +169,8 @@ TEST(ModelHostile, CountLargerThanTheTable) {
     TSmallConverter s;
     TFrequencyConverter m = s.b.Make();
     m.MenuCount = 50; // a caller's count must not lead any walk past the array
-    m.ApplyMacroFilter(0);
-    m.ApplyMacroFilter(7);
+    EXPECT_EQ(m.MacroLines(0)->size(), m.LineCount());
+    EXPECT_EQ(m.MacroLines(7)->size(), m.LineCount());
     m.SetBranchAccess(Code(1), TAccessBits{});
     EXPECT_EQ(m.MenuIndexOfCode(Code(9)), 0u);
     TNonDefaultSearch search;
@@ -221,7 +219,7 @@ TEST(ModelHostile, GarbageTablesNeverReadOutsideArrays) {
         }
         for (int macro = 0; macro <= 8; ++macro) {
             try {
-                m.ApplyMacroFilter(macro);
+                (void)m.MacroLines(macro);
             } catch (const TRangeError&) {
             }
         }

@@ -1,5 +1,6 @@
 // Sizing from the directory, building from raw tables, identification and table texts.
 #include "model/FrequencyConverter.h"
+#include "model/LineView.h"
 #include "protocol/ValueConversions.h"
 #include "tests/model/TableBuilder.h"
 
@@ -129,15 +130,12 @@ TEST(ModelBuild, DecodesLinesParametersAndRam) {
     ASSERT_EQ(m.MenuCount, 4u);
     ASSERT_EQ(m.MenuTable.size(), 4u);
     EXPECT_EQ(m.ParamCount, 4u);
-    const std::uint8_t common = TMenuFlag::Expanded | TMenuFlag::Transferable | TMenuFlag::LoadAnyType;
+    const std::uint8_t common = TMenuFlag::Transferable | TMenuFlag::LoadAnyType;
     EXPECT_EQ(m.MenuTable[0].Flags, common | TMenuFlag::Heading);
     EXPECT_EQ(m.MenuTable[1].Flags, common | (1 << 2));
     EXPECT_EQ(m.MenuTable[2].Flags, common | (2 << 2));
     EXPECT_EQ(m.MenuTable[3].Flags, common | (3 << 2));
-    for (const auto& line : m.MenuTable) {
-        EXPECT_EQ(line.Access, TAccessFlag::LoadSameType | TAccessFlag::Resettable | TAccessFlag::MemoryExpanded);
-        EXPECT_EQ(line.Shown, 1);
-    }
+    for (const auto& line : m.MenuTable) EXPECT_EQ(line.Access, TAccessFlag::LoadSameType | TAccessFlag::Resettable);
     EXPECT_EQ(m.MenuTable[1].ParamWord, p1 | (0b000101 << 10));
     EXPECT_EQ(m.ParamIndexOf(1, true), p1);
     EXPECT_EQ(m.ParamTable[p1].MenuIndex, 1);
@@ -169,14 +167,31 @@ TEST(ModelBuild, RebuildClearsMarksAndReadsNewRam) {
     TFrequencyConverter m;
     TTableBuilder::Load(m, layout);
     m.MenuTable[1].Flags |= TMenuFlag::Modified | TMenuFlag::ChangedInConverter;
-    m.ParamTable[p].Refresh = 1;
+    // A view that closed the heading and filtered the line out.
+    TLineView view;
+    view.Follow(m);
+    view.SetOpen(0, false);
+    view.ApplyMacroFilter(m, 4);
+    ASSERT_FALSE(view.Open(0));
+    ASSERT_FALSE(view.Shown(1));
     layout.Ram[p] = 77;
     m.RamImage = layout.Ram;
     m.Build();
     EXPECT_FALSE(m.MenuTable[1].Has(TMenuFlag::Modified));
     EXPECT_FALSE(m.MenuTable[1].Has(TMenuFlag::ChangedInConverter));
-    EXPECT_EQ(m.ParamTable[p].Refresh, 0);
     EXPECT_EQ(m.ParamTable[p].Value, 77);
+    // Tables built anew start every view over, as do other tables copied in.
+    view.Follow(m);
+    EXPECT_TRUE(view.Open(0));
+    EXPECT_TRUE(view.Shown(1));
+    view.SetOpen(0, false);
+    view.Follow(m);
+    EXPECT_FALSE(view.Open(0)) << "the same tables keep the view's state";
+    TFrequencyConverter other = m;
+    other.Build();
+    m = other;
+    view.Follow(m);
+    EXPECT_TRUE(view.Open(0));
 }
 
 TEST(ModelIdentity, LastSixteenWordsIdentify) {
@@ -184,7 +199,7 @@ TEST(ModelIdentity, LastSixteenWordsIdentify) {
     TWords words(20);
     for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(100 + i);
     id.Store(words);
-    EXPECT_EQ(id.Loaded, 1);
+    EXPECT_TRUE(id.Loaded);
     for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(id.Word(k), 104 + k);
     EXPECT_THROW(id.Word(16), TRangeError);
 

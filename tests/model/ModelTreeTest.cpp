@@ -1,5 +1,6 @@
 // Macro filters, access rules and the search for values that differ from defaults.
 #include "model/FrequencyConverter.h"
+#include "model/LineView.h"
 #include "protocol/ValueConversions.h"
 #include "tests/model/TableBuilder.h"
 
@@ -12,9 +13,9 @@ using namespace tvx::test;
 
 namespace {
 
-std::string ShownLines(const TFrequencyConverter& m) {
+std::string ShownLines(const TFrequencyConverter& m, const TLineView& view) {
     std::string s;
-    for (std::size_t i = 0; i < m.MenuCount; ++i) s += m.MenuTable[i].Shown ? '1' : '0';
+    for (std::size_t i = 0; i < m.MenuCount; ++i) s += view.Shown(i) ? '1' : '0';
     return s;
 }
 
@@ -52,7 +53,7 @@ struct TMacroTree {
 
 TEST(ModelState, NewModel) {
     TFrequencyConverter m;
-    EXPECT_EQ(m.Identity.Loaded, 0);
+    EXPECT_FALSE(m.Identity.Loaded);
     EXPECT_EQ(m.MenuCount, 0u);
     EXPECT_EQ(m.RamImage, TWords(kRamLength, 0));
 }
@@ -84,12 +85,13 @@ TEST(ModelMacroFilter, BuiltInAndUserMacros) {
         TTableBuilder b = t.b;
         for (const auto& [macro, param] : c.bits) b.SetUserMacroBit(macro, param);
         TFrequencyConverter m = b.Make();
-        m.ApplyMacroFilter(c.macro);
-        EXPECT_EQ(ShownLines(m), c.shown) << c.name;
+        TLineView view;
+        view.ApplyMacroFilter(m, c.macro);
+        EXPECT_EQ(ShownLines(m, view), c.shown) << c.name;
         // Other values leave the filter as it is.
-        m.ApplyMacroFilter(9);
-        m.ApplyMacroFilter(-1);
-        EXPECT_EQ(ShownLines(m), c.shown) << c.name;
+        view.ApplyMacroFilter(m, 9);
+        view.ApplyMacroFilter(m, -1);
+        EXPECT_EQ(ShownLines(m, view), c.shown) << c.name;
     }
 }
 
@@ -103,8 +105,9 @@ TEST(ModelMacroFilter, UserMacroHolds672Parameters) {
     b.SetUserMacroBit(7, 671);
     b.UserMacros[42] = 1; // where parameter 672 would be if macro 7 ran on into macro 8
     TFrequencyConverter m = b.Make();
-    m.ApplyMacroFilter(7);
-    EXPECT_EQ(ShownLines(m), "110");
+    TLineView view;
+    view.ApplyMacroFilter(m, 7);
+    EXPECT_EQ(ShownLines(m, view), "110");
 }
 
 TEST(ModelAccessRules, FixedParametersForBothConverterLines) {

@@ -65,7 +65,7 @@ TEST(ParamGridBeforeReadout, OneEmptyRowNothingPaintedEveryButtonDisabled) {
     TFrequencyConverter model;
     TParamGrid grid(model);
     ASSERT_EQ(grid.RowCount(), 1u);
-    EXPECT_EQ(grid.Row(0), (TParamGridRow{0, 0, 0}));
+    EXPECT_EQ(grid.Row(0), (TParamGridRow{0, 0, false}));
     ASSERT_EQ(model.MenuTable.size(), 1u);
     EXPECT_EQ(model.MenuTable[0].Flags, 0);
     EXPECT_EQ(model.MenuTable[0].Access, 0);
@@ -80,13 +80,13 @@ TEST_F(ParamGridTest, FullTreeListsEveryLineAndOneLinkRowAfterEachLogMenu) {
     const auto numbers = RowNumbers();
     ASSERT_EQ(numbers.size(), model_.MenuCount + 2);
     const std::size_t event = RowOf("12");
-    for (std::size_t m = 0; m <= event; ++m) EXPECT_EQ(grid_->Row(m), (TParamGridRow{static_cast<std::uint16_t>(m), model_.MenuTable[m].Code, 1}));
+    for (std::size_t m = 0; m <= event; ++m) EXPECT_EQ(grid_->Row(m), (TParamGridRow{static_cast<std::uint16_t>(m), model_.MenuTable[m].Code, true}));
     ASSERT_EQ(numbers.size(), event + 4);
     EXPECT_EQ(numbers[event + 1], "link 12");
     EXPECT_EQ(numbers[event + 2], "13");
     EXPECT_EQ(numbers[event + 3], "link 13");
-    EXPECT_EQ(grid_->Row(event + 1), (TParamGridRow{0, 0xC000, 0}));
-    EXPECT_EQ(grid_->Row(event + 3), (TParamGridRow{0, 0xD000, 0}));
+    EXPECT_EQ(grid_->Row(event + 1), (TParamGridRow{0, 0xC000, false}));
+    EXPECT_EQ(grid_->Row(event + 3), (TParamGridRow{0, 0xD000, false}));
     EXPECT_EQ(grid_->Cells(event + 1).Height, kMainMenuRowHeight);
     EXPECT_EQ(grid_->Cells(RowOf("2")).Height, kMainMenuRowHeight);
     EXPECT_EQ(grid_->Cells(RowOf("2-1-3")).Height, kRowHeight);
@@ -380,14 +380,15 @@ TEST_F(ParamGridTest, SeparatorAboveALineShallowerThanTheOneAbove) {
     EXPECT_FALSE(grid_->CellLook(RowOf("1-2"), 1, 0).SeparatorAbove) << "headings have none";
 }
 
-TEST_F(ParamGridTest, PaintingRefreshesAValueTheModelMarked) {
+TEST_F(ParamGridTest, AValueReadIntoTheModelShowsOnItsRowWhenTheGridHearsOfIt) {
     const std::size_t r = RowOf("2-1-3");
-    TParamEntry& p = Param("2-1-3");
-    p.Value = 421;
-    EXPECT_EQ(Trimmed(grid_->CellLook(r, 3, 0).Text), "35,0") << "no refresh asked";
-    p.Refresh = 1;
+    Param("2-1-3").Value = 421;
+    EXPECT_EQ(Trimmed(grid_->CellLook(r, 3, 0).Text), "35,0") << "painting alone computes nothing";
+    EXPECT_EQ(grid_->LineValueChanged(LineOf(model_, "2-1-3")), std::vector<std::size_t>{r});
     EXPECT_EQ(Trimmed(grid_->CellLook(r, 3, 0).Text), "42,1");
-    EXPECT_EQ(p.Refresh, 0);
+    // A line in a closed branch has no row to redraw.
+    ASSERT_TRUE(grid_->ToggleExpanded(RowOf("2")));
+    EXPECT_TRUE(grid_->LineValueChanged(LineOf(model_, "2-1-3")).empty());
 }
 
 } // namespace

@@ -165,19 +165,23 @@ TEST_F(ParamMemoryCore, FoldingUsesTheMemoryWindowsOwnState) {
     ASSERT_NO_FATAL_FAILURE(Read(readouttest::Sample()));
     const std::size_t all = core_->Grid().RowCount();
     const std::size_t heading = RowOf("2-1");
-    TMenuEntry& entry = Model().MenuTable[LineOf(Model(), "2-1")];
-    // The parameters window folds its own way.
-    entry.Flags &= static_cast<std::uint8_t>(~TMenuFlag::Expanded);
+    const std::size_t line = LineOf(Model(), "2-1");
+    // Another grid over the same set folds its own way.
+    TParamGrid other(Model(), TGridView::File);
+    other.BuildRows(0);
+    std::size_t otherRow = 0;
+    while (otherRow < other.RowCount() && other.Row(otherRow).MenuIndex != line) ++otherRow;
+    ASSERT_TRUE(other.ToggleExpanded(otherRow));
     core_->Grid().BuildRows(0);
     EXPECT_EQ(core_->Grid().RowCount(), all);
 
     EXPECT_TRUE(core_->Grid().ToggleExpanded(heading));
     EXPECT_EQ(core_->Grid().RowCount(), all - 3);
-    EXPECT_FALSE(entry.HasAccess(TAccessFlag::MemoryExpanded));
+    EXPECT_FALSE(core_->Grid().IsExpanded(line));
     EXPECT_EQ(core_->Grid().CellLook(heading, 0, 0).Box, TExpandBox::Plus);
     EXPECT_TRUE(core_->Grid().ToggleExpanded(heading));
     EXPECT_EQ(core_->Grid().RowCount(), all);
-    EXPECT_FALSE(entry.Has(TMenuFlag::Expanded)) << "the parameters window's state stays";
+    EXPECT_FALSE(other.IsExpanded(line)) << "the other grid's state stays";
     EXPECT_FALSE(core_->Grid().ToggleExpanded(RowOf("2-1-1"))) << "a parameter does not fold";
 }
 

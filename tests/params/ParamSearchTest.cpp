@@ -134,8 +134,6 @@ TEST_F(ParamSearchTest, AHitInsideAClosedBranchOpensIt) {
         SCOPED_TRACE(static_cast<int>(view));
         TParamGrid grid(model_, view); // the parameters window's grid resets the model
         ASSERT_EQ(testing::BuildSampleModel(model_), "");
-        for (TMenuEntry& entry : model_.MenuTable)
-            entry.Access |= TAccessFlag::MemoryExpanded;
         grid.BuildRows(0);
         const auto row = [&](const std::string& number) {
             for (std::size_t r = 0; r < grid.RowCount(); ++r)
@@ -153,7 +151,7 @@ TEST_F(ParamSearchTest, AHitInsideAClosedBranchOpensIt) {
         EXPECT_EQ(hit.Row, row("10-2-3-2"));
         EXPECT_EQ(hit.Line, LineOf(model_, "10-2-3-2"));
         for (const char* open : {"10", "10-2", "10-2-3"})
-            EXPECT_TRUE(grid.IsExpanded(model_.MenuTable[LineOf(model_, open)])) << open;
+            EXPECT_TRUE(grid.IsExpanded(LineOf(model_, open))) << open;
         EXPECT_EQ(row("7-1"), grid.RowCount()) << "menu 7 is not on the way";
         EXPECT_EQ(row("10-2-2-1"), row("10-2-2") + 1) << "siblings of the opened branch are listed";
     }
@@ -169,11 +167,11 @@ TEST_F(ParamSearchTest, NoMatchOrAFilteredLineLeavesTheGridAsItWas) {
     // The macro filter hides 2-2-3 and keeps its heading: the hidden line is not found,
     // and its closed branch stays closed.
     grid_->ApplyMacro(1);
-    ASSERT_FALSE(model_.MenuTable[LineOf(model_, "2-2-3")].Shown);
+    ASSERT_FALSE(grid_->RevealLine(LineOf(model_, "2-2-3")));
     const auto filtered = grid_->Rows();
     EXPECT_EQ(FindNext(*grid_, "S-görbe", std::nullopt).Outcome, TSearchOutcome::NotFound);
     EXPECT_EQ(grid_->Rows(), filtered);
-    EXPECT_FALSE(model_.MenuTable[LineOf(model_, "2")].Has(TMenuFlag::Expanded));
+    EXPECT_FALSE(grid_->IsExpanded(LineOf(model_, "2")));
 }
 
 // The field's search: typing narrows down from where the typing began, Enter steps
@@ -210,7 +208,7 @@ TEST_F(ParamSearchTest, TypingNarrowsDownAndEnterStepsOn) {
     // A log link row stands for the main menu above it: the next "Hibanapló" is
     // menu 13, not 11-21-2 from the top.
     current = RowOf("12") + 1;
-    ASSERT_EQ(grid_->Row(current).IsMenuRow, 0);
+    ASSERT_FALSE(grid_->Row(current).IsMenuRow);
     EXPECT_EQ(apply(search.Next("hibanapló", current)), "13");
 }
 

@@ -211,7 +211,7 @@ TEST(ReadoutFrames, NothingReadIsUsedBeforeTheConverterIsIdentifiedOnceMore) {
             // The tables read are not taken as this converter's, and never cached.
             EXPECT_TRUE(f.rig.host.tables.empty());
             EXPECT_EQ(f.rig.host.tablesFailed, 1);
-            EXPECT_EQ(f.rig.converter.Identity.Loaded, 0);
+            EXPECT_FALSE(f.rig.converter.Identity.Loaded);
             EXPECT_FALSE(std::filesystem::exists(f.folder.Path() / "data"));
         }
     }

@@ -305,7 +305,7 @@ TEST(ReadoutWithSimulator, TablesThatDoNotFitTogetherFailLoudlyAndKeepNothing) {
     // No cache file: the next connection reads the tables again.
     const auto data = folder.Path() / "data";
     EXPECT_TRUE(!std::filesystem::is_directory(data) || std::filesystem::is_empty(data));
-    EXPECT_EQ(rig.converter.Identity.Loaded, 0);
+    EXPECT_FALSE(rig.converter.Identity.Loaded);
 }
 
 TEST(ReadoutWithSimulator, SilenceShowsThePanelAndTheNextFrameHidesIt) {

@@ -126,7 +126,9 @@ public:
 class TRecTransferHost final : public ITransferHost {
 public:
     void BuildRows(int startRow) override { rebuilt.push_back(startRow); }
+    void ParameterRead(std::uint16_t menuIndex) override { read.push_back(menuIndex); }
     std::vector<int> rebuilt;
+    std::vector<std::uint16_t> read; // menu lines whose value a transfer read
 };
 
 // The main window's part: starts the readout and forwards the silence panels.
