@@ -43,7 +43,7 @@ TEntryValue NumberWord(const TEntryFormat& entry, const TDecimal& x) {
 TEntryValue NumberValue(const TEntryFormat& entry, std::string_view text) {
     // A zero the dialog shows as "N" must read back (format 11 included, though
     // "N" cannot be typed there).
-    if (valueformat::ZeroIsN(entry.Format) && (text == "N" || text == "n")) return Word(0);
+    if (valueformat::ZeroIsN(entry.Format) && IsUnsetZeroText(text)) return Word(0);
     const auto x = TDecimal::Parse(text);
     if (!x || !FitsNumberFormat(entry, *x)) return Failed(TEntryStatus::BadNumber);
     return NumberWord(entry, *x);

@@ -155,9 +155,13 @@ bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x) {
     return x.FractionDigits() <= (aboveThreshold ? valueformat::kUpperRangeDecimals : entry.Decimals);
 }
 
+bool IsUnsetZeroText(std::string_view text) {
+    return text == valueformat::kUnsetZeroText || text == "n";
+}
+
 TDecimal LimitValue(std::string_view labelText) {
     const std::string text = Trim(labelText);
-    if (text == "N") return TDecimal();
+    if (text == valueformat::kUnsetZeroText) return TDecimal();
     return TDecimal::Parse(text).value_or(TDecimal());
 }
 
@@ -171,7 +175,10 @@ TKeystroke FilterKeystroke(const TEntryFormat& entry, const TDecimal& maxValue, 
     bool bad = true;
     if (const auto x = TDecimal::Parse(t)) bad = !FitsNumberFormat(entry, *x) || *x > maxValue;
     if (!bad) return {std::string(field), std::string(field), caret};
-    if (entry.AllowN && (field == "N" || field == "n")) return {"N", "N", 1};
+    if (entry.AllowN && IsUnsetZeroText(field)) {
+        const std::string n(valueformat::kUnsetZeroText);
+        return {n, n, 1};
+    }
     if (!lastAccepted.empty()) return {std::string(lastAccepted), std::string(lastAccepted), std::max(caret - 1, 0)};
     return {"", "", 0};
 }

@@ -25,7 +25,7 @@ std::optional<std::uint16_t> WordOfNumber(unsigned format, TFixedPoint number) {
 }
 
 std::string NumberText(unsigned format, std::uint16_t raw, std::string_view separator) {
-    if (ZeroIsN(format) && raw == 0) return "N";
+    if (ZeroIsN(format) && raw == 0) return std::string(kUnsetZeroText);
     const TFixedPoint number = NumberOfWord(format, raw);
     return FixedPointText(number.Scaled, number.Decimals, separator);
 }
@@ -33,10 +33,11 @@ std::string NumberText(unsigned format, std::uint16_t raw, std::string_view sepa
 std::string WordText(unsigned format, std::uint16_t raw, bool padded) {
     if (!IsNumber(format)) return {};
     if (!padded) return NumberText(format, raw, DecimalSeparator());
-    // "N" stands where the units digit would.
-    if (ZeroIsN(format) && raw == 0) return "    N   ";
-    // After the units digit: room for the separator and two decimals.
+    // After the units digit: room for the separator and two decimals. "N" stands
+    // where the units digit would.
     static constexpr const char* kRoomAfter[] = {"   ", " ", ""};
+    if (ZeroIsN(format) && raw == 0)
+        return Pad(std::string(kUnsetZeroText) + kRoomAfter[0], TAlign::Right, 8);
     const TFixedPoint number = NumberOfWord(format, raw);
     const std::string text = FixedPointText(number.Scaled, number.Decimals);
     return Pad(text + kRoomAfter[number.Decimals], TAlign::Right, 8);

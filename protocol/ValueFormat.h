@@ -63,6 +63,7 @@ constexpr bool IsSigned(unsigned format) {
 constexpr bool ZeroIsN(unsigned format) {
     return (format >= 8 && format <= 12) || (format >= 24 && format <= 28);
 }
+inline constexpr std::string_view kUnsetZeroText = "N";
 
 // Format 11 holds hundredths up to 327.67 (words 0-32767) and tenths above it: a
 // word from 32768 holds the tenths plus 29491.
