@@ -2,6 +2,7 @@
 // frame, encoding a request and formatting a screen of value texts.
 #include "protocol/FrameCodec.h"
 #include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,8 @@ static void ValueTextScreen(benchmark::State& state) {
     SetDecimalSeparator(",");
     std::uint16_t raw = 0;
     for (auto _ : state) {
-        for (unsigned format : {0u, 1u, 2u, 9u, 11u, 17u, 26u}) benchmark::DoNotOptimize(ValueText(raw++, format, true));
+        for (unsigned format : {0u, 1u, 2u, 9u, 11u, 17u, 26u})
+            benchmark::DoNotOptimize(valueformat::WordText(format, raw++, true));
     }
 }
 BENCHMARK(ValueTextScreen);

@@ -4,7 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "line/TrendSampler.h"
-#include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 #include "trend/TrendSeries.h"
 
 #include <csignal>
@@ -139,7 +139,7 @@ private:
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             // As get prints the value, without the unit.
             line += '\t';
-            line += Trim(ValueText(words_[c], columns_[c].Format, true));
+            line += Trim(valueformat::WordText(columns_[c].Format, words_[c], true));
         }
         line += '\n';
         // One write and a flush per line: a pipe sees whole lines as they come.

@@ -4,6 +4,7 @@
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/ValueFormat.h"
 #include "terminal/TerminalState.h"
 
 #include <algorithm>
@@ -430,14 +431,14 @@ std::optional<TRequest> TLinkEngine::BuildParameterWrite(std::uint16_t menuIndex
     r.Retries = 4;
     const auto& vars = converter_.TextVariables;
     const std::size_t first = p.Max;
-    switch (p.Format()) {
-    case 13:
+    switch (valueformat::TextWords(p.Format())) {
+    case 2:
         if (first + 2 > vars.size()) return std::nullopt;
         r.Code = req::WriteParam2;
         r.Value1 = vars[first].Value;
         r.Value2 = vars[first + 1].Value;
         break;
-    case 21:
+    case 4:
         if (first + 4 > vars.size()) return std::nullopt;
         r.Code = req::WriteParam4;
         r.Value1 = vars[first].Value;
@@ -467,9 +468,9 @@ std::optional<TRequest> TLinkEngine::BuildParameterRead(std::uint16_t menuIndex,
     r.MenuIndex = menuIndex; // lets the result be matched to its line
     r.Address = e.Code;
     r.Retries = 4;
-    switch (converter_.ParamTable[paramIndex].Format()) {
-    case 13: r.Code = req::ReadParamQ; break;
-    case 21: r.Code = req::ReadParamS; break;
+    switch (valueformat::TextWords(converter_.ParamTable[paramIndex].Format())) {
+    case 2: r.Code = req::ReadParamQ; break;
+    case 4: r.Code = req::ReadParamS; break;
     default: r.Code = req::ReadParamP; break;
     }
     return r;

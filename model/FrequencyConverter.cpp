@@ -6,6 +6,7 @@
 
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 
 #include <algorithm>
 
@@ -283,9 +284,8 @@ std::uint16_t TFrequencyConverter::Selected(const TParamEntry& p, int which) con
 }
 
 std::string TFrequencyConverter::TextOfParam(const TParamEntry& p, int which) const {
-    const unsigned format = p.Format();
-    if (format != 13 && format != 21) return {};
-    const std::size_t count = format == 13 ? 2 : 4;
+    const std::size_t count = valueformat::TextWords(p.Format());
+    if (count == 0) return {};
     CheckSpan(p.Max, count, TextVariables.size(), "text variables");
     if (which < 0 || which > 2) ThrowRange("value selector", static_cast<std::size_t>(which), 3);
     std::string bytes;
@@ -302,12 +302,14 @@ std::string TFrequencyConverter::ValueText(std::size_t index, int which, bool by
     const TParamEntry& p = At(ParamTable, paramIndex, "parameter table");
     if (p.IsSelector()) return SelectorText(Selected(p, which), p.Min, p.Max, p.SelectorGroup());
     const unsigned format = p.Format();
-    switch (format) {
-    case 6: return Pad(Trim(MenuNumberText(Selected(p, which), true)), TAlign::Right, 8);
-    case 13: return Pad("    " + TextOfParam(p, which), TAlign::Left, 8);
-    case 21: return Pad(TextOfParam(p, which), TAlign::Left, 8);
-    default: return tvx::ValueText(Selected(p, which), format, true); // empty for non-number formats
+    if (valueformat::IsMenuLine(format))
+        return Pad(Trim(MenuNumberText(Selected(p, which), true)), TAlign::Right, 8);
+    if (valueformat::IsText(format)) {
+        // A 4-character text stands in the right half of the 8-character value.
+        const std::string lead(8 - valueformat::TextLength(format), ' ');
+        return Pad(lead + TextOfParam(p, which), TAlign::Left, 8);
     }
+    return valueformat::WordText(format, Selected(p, which), true); // empty for non-number formats
 }
 
 std::string TFrequencyConverter::UnitText(std::size_t index, bool byMenu) const {
@@ -323,9 +325,8 @@ std::string TFrequencyConverter::TextVariableText(std::size_t index, int which, 
 }
 
 void TFrequencyConverter::StoreText(const TParamEntry& p, std::string_view utf8Text) {
-    const unsigned format = p.Format();
-    if (format != 13 && format != 21) return;
-    const std::size_t count = format == 13 ? 2 : 4;
+    const std::size_t count = valueformat::TextWords(p.Format());
+    if (count == 0) return;
     CheckSpan(p.Max, count, TextVariables.size(), "text variables");
     std::string bytes = Utf8ToCp1250(utf8Text);
     bytes.resize(8, '\0');
@@ -575,13 +576,9 @@ TCommitResult TFrequencyConverter::CommitEdit(const TParamEdit& edit) {
     const std::uint16_t value = edit.EditParam.Value;
     if (value == p.Value) return TCommitResult::Stored;
     const unsigned format = p.Format();
-    if (IsSignedFormat(format)) {
-        const auto v = static_cast<std::int16_t>(value);
-        if (v < static_cast<std::int16_t>(p.Min) || v > static_cast<std::int16_t>(p.Max))
-            return TCommitResult::OutsideLimits;
-    } else if (value < p.Min || value > p.Max) {
+    const std::int64_t v = valueformat::WordValue(format, value);
+    if (v < valueformat::WordValue(format, p.Min) || v > valueformat::WordValue(format, p.Max))
         return TCommitResult::OutsideLimits;
-    }
     if (p.IsSelector()) {
         CheckSelectorRange(p.Min, p.Max, p.SelectorGroup());
         if (!SelectorOption(value, p.SelectorGroup()).Available) return TCommitResult::NotAvailable;

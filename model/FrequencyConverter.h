@@ -15,6 +15,7 @@
 // Texts are returned as UTF-8; the converter's characters are Windows-1250 bytes
 // and are converted where bytes become text.
 #include "protocol/Bytes.h"
+#include "protocol/ValueFormat.h"
 
 #include <array>
 #include <cstddef>
@@ -108,11 +109,11 @@ struct TParamEntry {
     std::uint16_t TypeWord = 0;
     std::uint16_t MenuIndex = 0; // 0 when no line shows the parameter
 
-    unsigned Format() const { return (TypeWord >> 7) & 0x3Fu; }
-    bool IsSelector() const { return (TypeWord & 0x1000) != 0; }
-    bool IsTextFormat() const { return Format() == 13 || Format() == 21; }
+    unsigned Format() const { return valueformat::FormatOfType(TypeWord); }
+    bool IsSelector() const { return valueformat::IsSelector(Format()); }
+    bool IsTextFormat() const { return valueformat::IsText(Format()); }
     std::uint16_t UnitIndex() const { return TypeWord & 0x7F; }
-    std::uint16_t SelectorGroup() const { return TypeWord & 0x0FFF; }
+    std::uint16_t SelectorGroup() const { return valueformat::SelectorGroupOfType(TypeWord); }
     bool LockedWhileRunning() const { return (TypeWord & 0x8000) != 0; }
 };
 

@@ -4,7 +4,7 @@
 
 #include "params/ParamEntry.h"
 #include "protocol/TextCodec.h"
-#include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -29,35 +29,21 @@ TEntryValue Word(std::uint16_t word) {
     return value;
 }
 
-TEntryValue WordValue(std::int64_t word, bool isSigned) {
-    const std::int64_t low = isSigned ? -32768 : 0;
-    const std::int64_t high = isSigned ? 32767 : 65535;
-    if (word < low || word > high) return Failed(TEntryStatus::OutOfRange);
-    return Word(static_cast<std::uint16_t>(word & 0xFFFF));
-}
-
-// The formats whose zero the value texts write as "N"; the dialog shows that text,
-// so it must read it back too (format 11 included, though "N" cannot be typed there).
-bool ZeroIsN(unsigned format) { return (format >= 8 && format <= 12) || (format >= 24 && format <= 28); }
-
-// Format 11 above its threshold (327.67): tenths, offset past the hundredths' range.
-constexpr std::int64_t kTenthsOffset = 29491;
-
 // The word of a number, rounded half away from zero to the format's decimals.
 TEntryValue NumberWord(const TEntryFormat& entry, const TDecimal& x) {
-    const bool isSigned = IsSignedFormat(entry.Format);
-    if (!entry.Threshold.IsZero() && x > entry.Threshold) {
-        const auto tenths = x.Scaled(entry.Decimals - 1);
-        if (!tenths) return Failed(TEntryStatus::OutOfRange);
-        return WordValue(*tenths + kTenthsOffset, isSigned);
-    }
-    const auto scaled = x.Scaled(entry.Decimals);
+    const bool aboveThreshold = !entry.Threshold.IsZero() && x > entry.Threshold;
+    const int decimals = aboveThreshold ? valueformat::kUpperRangeDecimals : entry.Decimals;
+    const auto scaled = x.Scaled(decimals);
     if (!scaled) return Failed(TEntryStatus::OutOfRange);
-    return WordValue(*scaled, isSigned);
+    const auto word = valueformat::WordOfNumber(entry.Format, {*scaled, decimals});
+    if (!word) return Failed(TEntryStatus::OutOfRange);
+    return Word(*word);
 }
 
 TEntryValue NumberValue(const TEntryFormat& entry, std::string_view text) {
-    if (ZeroIsN(entry.Format) && (text == "N" || text == "n")) return Word(0);
+    // A zero the dialog shows as "N" must read back (format 11 included, though
+    // "N" cannot be typed there).
+    if (valueformat::ZeroIsN(entry.Format) && IsUnsetZeroText(text)) return Word(0);
     const auto x = TDecimal::Parse(text);
     if (!x || !FitsNumberFormat(entry, *x)) return Failed(TEntryStatus::BadNumber);
     return NumberWord(entry, *x);
@@ -125,11 +111,8 @@ TEntryValue SelectorValue(const TFrequencyConverter& model, const TParamEntry& p
 
 std::optional<TDecimal> NumberOfWord(const TEntryFormat& entry, std::uint16_t word) {
     if (entry.Kind != TParamEntryKind::Number) return std::nullopt;
-    if (!entry.Threshold.IsZero() && word >= 0x8000)
-        return TDecimal::FromScaled(word - kTenthsOffset, entry.Decimals - 1);
-    const std::int64_t value =
-        IsSignedFormat(entry.Format) ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
-    return TDecimal::FromScaled(value, entry.Decimals);
+    const valueformat::TFixedPoint number = valueformat::NumberOfWord(entry.Format, word);
+    return TDecimal::FromScaled(number.Scaled, number.Decimals);
 }
 
 TConvertedWord ConvertNumberWord(const TParamEntry& from, std::uint16_t word, const TParamEntry& to) {

@@ -4,6 +4,7 @@
 
 #include "protocol/TextCodec.h"
 #include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 
 #include <algorithm>
 #include <bitset>
@@ -113,49 +114,27 @@ TEntryFormat EntryFormatOf(const TParamEntry& param) {
     TEntryFormat entry;
     const unsigned format = param.Format();
     entry.Format = format;
-    if (param.IsSelector()) {
+    if (valueformat::IsSelector(format)) {
         entry.Kind = TParamEntryKind::Selector;
-        return entry;
-    }
-    switch (format) {
-    case 0: case 1: case 2:
-    case 16: case 17: case 18:
+    } else if (valueformat::IsNumber(format)) {
         entry.Kind = TParamEntryKind::Number;
-        entry.Decimals = static_cast<int>(format % 8);
-        entry.AllowMinus = true;
-        break;
-    case 8: case 9: case 10:
-        entry.Kind = TParamEntryKind::Number;
-        entry.Decimals = static_cast<int>(format % 8);
-        entry.AllowN = true;
-        break;
-    case 24: case 25: case 26:
-        entry.Kind = TParamEntryKind::Number;
-        entry.Decimals = static_cast<int>(format % 8);
-        entry.AllowN = true;
-        // Signed words: without a minus a negative minimum would leave half the
-        // range out of reach. Where the minimum is not negative nothing changes.
-        entry.AllowMinus = static_cast<std::int16_t>(param.Min) < 0;
-        break;
-    case 11:
-        entry.Kind = TParamEntryKind::Number;
-        entry.Decimals = 2;
-        entry.Threshold = TDecimal::FromScaled(32767, 2);
-        break;
-    case 6:
+        entry.Decimals = valueformat::Decimals(format);
+        // "N" is not typed in format 11, though its zero is written so.
+        entry.AllowN = valueformat::ZeroIsN(format) && !valueformat::HasTwoRanges(format);
+        // A minus in an unsigned format without "N" is taken, and refused as out
+        // of range. The signed formats with "N" take one only where the minimum is
+        // negative: without it half their range would be out of reach.
+        entry.AllowMinus = !valueformat::ZeroIsN(format) ||
+                           (valueformat::IsSigned(format) && static_cast<std::int16_t>(param.Min) < 0);
+        if (valueformat::HasTwoRanges(format))
+            entry.Threshold =
+                TDecimal::FromScaled(valueformat::kLowerRangeTop.Scaled, valueformat::kLowerRangeTop.Decimals);
+    } else if (valueformat::IsMenuLine(format)) {
         entry.Kind = TParamEntryKind::MenuReference;
-        break;
-    case 13:
+    } else if (valueformat::IsText(format)) {
         entry.Kind = TParamEntryKind::Text;
         entry.IsText = true;
-        entry.MaxLength = 4;
-        break;
-    case 21:
-        entry.Kind = TParamEntryKind::Text;
-        entry.IsText = true;
-        break;
-    default:
-        break;
+        entry.MaxLength = static_cast<int>(valueformat::TextLength(format));
     }
     return entry;
 }
@@ -173,12 +152,16 @@ TTextFit TextFitsFormat(std::string_view utf8, std::size_t length) {
 bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x) {
     if (x.HasMinus() && !entry.AllowMinus) return false;
     const bool aboveThreshold = !entry.Threshold.IsZero() && x > entry.Threshold;
-    return x.FractionDigits() <= (aboveThreshold ? entry.Decimals - 1 : entry.Decimals);
+    return x.FractionDigits() <= (aboveThreshold ? valueformat::kUpperRangeDecimals : entry.Decimals);
+}
+
+bool IsUnsetZeroText(std::string_view text) {
+    return text == valueformat::kUnsetZeroText || text == "n";
 }
 
 TDecimal LimitValue(std::string_view labelText) {
     const std::string text = Trim(labelText);
-    if (text == "N") return TDecimal();
+    if (text == valueformat::kUnsetZeroText) return TDecimal();
     return TDecimal::Parse(text).value_or(TDecimal());
 }
 
@@ -192,7 +175,10 @@ TKeystroke FilterKeystroke(const TEntryFormat& entry, const TDecimal& maxValue, 
     bool bad = true;
     if (const auto x = TDecimal::Parse(t)) bad = !FitsNumberFormat(entry, *x) || *x > maxValue;
     if (!bad) return {std::string(field), std::string(field), caret};
-    if (entry.AllowN && (field == "N" || field == "n")) return {"N", "N", 1};
+    if (entry.AllowN && IsUnsetZeroText(field)) {
+        const std::string n(valueformat::kUnsetZeroText);
+        return {n, n, 1};
+    }
     if (!lastAccepted.empty()) return {std::string(lastAccepted), std::string(lastAccepted), std::max(caret - 1, 0)};
     return {"", "", 0};
 }
@@ -315,10 +301,10 @@ TModifyView ModifyViewOf(const TFrequencyConverter& model, const TParamEdit& edi
     case TParamEntryKind::Number:
         view.UnitShown = true;
         view.Unit = model.UnitText(paramIndex, false);
-        view.Field = ValueText(p.Value, format, false);
-        view.DefaultText = ValueText(p.DefaultValue, format, false);
-        view.MinText = ValueText(p.Min, format, false);
-        view.MaxText = ValueText(p.Max, format, false);
+        view.Field = valueformat::WordText(format, p.Value, false);
+        view.DefaultText = valueformat::WordText(format, p.DefaultValue, false);
+        view.MinText = valueformat::WordText(format, p.Min, false);
+        view.MaxText = valueformat::WordText(format, p.Max, false);
         view.LimitsEnabled = true;
         view.MaxValue = LimitValue(view.MaxText);
         break;

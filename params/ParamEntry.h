@@ -85,6 +85,9 @@ TTextFit TextFitsFormat(std::string_view utf8, std::size_t length);
 // breaks this; an entry that breaks it is refused ("Hibás érték!").
 bool FitsNumberFormat(const TEntryFormat& entry, const TDecimal& x);
 
+// Whether a typed text is the unset zero's "N" ("n" too).
+bool IsUnsetZeroText(std::string_view text);
+
 // The number a limit label shows: a number, or "N" for zero. Zero for anything else.
 TDecimal LimitValue(std::string_view labelText);
 

@@ -40,11 +40,11 @@ const std::string& DecimalSeparator() { return SeparatorStorage(); }
 
 void SetDecimalSeparator(std::string separator) { SeparatorStorage() = std::move(separator); }
 
-bool IsSignedFormat(unsigned format) {
-    return (format >= 16 && format <= 20) || (format >= 24 && format <= 28);
+std::string FixedPointText(std::int64_t scaled, int decimals) {
+    return FixedPointText(scaled, decimals, DecimalSeparator());
 }
 
-std::string FixedPointText(std::int64_t scaled, int decimals) {
+std::string FixedPointText(std::int64_t scaled, int decimals, std::string_view separator) {
     const bool negative = scaled < 0;
     std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-scaled) : static_cast<std::uint64_t>(scaled);
     std::uint64_t divisor = 1;
@@ -53,42 +53,9 @@ std::string FixedPointText(std::int64_t scaled, int decimals) {
     text += std::to_string(magnitude / divisor);
     if (decimals > 0) {
         std::string fraction = std::to_string(magnitude % divisor);
-        text += DecimalSeparator();
+        text += separator;
         text += std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
     }
-    return text;
-}
-
-std::string ValueText(std::uint16_t raw, unsigned format, bool padded) {
-    const std::int64_t value = IsSignedFormat(format) ? std::int64_t{static_cast<std::int16_t>(raw)} : std::int64_t{raw};
-    std::string text;
-    const char* suffix = "";
-    switch (format) {
-    case 0: case 8: case 16: case 24:
-        text = FixedPointText(value, 0);
-        suffix = "   ";
-        break;
-    case 1: case 9: case 17: case 25:
-        text = FixedPointText(value, 1);
-        suffix = " ";
-        break;
-    case 2: case 10: case 18: case 26:
-        text = FixedPointText(value, 2);
-        break;
-    case 11:
-        if (value < 32768) {
-            text = FixedPointText(value, 2);
-        } else {
-            text = FixedPointText(value - 29491, 1);
-            suffix = " ";
-        }
-        break;
-    default:
-        return {};
-    }
-    if (padded) text = Pad(text + suffix, TAlign::Right, 8);
-    const bool zeroIsN = (format >= 8 && format <= 12) || (format >= 24 && format <= 28);
-    if (zeroIsN && raw == 0) text = padded ? "    N   " : "N";
     return text;
 }
 

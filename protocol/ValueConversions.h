@@ -18,13 +18,6 @@ std::uint16_t UnsealFileWord(std::uint16_t sealed, std::uint16_t selector);
 const std::string& DecimalSeparator();
 void SetDecimalSeparator(std::string separator);
 
-// Formats 16-20 and 24-28 carry signed words; every other format is unsigned.
-bool IsSignedFormat(unsigned format);
-
-// Text of a raw parameter word by its value format; padded aligns the units digit
-// of every format in the same column of an 8-character field.
-std::string ValueText(std::uint16_t raw, unsigned format, bool padded);
-
 enum class TAlign { Left = 0, Right = 1, Centre = 2 };
 
 // Pads with spaces to `width` characters, then cuts to the first `width` characters.
@@ -36,7 +29,9 @@ int MenuDepth(std::uint16_t code);
 // Every '.' and then every ',' becomes the system's decimal separator.
 std::string NormaliseDecimalSeparator(std::string_view text);
 
-// A fixed-point number `scaled` / 10^decimals written with the system's separator.
+// A fixed-point number `scaled` / 10^decimals written with the system's separator,
+// or with `separator`.
 std::string FixedPointText(std::int64_t scaled, int decimals);
+std::string FixedPointText(std::int64_t scaled, int decimals, std::string_view separator);
 
 } // namespace tvx

@@ -2,6 +2,7 @@
 
 #include "protocol/FrameCodec.h"
 #include "protocol/TextCodec.h"
+#include "protocol/ValueFormat.h"
 #include "sim/SimValues.h"
 
 #include <algorithm>
@@ -315,8 +316,8 @@ TBytes TConverterSim::DisplayPayload() {
         for (const auto& [param, role] : m_liveRole) {
             if (role != roles[row]) continue;
             const auto& d = m_d.params.at(param);
-            const long raw = simvalue::WordValue(d.format, m_ram[param]);
-            const long maxRaw = simvalue::WordValue(d.format, d.max);
+            const long raw = valueformat::WordValue(d.format, m_ram[param]);
+            const long maxRaw = valueformat::WordValue(d.format, d.max);
             fraction = maxRaw > 0 ? std::clamp(static_cast<double>(std::labs(raw)) / static_cast<double>(maxRaw), 0.0, 1.0) : 0;
             tail = std::to_string(static_cast<long>(std::lround(fraction * 100)));
             break;
@@ -483,9 +484,9 @@ void TConverterSim::ParameterRead(std::uint8_t code, std::uint16_t address) {
     const auto& d = m_d.params.at(param);
     std::array<std::uint16_t, 4> words{m_ram[param], 0, 0, 0};
     const int count = code == req::ReadParamS ? 4 : code == req::ReadParamQ ? 2 : 1;
-    if (simvalue::IsText(d.format)) {
+    if (valueformat::IsText(d.format)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
-        const auto have = static_cast<int>(simvalue::TextWords(d.format));
+        const auto have = static_cast<int>(valueformat::TextWords(d.format));
         for (int i = 0; i < count; ++i) words[static_cast<std::size_t>(i)] = i < have ? m_ram[first + static_cast<std::size_t>(i)] : 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -515,18 +516,18 @@ std::pair<std::uint8_t, std::uint8_t> TConverterSim::CheckWrite(std::uint16_t pa
     if (d.level > AccessLevel())
         return {simresult::Refused, static_cast<std::uint8_t>(simreason::UserPassword + d.level - 1)};
     if (d.runLock && m_running) return {simresult::Refused, simreason::Running};
-    const bool text = simvalue::IsText(d.format);
+    const bool text = valueformat::IsText(d.format);
     if (text) {
         const std::uint8_t expected =
-            simvalue::TextWords(d.format) == 2 ? req::WriteParam2 : req::WriteParam4;
+            valueformat::TextWords(d.format) == 2 ? req::WriteParam2 : req::WriteParam4;
         return {code == expected ? simresult::Accepted : simresult::OutOfLimits, 0};
     }
     if (code != req::WriteParam1 || values.empty()) return {simresult::OutOfLimits, 0};
     const std::uint16_t v = values[0];
-    const long s = simvalue::WordValue(d.format, v);
-    if (s < simvalue::WordValue(d.format, d.min) || s > simvalue::WordValue(d.format, d.max))
+    const long s = valueformat::WordValue(d.format, v);
+    if (s < valueformat::WordValue(d.format, d.min) || s > valueformat::WordValue(d.format, d.max))
         return {simresult::OutOfLimits, 0};
-    if (simvalue::IsSelector(d.format)) {
+    if (valueformat::IsSelector(d.format)) {
         const auto& g = m_d.selectors.at(d.group);
         if (v >= g.options.size() || g.unavailable.count(v)) return {simresult::OutOfLimits, 0};
     }
@@ -583,9 +584,9 @@ void TConverterSim::SettleOddResult() {
 
 void TConverterSim::Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) {
     const auto& d = m_d.params.at(param);
-    if (simvalue::IsText(d.format)) {
+    if (valueformat::IsText(d.format)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
-        const std::size_t n = std::min<std::size_t>(values.size(), simvalue::TextWords(d.format));
+        const std::size_t n = std::min<std::size_t>(values.size(), valueformat::TextWords(d.format));
         for (std::size_t i = 0; i < n; ++i) m_ram[first + i] = values[i];
     } else if (code == req::WriteParam1 && !values.empty()) {
         m_ram[param] = values[0];
@@ -768,7 +769,7 @@ void TConverterSim::ShowMessage(const std::string& text) {
 
 std::uint16_t TConverterSim::StepEditValue(int steps) const {
     const auto& d = m_d.params.at(m_d.menu[m_line].param);
-    if (simvalue::IsSelector(d.format)) {
+    if (valueformat::IsSelector(d.format)) {
         const auto& g = m_d.selectors.at(d.group);
         long v = m_editValue;
         const int dir = steps > 0 ? 1 : -1;
@@ -783,8 +784,8 @@ std::uint16_t TConverterSim::StepEditValue(int steps) const {
         return static_cast<std::uint16_t>(v);
     }
     const long v =
-        std::clamp<long>(simvalue::WordValue(d.format, m_editValue) + steps,
-                         simvalue::WordValue(d.format, d.min), simvalue::WordValue(d.format, d.max));
+        std::clamp<long>(valueformat::WordValue(d.format, m_editValue) + steps,
+                         valueformat::WordValue(d.format, d.min), valueformat::WordValue(d.format, d.max));
     return static_cast<std::uint16_t>(v);
 }
 
@@ -844,7 +845,7 @@ void TConverterSim::OnKey(const TSimKey& key) {
                 // The operator's settings stay the operator's to set; every other live value is the drive's.
                 const auto live = simvalue::LiveByName(d.live);
                 const bool readOnly = live && !simvalue::IsOperatorSetting(*live);
-                if (simvalue::IsText(d.format) || d.format == 6 || readOnly) {
+                if (valueformat::IsText(d.format) || valueformat::IsMenuLine(d.format) || readOnly) {
                     ShowMessage(readOnly ? "Csak olvasható" : "Csak PC-ről");
                 } else {
                     m_editValue = m_ram[line.param];
@@ -884,22 +885,22 @@ void TConverterSim::OnKey(const TSimKey& key) {
 std::string TConverterSim::ValueTextOf(std::uint16_t param, std::uint16_t raw) const {
     const auto& d = m_d.params.at(param);
     const unsigned f = d.format;
-    if (simvalue::IsSelector(f)) {
+    if (valueformat::IsSelector(f)) {
         const auto& g = m_d.selectors.at(d.group);
         return raw < g.options.size() ? g.options[raw] : "?";
     }
-    if (simvalue::IsText(f)) {
+    if (valueformat::IsText(f)) {
         const std::size_t first = m_image.TextVariableRamStart() + m_image.firstTextVariable.at(param);
         std::string bytes;
-        for (std::size_t i = 0; i < simvalue::TextWords(f); ++i) {
+        for (std::size_t i = 0; i < valueformat::TextWords(f); ++i) {
             const std::uint16_t w = m_ram[first + i];
             if (w & 0xFF) bytes += static_cast<char>(w & 0xFF);
             if (w >> 8) bytes += static_cast<char>(w >> 8);
         }
         return Cp1250ToUtf8(bytes);
     }
-    if (simvalue::IsMenuLine(f)) return raw < m_d.menu.size() ? CodeText(m_d.menu[raw].code) : "?";
-    return simvalue::NumberText(f, raw);
+    if (valueformat::IsMenuLine(f)) return raw < m_d.menu.size() ? CodeText(m_d.menu[raw].code) : "?";
+    return valueformat::NumberText(f, raw, "."); // the converter's display writes a point
 }
 
 std::string TConverterSim::LiveText(simvalue::TLive role) const {

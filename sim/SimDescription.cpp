@@ -2,6 +2,7 @@
 
 #include "base/TextTrim.h"
 #include "protocol/TextCodec.h"
+#include "protocol/ValueFormat.h"
 #include "sim/SimValues.h"
 
 #include <cctype>
@@ -305,15 +306,16 @@ bool ParseScaled(std::string_view s, int decimals, long& v) {
 bool ParseParamValue(const std::string& s, unsigned format, std::uint16_t& raw) {
     if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return ParseWord(s, raw);
     std::optional<std::uint16_t> word;
-    if (format == 11) {
+    if (valueformat::HasTwoRanges(format)) {
         char* end = nullptr;
         const double d = std::strtod(s.c_str(), &end);
         if (end == s.c_str() || *end != '\0') return false;
         word = simvalue::WordOf(format, d);
     } else {
         long v = 0;
-        if (!ParseScaled(s, simvalue::Decimals(format), v)) return false;
-        word = simvalue::WordOfScaled(format, v);
+        const int decimals = valueformat::Decimals(format);
+        if (!ParseScaled(s, decimals, v)) return false;
+        word = valueformat::WordOfNumber(format, {v, decimals});
     }
     if (!word) return false;
     raw = *word;
@@ -559,7 +561,7 @@ private:
         if (keys.count("group")) {
             if (!ParseWord(keys["group"], p.group) || p.group > 0x0FFF) return Fail("bad selector group", error);
             if (!m_d.selectors.count(p.group)) return Fail("selector group not defined (yet)", error);
-            p.format = 32 + (p.group >> 7);
+            p.format = valueformat::SelectorFormat(p.group);
             keys.erase("group");
         } else if (keys.count("fmt")) {
             std::uint16_t f = 0;
@@ -571,7 +573,7 @@ private:
             return Fail("a parameter needs fmt= or group=", error);
         }
         if (keys.count("unit")) {
-            if (simvalue::IsSelector(p.format)) return Fail("a selector has no unit", error);
+            if (valueformat::IsSelector(p.format)) return Fail("a selector has no unit", error);
             p.unit = keys["unit"];
             if (Utf8Length(p.unit) > 4) return Fail("unit longer than 4 characters", error);
             keys.erase("unit");
@@ -588,16 +590,16 @@ private:
             p.live = keys["live"];
             keys.erase("live");
         }
-        if (simvalue::IsText(p.format)) {
+        if (valueformat::IsText(p.format)) {
             p.textDefault = keys.count("def") ? keys["def"] : "";
-            const std::size_t cap = 2 * simvalue::TextWords(p.format);
+            const std::size_t cap = valueformat::TextLength(p.format);
             if (Utf8ToCp1250(p.textDefault).size() > cap) return Fail("text default too long", error);
             keys.erase("def");
             if (keys.count("min") || keys.count("max")) return Fail("a text parameter has no limits", error);
         } else {
             for (const char* k : {"def", "min", "max"}) {
                 if (!keys.count(k)) {
-                    if (simvalue::IsSelector(p.format) && std::string(k) != "def")
+                    if (valueformat::IsSelector(p.format) && std::string(k) != "def")
                         continue; // selector range defaults to all options
                     return Fail(std::string("missing ") + k + "=", error);
                 }
@@ -617,7 +619,7 @@ private:
                 }
                 keys.erase(names[i]);
             }
-            if (simvalue::IsSelector(p.format)) {
+            if (valueformat::IsSelector(p.format)) {
                 const auto& g = m_d.selectors.at(p.group);
                 bool hasMax = false;
                 for (std::size_t i = 2; i + 1 < t.size(); ++i)

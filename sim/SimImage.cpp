@@ -1,6 +1,7 @@
 #include "sim/SimImage.h"
 
 #include "protocol/TextCodec.h"
+#include "protocol/ValueFormat.h"
 #include "sim/SimValues.h"
 
 #include <algorithm>
@@ -175,9 +176,9 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
 
     // Region 5: text variables, two or four per text parameter.
     for (const auto& [index, p] : d.params) {
-        if (!simvalue::IsText(p.format)) continue;
+        if (!valueformat::IsText(p.format)) continue;
         image.firstTextVariable[index] = static_cast<std::uint16_t>(r[region::TextVariables].size());
-        const TWords words = PackFixed(p.textDefault, simvalue::TextWords(p.format));
+        const TWords words = PackFixed(p.textDefault, valueformat::TextWords(p.format));
         r[region::TextVariables].insert(r[region::TextVariables].end(), words.begin(), words.end());
     }
     image.textVariableCount = static_cast<std::uint16_t>(r[region::TextVariables].size());
@@ -187,18 +188,18 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
     for (const auto& [index, p] : d.params) {
         std::uint16_t type = 0;
         std::uint16_t max = p.max;
-        if (simvalue::IsSelector(p.format)) {
-            type = static_cast<std::uint16_t>(0x1000 | p.group);
+        if (valueformat::IsSelector(p.format)) {
+            type = valueformat::SelectorTypeWord(p.group);
         } else {
             const std::uint16_t unit = p.unit.empty() ? 0 : units[p.unit];
             image.unitIndex[index] = unit;
-            type = static_cast<std::uint16_t>(p.format << 7 | unit);
-            if (simvalue::IsText(p.format)) max = image.firstTextVariable[index];
+            type = valueformat::TypeWordOf(p.format, unit);
+            if (valueformat::IsText(p.format)) max = image.firstTextVariable[index];
         }
         if (p.runLock) type = static_cast<std::uint16_t>(type | 0x8000);
         const std::size_t at = 4u * index;
-        r[region::Params][at] = simvalue::IsText(p.format) ? 0 : p.defaultValue;
-        r[region::Params][at + 1] = simvalue::IsText(p.format) ? 0 : p.min;
+        r[region::Params][at] = valueformat::IsText(p.format) ? 0 : p.defaultValue;
+        r[region::Params][at + 1] = valueformat::IsText(p.format) ? 0 : p.min;
         r[region::Params][at + 2] = max;
         r[region::Params][at + 3] = type;
     }
@@ -214,7 +215,7 @@ bool BuildConverterImage(const TSimDescription& d, std::uint64_t seed, TConverte
     const std::uint16_t setParam = d.identity.line == 1 ? 370 : 581;
     {
         const auto& p = d.params.at(setParam);
-        if (!simvalue::IsSelector(p.format)) {
+        if (!valueformat::IsSelector(p.format)) {
             error = "parameter " + std::to_string(setParam) + " must be a selector (it counts the text sets)";
             return false;
         }

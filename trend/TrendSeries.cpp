@@ -1,7 +1,7 @@
 #include "trend/TrendSeries.h"
 
 #include "base/TextTrim.h"
-#include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 
 #include <cmath>
 
@@ -37,17 +37,6 @@ TMadeSeries Make(const TFrequencyConverter& model, std::size_t menuIndex) {
     return made;
 }
 
-// Digits of `text` from `pos`, appended to `scaled`; how many there were.
-int ReadDigits(std::string_view text, std::size_t& pos, std::int64_t& scaled) {
-    int count = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        scaled = scaled * 10 + (text[pos] - '0');
-        ++pos;
-        ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 double TTrendNumber::Value() const {
@@ -69,23 +58,12 @@ std::string TTrendNumber::Text(std::string_view separator) const {
 }
 
 std::optional<TTrendNumber> TTrendSeries::Number(std::uint16_t word) const {
-    // The number is read back from the program's one value text, so the trend, the
-    // windows and the companion agree on every format's decimals, its sign and
-    // format 11's two ranges.
-    const std::string text = ValueText(word, Format, false);
-    if (text.empty()) return std::nullopt;
-    if (text == "N") return TTrendNumber{0, 0}; // the zero of the formats that write it "N"
-    const std::string& separator = DecimalSeparator();
-    TTrendNumber number;
-    std::size_t pos = text[0] == '-' ? 1 : 0;
-    if (ReadDigits(text, pos, number.Scaled) == 0) return std::nullopt;
-    if (!separator.empty() && text.compare(pos, separator.size(), separator) == 0) {
-        pos += separator.size();
-        number.Decimals = ReadDigits(text, pos, number.Scaled);
-    }
-    if (pos != text.size()) return std::nullopt;
-    if (text[0] == '-') number.Scaled = -number.Scaled;
-    return number;
+    // The number the value texts write, so the trend, the windows and the companion
+    // agree on every format's decimals, its sign and format 11's two ranges.
+    if (!valueformat::IsNumber(Format)) return std::nullopt;
+    if (valueformat::ZeroIsN(Format) && word == 0) return TTrendNumber{0, 0}; // written "N"
+    const valueformat::TFixedPoint number = valueformat::NumberOfWord(Format, word);
+    return TTrendNumber{number.Scaled, number.Decimals};
 }
 
 std::string TTrendSeries::Title() const {
@@ -114,9 +92,8 @@ TSeriesRefusal SeriesRefusalOf(const TFrequencyConverter& model, std::size_t men
     const TParamEntry& param = model.ParamTable[line.ParamIndex()];
     if (param.IsSelector()) return TSeriesRefusal::Selector;
     if (param.IsTextFormat()) return TSeriesRefusal::TextFormat;
-    if (param.Format() == 6) return TSeriesRefusal::MenuReference;
-    // A number format is one the value text writes a number for.
-    if (ValueText(0, param.Format(), false).empty()) return TSeriesRefusal::NotNumber;
+    if (valueformat::IsMenuLine(param.Format())) return TSeriesRefusal::MenuReference;
+    if (!valueformat::IsNumber(param.Format())) return TSeriesRefusal::NotNumber;
     return TSeriesRefusal::None;
 }
 

@@ -2,6 +2,7 @@
 // sample converter, with either decimal separator on the system.
 #include "params/EntryConversion.h"
 #include "protocol/ValueConversions.h"
+#include "protocol/ValueFormat.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
@@ -318,7 +319,7 @@ TEST(ConvertNumberWord, TakesTheWordThatShowsTheSameNumber) {
     testsupport::TDecimalSeparatorScope point{"."};
     const unsigned formats[] = {0, 1, 2, 8, 9, 10, 11, 16, 17, 18, 24, 25, 26};
     const auto hundredths = [](std::uint16_t word, unsigned format) {
-        const std::string text = ValueText(word, format, false);
+        const std::string text = valueformat::WordText(format, word, false);
         return text == "N" ? 0 : TDecimal::Parse(text).value().Scaled(2).value();
     };
     std::map<unsigned, std::map<std::int64_t, std::uint16_t>> wordOf; // format, number: word

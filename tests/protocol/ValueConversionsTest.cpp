@@ -14,50 +14,14 @@ protected:
 
 } // namespace
 
-using ValueText_ = WithSeparator;
+using DecimalSeparator_ = WithSeparator;
 
-TEST_F(ValueText_, ExamplesByFormat) {
-    struct Case {
-        std::uint16_t raw;
-        unsigned format;
-        bool padded;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1234, 1, true, "  123.4 "},
-        {5, 0, true, "    5   "},
-        {0, 9, true, "    N   "},
-        {0, 9, false, "N"},
-        {0, 26, false, "N"},
-        {0, 1, true, "    0.0 "},
-        {0, 0, false, "0"},
-        {65535, 16, false, "-1"},
-        {65535, 0, false, "65535"},
-        {65535, 17, false, "-0.1"},
-        {65531, 18, false, "-0.05"},
-        {32768, 16, true, "-32768   "}, // 9 characters cut to 8 from the end
-        {32768, 11, false, "327.7"},
-        {32767, 11, false, "327.67"},
-        {32768, 11, true, "  327.7 "}, // one space suffix from 32768
-        {32767, 11, true, "  327.67"},
-        {12345, 2, true, "  123.45"},
-        {7, 10, true, "    0.07"},
-        {100, 5, true, ""},
-        {100, 5, false, ""},
-        {100, 19, false, ""},
-        {100, 12, false, ""},
-        {0, 12, false, ""}, // no number, so no N either
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.raw << " format " << c.format << (c.padded ? " padded" : ""));
-        EXPECT_EQ(ValueText(c.raw, c.format, c.padded), std::string(c.text).substr(0, c.padded ? 8 : std::string::npos));
-    }
-}
-
-TEST_F(ValueText_, DecimalCommaFromTheSystem) {
+// The texts of words with the system's separator: tests/protocol/ValueFormatTest.
+TEST_F(DecimalSeparator_, EveryPointAndCommaBecomesTheSystems) {
     SetDecimalSeparator(",");
-    EXPECT_EQ(ValueText(1234, 1, false), "123,4");
     EXPECT_EQ(NormaliseDecimalSeparator("1.5,2"), "1,5,2");
+    EXPECT_EQ(FixedPointText(-1234, 2), "-12,34");
+    EXPECT_EQ(FixedPointText(5, 2, "."), "0.05");
     SetDecimalSeparator(".");
     EXPECT_EQ(NormaliseDecimalSeparator("1,5"), "1.5");
 }

@@ -3,6 +3,8 @@
 // converter's display as written, and the live values must take the same words.
 #include "sim/SimValues.h"
 
+#include "protocol/ValueFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +41,7 @@ TEST(SimValues, AValueBecomesItsWordAndShowsAsWritten) {
         const auto word = WordOf(c.format, c.value);
         ASSERT_TRUE(word.has_value());
         EXPECT_EQ(*word, c.word);
-        EXPECT_EQ(NumberText(c.format, *word), c.shown);
+        EXPECT_EQ(valueformat::NumberText(c.format, *word, "."), c.shown);
         EXPECT_DOUBLE_EQ(ValueOf(c.format, *word), c.value);
         // A live value at the same level takes the same word.
         EXPECT_EQ(ClampedWordOf(c.format, c.value), c.word);
@@ -62,14 +64,9 @@ TEST(SimValues, ValuesThatDoNotFitHaveNoWordAndLiveOnesStopAtTheLimits) {
     }
 }
 
-TEST(SimValues, FormatKinds) {
-    for (unsigned f : {13u, 21u})
-        EXPECT_TRUE(IsText(f)) << f;
-    EXPECT_EQ(TextWords(13), 2u);
-    EXPECT_EQ(TextWords(21), 4u);
-    EXPECT_TRUE(IsSelector(32));
+// What each format is: tests/protocol/ValueFormatTest.
+TEST(SimValues, DescribableFormats) {
     EXPECT_FALSE(IsDescribable(32)) << "selectors come from group=, not fmt=";
-    EXPECT_EQ(Decimals(33), 0) << "a selector's word is an option number";
     for (unsigned f : {3u, 4u, 5u, 7u, 12u, 14u, 15u, 22u, 23u, 27u, 31u})
         EXPECT_FALSE(IsDescribable(f)) << f;
 }
