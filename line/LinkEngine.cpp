@@ -3,6 +3,7 @@
 #include "line/BlockReader.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
+#include "protocol/DisplayFrame.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ValueFormat.h"
 #include "terminal/TerminalState.h"
@@ -15,9 +16,7 @@ namespace tvx {
 namespace {
 
 constexpr std::uint16_t kNewVersionWord = 8500; // from here on the status word needs no remembering
-constexpr std::size_t kDisplayPayload = 19;     // type, -, status, 16 characters
-constexpr std::size_t kMemoryRequestPayload = 21;
-constexpr std::size_t kEchoPayload = 21; // a display line up to its echo address
+constexpr std::size_t kGraphicBarCells = 13;    // a graphic row's bar; its last 3 cells show a number
 
 bool IsGraphicCell(std::uint8_t b) { return b < 0x08 || b == 0x20; }
 bool IsGraphicModeByte(std::uint8_t b) { return b == 0x00 || b == 0x07 || b == 0x1C || b == 0x1F; }
@@ -83,8 +82,8 @@ void TLinkEngine::DrainFrames() {
         if (type == msg::ConfigWords || type == msg::DataWords || type == msg::ExtendedWords)
             answered_ = reads_.Match(type, PayloadWordCount(rxPayload_), NowMs());
         turnIsCurrent_ = !LaterConverterFrameWaiting();
-        if (type == msg::Display && rxPayload_.size() >= kEchoPayload && rxPayload_[2] < 0x20)
-            echoes_.Seen(HighFirstWord(rxPayload_[19], rxPayload_[20]));
+        if (type == msg::Display && rxPayload_.size() >= display::WithEcho && rxPayload_[display::Status] < 0x20)
+            echoes_.Seen(DisplayEchoAddress(rxPayload_));
         try {
             // While the converter is being identified anew, nobody else hears the line.
             if (check_ != TCheck::None) HandleCheckFrame(type);
@@ -147,7 +146,7 @@ void TLinkEngine::OnConfiguration() {
     // lost, the next display frame asks again. (A display frame that came between
     // the identify request and this late answer has already cleared the state; left
     // so, a lost identity answer would leave the converter unidentified for good.)
-    state_.IdentificationState = 1;
+    state_.IdentificationState = TIdentification::Requested;
     SendNextRequest();
 }
 
@@ -162,7 +161,7 @@ void TLinkEngine::OnConfigWords() {
     TWords received(length);
     for (std::size_t k = 0; k < length; ++k) received[k] = PayloadWord(rxPayload_, k);
 
-    state_.IdentificationState = 2;
+    state_.IdentificationState = TIdentification::Identified;
     TKArray& identity = converter_.Identity;
     if (!identity.Loaded || identity.Words != received) {
         // A new or different converter. The whole block is kept: the words that
@@ -184,7 +183,7 @@ void TLinkEngine::OnConfigWords() {
 
 void TLinkEngine::ShowIdentified() {
     ShowIdentityPanels(converter_);
-    state_.IdentificationState = 2;
+    state_.IdentificationState = TIdentification::Identified;
 }
 
 void TLinkEngine::ShowIdentityPanels(const TFrequencyConverter& identified) {
@@ -219,9 +218,9 @@ void TLinkEngine::FollowTerminal(bool programming) {
 }
 
 void TLinkEngine::OnDisplay() {
-    if (state_.IdentificationState == 1) {
+    if (state_.IdentificationState == TIdentification::Requested) {
         // The identify request went unanswered: ask again.
-        state_.IdentificationState = 0;
+        state_.IdentificationState = TIdentification::None;
         queue_.ResetToIdentify();
     } else if (sendHoldoff_ > 0) {
         --sendHoldoff_;
@@ -244,7 +243,7 @@ void TLinkEngine::OnDisplay() {
 
     if (sendHoldoff_ == 0 && state_.OperTerminalCountdown == 0 && turnIsCurrent_) {
         // A turn nobody else wants goes to the trend, once the converter is identified.
-        if (trend_ && queue_.Empty() && state_.IdentificationState == 2)
+        if (trend_ && queue_.Empty() && state_.IdentificationState == TIdentification::Identified)
             if (const auto sample = trend_->OfferTurn()) queue_.Append(*sample);
         SendNextRequest();
     }
@@ -252,14 +251,16 @@ void TLinkEngine::OnDisplay() {
 
 void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
     const TBytes& p = rxPayload_;
-    const std::uint8_t status = p.size() > 2 ? p[2] : 0;
-    switch (p.size() > 2 ? status >> 4 : -1) {
+    const bool hasStatus = p.size() > display::Status;
+    const std::uint8_t status = hasStatus ? p[display::Status] : 0;
+    const auto cells = p.begin() + static_cast<std::ptrdiff_t>(display::Cells);
+    switch (hasStatus ? status >> 4 : -1) {
     case 0:
     case 1:
-        if (p.size() < kDisplayPayload) break; // too short to show or test
+        if (p.size() < display::CellsEnd) break; // too short to show or test
         if (modeCountdown_ > 0) {
             --modeCountdown_;
-            if ((status & 3) < 3 && !std::all_of(p.begin() + 3, p.begin() + 16, IsGraphicCell))
+            if ((status & 3) < 3 && !std::all_of(cells, cells + kGraphicBarCells, IsGraphicCell))
                 graphicCandidate_ = false;
             if (modeCountdown_ == 0 && graphicCandidate_) {
                 sendHoldoff_ = kStartHoldoff;
@@ -269,8 +270,9 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
         terminal_.ShowDisplayLine(p);
         break;
     case 2: {
-        if (p.size() < kDisplayPayload) break;
-        const bool graphic = std::all_of(p.begin() + 3, p.begin() + 19, IsGraphicModeByte);
+        if (p.size() < display::CellsEnd) break;
+        const bool graphic =
+            std::all_of(cells, p.begin() + static_cast<std::ptrdiff_t>(display::CellsEnd), IsGraphicModeByte);
         if (graphic != (terminal_.DisplayMode() == TDisplayMode::Graphic)) {
             sendHoldoff_ = kStartHoldoff;
             terminal_.SetDisplayMode(graphic ? TDisplayMode::Graphic : TDisplayMode::Text);
@@ -284,7 +286,7 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
         // writes the terminal memory at power-up would otherwise never be identified.
         // A job that owns the line keeps its requests: it would lose its place.
         if (!keepQueue) {
-            if (state_.IdentificationState == 2)
+            if (state_.IdentificationState == TIdentification::Identified)
                 queue_.Clear();
             else
                 queue_.ResetToIdentify();
@@ -292,9 +294,9 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
         terminal_.StoreMemoryBlock(p);
         break;
     case 15: {
-        if (p.size() < kMemoryRequestPayload) break;
+        if (p.size() < display::WithEcho) break;
         terminal_.ShowDisplayLine(p);
-        const std::uint16_t address = HighFirstWord(p[19], p[20]);
+        const std::uint16_t address = DisplayEchoAddress(p);
         TRequest answer;
         answer.Active = 1;
         answer.Code = req::MemoryAnswer;
@@ -311,11 +313,23 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
 void TLinkEngine::FollowPresence() {
     if (!state_.ConverterPresent)
         journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
+    CountDownTerminals();
+    state_.ConverterPresent = 1;
+}
+
+void TLinkEngine::CountDownTerminals() {
     if (state_.ProgTerminalCountdown > 0 && --state_.ProgTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
     if (state_.OperTerminalCountdown > 0 && --state_.OperTerminalCountdown == 0)
         journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
-    state_.ConverterPresent = 1;
+}
+
+void TLinkEngine::NoteTerminal(bool programming) {
+    std::uint8_t& mine = programming ? state_.ProgTerminalCountdown : state_.OperTerminalCountdown;
+    if (mine == 0)
+        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
+                          colour::Blue);
+    mine = kTerminalCountdown;
 }
 
 void TLinkEngine::OnDataWords() {
@@ -372,7 +386,7 @@ void TLinkEngine::SendRequest(const TRequest& head) {
         break;
     case req::Identify:
         values = {head.Value1};
-        state_.IdentificationState = 1;
+        state_.IdentificationState = TIdentification::Requested;
         break;
     case req::ReadConfig:
     case req::ReadExtended:
@@ -505,7 +519,7 @@ std::uint16_t TLinkEngine::SendBlockRead(std::uint8_t code, std::uint32_t addres
 void TLinkEngine::OnTimerTick() {
     ++silence_;
     if (silence_ >= kBreakSilenceTicks && !breakSeen_ &&
-        (state_.IdentificationState == 2 || check_ != TCheck::None))
+        (state_.IdentificationState == TIdentification::Identified || check_ != TCheck::None))
         BreakLine();
     if (silence_ > kBusySilenceTicks && LineBusy()) events_.ShowConnectionLostPanel(busyMode_);
     if (silence_ > kLostSilenceTicks && state_.ConverterPresent) {
@@ -551,7 +565,7 @@ void TLinkEngine::LoseConnection() {
     reads_.Clear();
     echoes_.Clear();
     sendHoldoff_ = kStartHoldoff;
-    state_.IdentificationState = 0;
+    state_.IdentificationState = TIdentification::None;
     if (trend_) trend_->ConnectionLost();
 }
 
@@ -680,7 +694,7 @@ void TLinkEngine::OnCheckIdentity() {
 
 void TLinkEngine::ConverterConfirmed() {
     otherIdentity_.clear();
-    state_.IdentificationState = 2;
+    state_.IdentificationState = TIdentification::Identified;
     if (lostWhileBusy_) {
         lostWhileBusy_ = false;
         ShowIdentified();
@@ -701,7 +715,7 @@ void TLinkEngine::ConverterChanged(const TWords& identity) {
         statusBar_.SetPanel(1, linktext::ConnectionOk);
     }
     journal_.AddEntry(TEntryKind::Warning, linktext::ConverterChanged, colour::Red);
-    state_.IdentificationState = 0;
+    state_.IdentificationState = TIdentification::None;
     reidentifyWhenFree_ = true;
     if (ILineJob* job = CurrentJob()) job->OnConverterChanged();
     if (!LineBusy()) ReidentifyWhenFree();
@@ -712,15 +726,21 @@ void TLinkEngine::ReidentifyWhenFree() {
     // gets its tables read; the same one is taken up again.
     check_ = TCheck::None;
     reidentifyWhenFree_ = false;
-    state_.IdentificationState = 0;
+    state_.IdentificationState = TIdentification::None;
     queue_.ResetToIdentify();
     pendingWrite_.reset();
     pendingRead_.reset();
     sendHoldoff_ = kStartHoldoff;
 }
 
+void TLinkEngine::Reidentify(std::uint16_t holdoff) {
+    queue_.ResetToIdentify();
+    sendHoldoff_ = holdoff;
+    state_.IdentificationState = TIdentification::None;
+}
+
 bool TLinkEngine::Identified() const {
-    return state_.IdentificationState == 2 && converter_.Identity.Loaded;
+    return state_.IdentificationState == TIdentification::Identified && converter_.Identity.Loaded;
 }
 
 } // namespace tvx

@@ -174,6 +174,26 @@ public:
     void FollowPresence();
     // A terminal's answer ('K' or 'k'): its countdown and journal lines.
     void FollowTerminal(bool programming);
+    // The same while a readout holds the line, which keeps the PC's turns as they
+    // are: the terminal's countdown and its "connected" line only.
+    void NoteTerminal(bool programming);
+    // A display frame counts the terminals down; one that reaches 0 has left.
+    void CountDownTerminals();
+    // A display frame takes one off the send holdoff.
+    void CountDownHoldoff() {
+        if (sendHoldoff_ > 0) --sendHoldoff_;
+    }
+    // What was received and not yet cut into frames is stale (a job paused for a
+    // message, or one that has just taken the line).
+    void DropReceived() { rxBuffer_.clear(); }
+    // The tables are to be read at the next identification (a parameter that changes
+    // others has been written), or they have just been read.
+    void SetReadoutDue(bool due) { state_.ReadoutDue = due ? 1 : 0; }
+    // The converter is identified anew as on a new connection, after `holdoff`
+    // display frames (a transfer that wrote a parameter changing others).
+    void Reidentify(std::uint16_t holdoff);
+    // The PC wrote this parameter: the status poll naming it is no change at the converter.
+    void NoteOwnWrite(std::uint16_t param) { lastSeenChanged_ = param; }
 
     // The terminal's status screens (1 converter silent, 2 no port, 3 search);
     // restarts the display-mode detection.

@@ -7,12 +7,15 @@
 
 namespace tvx {
 
+// How far the converter on the line is identified: not at all, its identity asked
+// for and awaited, or identified (its identity stored).
+enum class TIdentification : std::uint8_t { None = 0, Requested = 1, Identified = 2 };
+
 struct TLinkState {
     // The tables must be read at the next identification: set at start-up, after a
     // long silence and after writing a parameter that changes others.
     std::uint8_t ReadoutDue = 1;
-    // 0 not identified, 1 identity requested and awaited, 2 identified.
-    std::uint8_t IdentificationState = 0;
+    TIdentification IdentificationState = TIdentification::None;
     // The converter has been heard since the connection was last lost.
     std::uint8_t ConverterPresent = 0;
     // Display frames each terminal still counts as present (0: not there).

@@ -40,8 +40,7 @@ const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode) {
 
 TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal,
                    IMessageDialog& dialog, IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders)
-    : converter_(converter), engine_(engine), link_(engine.MutableLinkState()), journal_(journal),
-      dialog_(dialog), host_(host), view_(view), cacheFolders_(std::move(cacheFolders)), reader_(engine) {}
+    : converter_(converter), engine_(engine), journal_(journal), dialog_(dialog), host_(host), view_(view), cacheFolders_(std::move(cacheFolders)), reader_(engine) {}
 
 TReadout::~TReadout() {
     if (open_) {
@@ -75,7 +74,7 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     failed_ = false;
     converterChanged_ = false;
     finalCheck_ = false;
-    readoutDue_ = link_.ReadoutDue != 0;
+    readoutDue_ = engine_.LinkState().ReadoutDue != 0;
     reader_.Reset();
     SetProgress(0);
     StepIndex = 0;
@@ -144,10 +143,10 @@ bool TReadout::StartReadout(TReadoutMode mode) {
 void TReadout::WarnAboutTerminal() {
     const char* warning = nullptr;
     const char* firstLine = nullptr;
-    if (link_.ProgTerminalCountdown != 0) {
+    if (engine_.LinkState().ProgTerminalCountdown != 0) {
         warning = readouttext::ProgTerminalWarning;
         firstLine = "Adatkiolvasás közben a programozó";
-    } else if (link_.OperTerminalCountdown != 0) {
+    } else if (engine_.LinkState().OperTerminalCountdown != 0) {
         warning = readouttext::OperTerminalWarning;
         firstLine = "Adatkiolvasás közben a kezelői";
     } else {
@@ -163,7 +162,7 @@ void TReadout::WarnAboutTerminal() {
     pacing_->SetPollTimerRunning(true);
     paused_ = false;
     // What was received before the message is stale by now, and so is the next chunk.
-    engine_.ReceiveBuffer().clear();
+    engine_.DropReceived();
     DiscardInput = 1;
 }
 
@@ -212,7 +211,7 @@ void TReadout::OnConverterConfirmed() {
     reader_.RepeatNow();
     LowerChunk();
     if (ReadRequest.Active && engine_.TurnIsCurrent() && engine_.SendHoldoff() == 0 &&
-        link_.OperTerminalCountdown == 0)
+        engine_.LinkState().OperTerminalCountdown == 0)
         SendRequest();
 }
 
@@ -246,7 +245,7 @@ bool TReadout::AcceptChunk() {
     if (!open_ || paused_) return false;
     if (DiscardInput) {
         DiscardInput = 0;
-        engine_.ReceiveBuffer().clear();
+        engine_.DropReceived();
         return false;
     }
     return true;
@@ -345,29 +344,22 @@ void TReadout::OnWords() {
 }
 
 void TReadout::OnDisplayFrame() {
-    const std::uint16_t holdoff = engine_.SendHoldoff();
-    if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
+    engine_.CountDownHoldoff();
     // The terminals keep being followed, so that one that leaves during the readout
     // does not keep the display-frame path shut.
-    if (link_.ProgTerminalCountdown > 0 && --link_.ProgTerminalCountdown == 0)
-        journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
-    if (link_.OperTerminalCountdown > 0 && --link_.OperTerminalCountdown == 0)
-        journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
+    engine_.CountDownTerminals();
 
     if (!ReadRequest.Active) {
         Close();
         return;
     }
-    if (engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
+    if (engine_.SendHoldoff() == 0 && engine_.LinkState().OperTerminalCountdown == 0) OnTurn();
 }
 
 void TReadout::OnTerminalFrame(bool programming) {
-    std::uint8_t& mine = programming ? link_.ProgTerminalCountdown : link_.OperTerminalCountdown;
-    if (mine == 0)
-        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
-                          colour::Blue);
-    mine = TLinkEngine::kTerminalCountdown;
-    if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 && link_.ProgTerminalCountdown == 0)
+    engine_.NoteTerminal(programming);
+    if (!programming && ReadRequest.Active && engine_.SendHoldoff() == 0 &&
+        engine_.LinkState().ProgTerminalCountdown == 0)
         OnTurn();
 }
 
@@ -561,7 +553,7 @@ void TReadout::Close() {
     ReadRequest.Active = 0;
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetReadoutJob(nullptr);
-    if (ReadoutMode == TReadoutMode::Tables) link_.ReadoutDue = 0;
+    if (ReadoutMode == TReadoutMode::Tables) engine_.SetReadoutDue(false);
     host_.ReadoutClosed(ReadoutMode);
 }
 

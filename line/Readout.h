@@ -146,6 +146,8 @@ public:
     bool Stop();
 
     bool Running() const { return open_; }
+    // What the running (or the last) readout reads.
+    TReadoutMode Mode() const { return ReadoutMode; }
     // The last readout ended without its result: mode 0 tables that do not fit
     // together, or another converter on the line.
     bool Failed() const { return failed_; }
@@ -153,25 +155,23 @@ public:
     bool ConverterChanged() const { return converterChanged_; }
     bool ConnectionLostPanelVisible() const { return panelVisible_; }
 
-    // ---- State ----
-    TReadoutMode ReadoutMode = TReadoutMode::Tables;
-    // Active, Code, Address (the next word to read) and Value1 (words per request).
-    TRequest ReadRequest;
-    TWords ReadBuffer;
-    std::uint16_t StepIndex = 0;
-    std::uint8_t StepCount = 0;
-    std::uint16_t LogBase = 0;
-    std::uint16_t LogEntryCount = 0;
-    std::uint8_t FromCache = 0;
-    std::uint8_t DiscardInput = 0;
+    // Where a readout stands, for tests and diagnostics.
+    struct TProgress {
+        // Code, Address (the next word to read) and Value1 (words per request).
+        TRequest Request;
+        std::uint16_t Step = 0;
+        // Mode 0 took the tables from the data cache and reads only the RAM.
+        bool FromCache = false;
+        // Modes 2 and 3: the entries the log holds, once its status word is read.
+        std::uint16_t LogEntryCount = 0;
+        std::uint16_t Count() const { return Request.Value1; }
+    };
+    TProgress Progress() const { return {ReadRequest, StepIndex, FromCache != 0, LogEntryCount}; }
 
-    // ---- Steps of the algorithm, public for the window and tests ----
+private:
     void AdvanceStep();
     void AfterChunk();
     void ClampChunk();
-    std::uint16_t Count() const { return ReadRequest.Value1; }
-
-private:
     bool StepComplete(std::size_t step) const;
     void WarnAboutTerminal();
     void OnTurn();
@@ -193,7 +193,6 @@ private:
 
     TFrequencyConverter& converter_;
     TLinkEngine& engine_;
-    TLinkState& link_; // the engine's
     IJournal& journal_;
     IMessageDialog& dialog_;
     IReadoutHost& host_;
@@ -201,6 +200,17 @@ private:
     IReadoutPacing* pacing_ = &noPacing_;
     IReadoutView* view_;
     TCacheFolders cacheFolders_;
+
+    TReadoutMode ReadoutMode = TReadoutMode::Tables;
+    // Active, Code, Address (the next word to read) and Value1 (words per request).
+    TRequest ReadRequest;
+    TWords ReadBuffer;
+    std::uint16_t StepIndex = 0;
+    std::uint8_t StepCount = 0;
+    std::uint16_t LogBase = 0;
+    std::uint16_t LogEntryCount = 0;
+    std::uint8_t FromCache = 0;
+    std::uint8_t DiscardInput = 0;
 
     bool open_ = false;
     bool paused_ = false;

@@ -3,6 +3,7 @@
 #include "base/TextTrim.h"
 #include "line/LinkEngine.h"
 #include "model/FrequencyConverter.h"
+#include "protocol/DisplayFrame.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/TextCodec.h"
 
@@ -13,9 +14,10 @@ namespace tvx {
 
 namespace {
 
-constexpr std::size_t kResultPayload = 23;   // a display line up to its result byte
-constexpr std::size_t kResultFirstByte = 21; // where a read answer's words start
-constexpr std::uint8_t kRunLamp = 0x08;
+constexpr std::uint8_t kRunLamp = 0x08; // in the display frame's status byte
+
+// How the log names a result code.
+unsigned CodeNumber(TWriteResult code) { return static_cast<unsigned>(code); }
 
 bool IsWrite(std::uint8_t code) {
     return code == req::WriteParam1 || code == req::WriteParam2 || code == req::WriteParam4;
@@ -25,8 +27,8 @@ bool IsWrite(std::uint8_t code) {
 std::string ResultText(const TBytes& p, std::size_t words) {
     std::string bytes;
     for (std::size_t k = 0; k < words; ++k) {
-        const std::uint8_t high = p[kResultFirstByte + 2 * k];
-        const std::uint8_t low = p[kResultFirstByte + 1 + 2 * k];
+        const std::uint8_t high = p[display::ReadWords + 2 * k];
+        const std::uint8_t low = p[display::ReadWords + 1 + 2 * k];
         if (low) bytes += static_cast<char>(low);
         if (high) bytes += static_cast<char>(high);
     }
@@ -37,7 +39,7 @@ std::string ResultText(const TBytes& p, std::size_t words) {
 
 TTransfer::TTransfer(TFrequencyConverter& converter, TLinkEngine& engine, ITransferHost& host,
                      ITransferView* view)
-    : converter_(converter), engine_(engine), link_(engine.MutableLinkState()), host_(host), view_(view),
+    : converter_(converter), engine_(engine), host_(host), view_(view),
       reader_(engine) {}
 
 TTransfer::~TTransfer() {
@@ -187,7 +189,7 @@ void TTransfer::NextTransferStep() {
         if (r) {
             // Its result is awaited like any other; the tables are read anew once the
             // window has closed.
-            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) link_.ReadoutDue = 1;
+            if (e.HasAccess(TAccessFlag::RereadAfterTransfer)) engine_.SetReadoutDue(true);
             request_ = TOutstanding{*r};
             return;
         }
@@ -246,13 +248,9 @@ void TTransfer::Close() {
     engine_.SetBusyMode(TBusyMode::Dispatcher);
     engine_.SetTransferJob(nullptr);
     host_.BuildRows(0);
-    if (link_.ReadoutDue) {
-        // A parameter that changes others was written: the converter is identified
-        // again and its tables read anew, marking the values that differ.
-        engine_.ResetQueueToIdentify();
-        engine_.SetSendHoldoff(kReidentifyHoldoff);
-        link_.IdentificationState = 0;
-    }
+    // A parameter that changes others was written: the converter is identified
+    // again and its tables read anew, marking the values that differ.
+    if (engine_.LinkState().ReadoutDue) engine_.Reidentify(kReidentifyHoldoff);
     if (view_) view_->CloseWindow();
 }
 
@@ -287,7 +285,7 @@ void TTransfer::OnConverterConfirmed() {
     HidePanel();
     if (BlockMode) LowerBlock();
     // The converter waits for the PC after the identity answer: this turn is ours.
-    if (engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
+    if (engine_.SendHoldoff() == 0 && engine_.LinkState().OperTerminalCountdown == 0) OnTurn();
 }
 
 void TTransfer::OnConverterChanged() {
@@ -371,7 +369,7 @@ bool TTransfer::AcceptChunk() {
     if (DiscardFirst) {
         // What arrived before the start belongs to the dispatcher's time.
         DiscardFirst = false;
-        engine_.ReceiveBuffer().clear();
+        engine_.DropReceived();
         return false;
     }
     return true;
@@ -390,7 +388,7 @@ void TTransfer::OnFrame(std::uint8_t type) {
     case msg::ProgTerminal: engine_.FollowTerminal(true); break;
     case msg::OperTerminal:
         engine_.FollowTerminal(false);
-        if (engine_.SendHoldoff() == 0 && link_.ProgTerminalCountdown == 0) OnTurn();
+        if (engine_.SendHoldoff() == 0 && engine_.LinkState().ProgTerminalCountdown == 0) OnTurn();
         break;
     case msg::Display: OnDisplay(); break;
     case msg::DataWords: OnDataWords(); break;
@@ -399,14 +397,13 @@ void TTransfer::OnFrame(std::uint8_t type) {
 }
 
 void TTransfer::OnDisplay() {
-    const std::uint16_t holdoff = engine_.SendHoldoff();
-    if (holdoff > 0) engine_.SetSendHoldoff(static_cast<std::uint16_t>(holdoff - 1));
+    engine_.CountDownHoldoff();
     const TBytes& p = engine_.ReceivedPayload();
     // A job keeps its requests across the converter's terminal-memory writes.
     engine_.FollowDisplayFrame(true);
-    if (p.size() > 2 && p[2] < 0x20) CheckEcho(p);
+    if (p.size() > display::Status && p[display::Status] < 0x20) CheckEcho(p);
     engine_.FollowPresence();
-    if (open_ && engine_.SendHoldoff() == 0 && link_.OperTerminalCountdown == 0) OnTurn();
+    if (open_ && engine_.SendHoldoff() == 0 && engine_.LinkState().OperTerminalCountdown == 0) OnTurn();
 }
 
 void TTransfer::OnTurn() {
@@ -497,8 +494,8 @@ std::optional<TRequest> TTransfer::SeparatorFor(std::uint16_t address) const {
 }
 
 void TTransfer::CheckEcho(const TBytes& p) {
-    if (p.size() < kResultPayload) return;
-    const std::uint16_t echo = HighFirstWord(p[19], p[20]);
+    if (p.size() < display::WithResult) return;
+    const std::uint16_t echo = DisplayEchoAddress(p);
     if (separator_) {
         if (separator_->sent && echo == (separator_->request.Address & 0xFFFF)) separator_.reset();
         return;
@@ -520,36 +517,35 @@ std::uint16_t TTransfer::ParamOfCode(std::uint16_t code) const {
 void TTransfer::TakeWriteResult(const TBytes& p) {
     const TRequest& r = request_->request;
     const std::uint16_t menuIndex = r.MenuIndex;
-    const std::uint8_t reason = p[21];
-    const std::uint8_t result = p[22];
+    const TWriteResult result = DisplayWriteResult(p);
     switch (result) {
-    case 0: AcceptWrite(r); return;
-    case 1: {
+    case TWriteResult::Accepted: AcceptWrite(r); return;
+    case TWriteResult::Refused: {
         const char* text = nullptr;
         if (converter_.RefusalReasonWord != 0) {
-            switch (reason) {
-            case 1: text = transfertext::Running; break;
-            case 2: text = transfertext::ChangeDisabled; break;
-            case 3: text = transfertext::UserPassword; break;
-            case 4: text = transfertext::InstallerPassword; break;
-            case 5: text = transfertext::ManufacturerPassword; break;
+            switch (DisplayRefusalReason(p)) {
+            case TRefusalReason::Running: text = transfertext::Running; break;
+            case TRefusalReason::ChangeDisabled: text = transfertext::ChangeDisabled; break;
+            case TRefusalReason::UserPassword: text = transfertext::UserPassword; break;
+            case TRefusalReason::InstallerPassword: text = transfertext::InstallerPassword; break;
+            case TRefusalReason::ManufacturerPassword: text = transfertext::ManufacturerPassword; break;
             default: text = transfertext::Refused; break;
             }
         } else {
             const std::uint16_t param = converter_.ParamIndexOf(menuIndex, true);
             const bool locked =
                 param < converter_.ParamTable.size() && converter_.ParamTable[param].LockedWhileRunning();
-            text = (p[2] & kRunLamp) && locked ? transfertext::Running : transfertext::Password;
+            text = (p[display::Status] & kRunLamp) && locked ? transfertext::Running : transfertext::Password;
         }
         LogParameterMessage(text, menuIndex);
         Settle();
         return;
     }
-    case 3:
+    case TWriteResult::OutOfLimits:
         LogParameterMessage(transfertext::OutOfLimits, menuIndex);
         Settle();
         return;
-    case 6:
+    case TWriteResult::Busy:
         // Busy: written again later without using a retry. Its echo now shows this
         // address, so the next attempt is judged only after the echo has moved on.
         request_->sent = false;
@@ -574,8 +570,8 @@ void TTransfer::ReadBack() {
     TOutstanding& w = *request_;
     auto read = engine_.BuildParameterRead(w.request.MenuIndex, false);
     if (!read) {
-        LogParameterMessage(transfertext::UnknownResultCodeActs(w.unsettledCode.value_or(0)),
-                            w.request.MenuIndex);
+        const TWriteResult code = w.unsettledCode.value_or(TWriteResult::Accepted);
+        LogParameterMessage(transfertext::UnknownResultCodeActs(CodeNumber(code)), w.request.MenuIndex);
         Settle();
         return;
     }
@@ -586,7 +582,7 @@ void TTransfer::ReadBack() {
 }
 
 void TTransfer::AcceptWrite(const TRequest& r) {
-    engine_.SetLastSeenChangedParameter(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
+    engine_.NoteOwnWrite(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
     if (r.MenuIndex < converter_.MenuTable.size())
         converter_.MenuTable[r.MenuIndex].Flags &=
             static_cast<std::uint8_t>(~(TMenuFlag::ChangedInConverter | TMenuFlag::Modified));
@@ -596,7 +592,7 @@ void TTransfer::AcceptWrite(const TRequest& r) {
 void TTransfer::TakeVerifyResult(const TBytes& p) {
     TRequest write = *request_->verifies;
     const std::size_t words = write.Code == req::WriteParam2 ? 2 : write.Code == req::WriteParam4 ? 4 : 1;
-    if (p.size() < kResultFirstByte + 2 * words) {
+    if (p.size() < display::ReadWords + 2 * words) {
         LogParameterMessage(transfertext::WriteFailed, write.MenuIndex);
         Settle();
         return;
@@ -604,7 +600,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
     const std::array<std::uint16_t, 4> wanted{write.Value1, write.Value2, write.Value3, write.Value4};
     bool held = true;
     for (std::size_t k = 0; k < words; ++k)
-        held = held && HighFirstWord(p[kResultFirstByte + 2 * k], p[kResultFirstByte + 1 + 2 * k]) == wanted[k];
+        held = held && DisplayReadWord(p, k) == wanted[k];
     if (held) {
         AcceptWrite(write);
         return;
@@ -614,8 +610,8 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
     if (const auto code = request_->unsettledCode) {
         // The converter answered and did not take the value: writing it again would
         // only bring the same code back.
-        LogParameterMessage(rereads ? transfertext::UnknownResultCodeActs(*code)
-                                    : transfertext::UnknownResultCode(*code),
+        LogParameterMessage(rereads ? transfertext::UnknownResultCodeActs(CodeNumber(*code))
+                                    : transfertext::UnknownResultCode(CodeNumber(*code)),
                             write.MenuIndex);
         Settle();
         return;
@@ -634,7 +630,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
 void TTransfer::TakeReadResult(const TBytes& p) {
     const TRequest& r = request_->request;
     const std::size_t textWords = r.Code == req::ReadParamQ ? 2 : r.Code == req::ReadParamS ? 4 : 0;
-    if (textWords > 0 && p.size() < kResultFirstByte + 2 * textWords) {
+    if (textWords > 0 && p.size() < display::ReadWords + 2 * textWords) {
         // The echo names the parameter but the line is too short to hold its text.
         LogParameterMessage(transfertext::ReadFailed, r.MenuIndex);
         Settle();
@@ -661,7 +657,7 @@ void TTransfer::ApplyReadResult(const TRequest& r, const TBytes& p) {
         switch (r.Code) {
         case req::ReadParamQ:
         case req::ReadParamS: converter_.SetTextVariable(param, ResultText(p, textWords)); break;
-        default: pe.Value = static_cast<std::uint16_t>(p[21] << 8 | p[22]); break;
+        default: pe.Value = DisplayReadWord(p, 0); break;
         }
         host_.ParameterRead(static_cast<std::uint16_t>(entry));
     }

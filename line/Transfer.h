@@ -14,6 +14,7 @@
 #include "line/LinkInterfaces.h"
 #include "line/LinkState.h"
 #include "line/SelectionCode.h"
+#include "protocol/DisplayFrame.h"
 #include "protocol/Bytes.h"
 #include "protocol/RequestQueue.h"
 
@@ -167,18 +168,14 @@ public:
     // The log as plain text lines, for the companion and tests.
     const std::vector<std::string>& LogLines() const { return logLines_; }
 
-    // ---- State ----
-    TSelectionCode Selection = TSelectionCode::SelectedChanged;
-    bool Download = false;
-    std::uint16_t Current = 0;
-    std::uint16_t Last = 0;
-    bool OnlyChanged = false;
-    std::uint32_t Count = 0;
-    bool BlockMode = false;
-    TRequest BlockRequest; // Code 'P', Address, Value1 = BlockSize
-    TWords BlockBuffer;
-    bool DiscardFirst = false;
-    std::uint16_t BlockSize() const { return BlockRequest.Value1; }
+    // Where a whole-set readout stands, for tests and diagnostics: the block read
+    // next (Code 'P', Address, Value1 = its words) and the RAM words read so far.
+    struct TBlocks {
+        TRequest Request;
+        TWords Words;
+        std::uint16_t Size() const { return Request.Value1; }
+    };
+    TBlocks Blocks() const { return {BlockRequest, BlockBuffer}; }
 
 private:
     struct TOutstanding {
@@ -192,7 +189,7 @@ private:
         // A write: when the converter first answered it with a code that means
         // nothing, and the last such code. A read-back: the code that led to it.
         std::optional<std::uint64_t> unsettledSinceMs;
-        std::optional<std::uint8_t> unsettledCode;
+        std::optional<TWriteResult> unsettledCode;
     };
 
     void Plan(TSelectionCode selection, std::uint16_t m);
@@ -225,9 +222,19 @@ private:
 
     TFrequencyConverter& converter_;
     TLinkEngine& engine_;
-    TLinkState& link_; // the engine's
     ITransferHost& host_;
     ITransferView* view_;
+
+    TSelectionCode Selection = TSelectionCode::SelectedChanged;
+    bool Download = false;
+    std::uint16_t Current = 0;
+    std::uint16_t Last = 0;
+    bool OnlyChanged = false;
+    std::uint32_t Count = 0;
+    bool BlockMode = false;
+    TRequest BlockRequest; // Code 'P', Address, Value1 = words per block
+    TWords BlockBuffer;
+    bool DiscardFirst = false;
 
     bool open_ = false;
     bool finished_ = false;

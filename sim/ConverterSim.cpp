@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint64_t kLiveStepMicros = 100000;
 constexpr std::uint64_t kMessageMicros = 2000000;
-constexpr std::size_t kDisplayPayload = 29; // result bytes up to offset 28
 constexpr std::uint16_t kMaxWordsPerAnswer = 125; // 5 + 2 * 125 bytes fill the 8-bit length
 constexpr std::uint16_t kPasswordParam = 16;
 constexpr std::uint16_t kChangeEnableParam = 17;
@@ -22,6 +21,14 @@ constexpr std::uint16_t kMemoryCopyBase = 0x1100;
 constexpr std::uint64_t kMemoryReadPatience = 8; // display frames to wait for a memory answer
 
 enum { kConfigSpace = 0, kDataSpace = 1, kExtendedSpace = 2 };
+
+// Where a display frame's byte sits among the echo bytes the converter keeps.
+constexpr std::size_t Echo(std::size_t offset) { return offset - display::EchoAddress; }
+
+// The refusal of a write that needs the password of access level 1-3.
+TRefusalReason PasswordReason(int level) {
+    return static_cast<TRefusalReason>(static_cast<int>(TRefusalReason::UserPassword) + level - 1);
+}
 
 // The terminal's own character codes for the accented letters it can show.
 std::uint8_t DisplayCode(unsigned char cp1250) {
@@ -246,7 +253,7 @@ void TConverterSim::EmitDisplayCycle() {
 }
 
 TBytes TConverterSim::DisplayPayload() {
-    TBytes p(kDisplayPayload, 0);
+    TBytes p(display::Longest, 0);
     p[0] = msg::Display;
     std::uint8_t lamps = 0;
     if (m_faultCode != 0) lamps |= 0x04;
@@ -295,11 +302,11 @@ TBytes TConverterSim::DisplayPayload() {
         m_memoryReadFrame = n;
         p[2] = static_cast<std::uint8_t>(0xF0 | lamps | row);
         std::copy(text.begin(), text.end(), p.begin() + 3);
-        p[19] = static_cast<std::uint8_t>(m_memoryReadAddress >> 8);
-        p[20] = static_cast<std::uint8_t>(m_memoryReadAddress);
+        p[display::EchoAddress] = static_cast<std::uint8_t>(m_memoryReadAddress >> 8);
+        p[display::EchoAddress + 1] = static_cast<std::uint8_t>(m_memoryReadAddress);
         return p;
     }
-    std::copy(m_result.begin(), m_result.end(), p.begin() + 19);
+    std::copy(m_result.begin(), m_result.end(), p.begin() + display::EchoAddress);
     if (n % 8 == 7) {
         // Mode frame: tells the terminal whether the display is graphic.
         p[2] = 0x20;
@@ -479,8 +486,8 @@ void TConverterSim::ParameterRead(std::uint8_t code, std::uint16_t address) {
     m_result.fill(0);
     const std::uint16_t param = ParamOfCode(address);
     if (param == 0) return; // unknown address: no echo
-    m_result[0] = static_cast<std::uint8_t>(address >> 8);
-    m_result[1] = static_cast<std::uint8_t>(address);
+    m_result[Echo(display::EchoAddress)] = static_cast<std::uint8_t>(address >> 8);
+    m_result[Echo(display::EchoAddress) + 1] = static_cast<std::uint8_t>(address);
     const auto& d = m_d.params.at(param);
     std::array<std::uint16_t, 4> words{m_ram[param], 0, 0, 0};
     const int count = code == req::ReadParamS ? 4 : code == req::ReadParamQ ? 2 : 1;
@@ -489,9 +496,9 @@ void TConverterSim::ParameterRead(std::uint8_t code, std::uint16_t address) {
         const auto have = static_cast<int>(valueformat::TextWords(d.format));
         for (int i = 0; i < count; ++i) words[static_cast<std::size_t>(i)] = i < have ? m_ram[first + static_cast<std::size_t>(i)] : 0;
     }
-    for (int i = 0; i < count; ++i) {
-        m_result[2 + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words[static_cast<std::size_t>(i)] >> 8);
-        m_result[3 + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        m_result[Echo(display::ReadWords) + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
+        m_result[Echo(display::ReadWords) + 1 + 2 * i] = static_cast<std::uint8_t>(words[i]);
     }
 }
 
@@ -503,35 +510,35 @@ int TConverterSim::AccessLevel() const {
     return level;
 }
 
-std::pair<std::uint8_t, std::uint8_t> TConverterSim::CheckWrite(std::uint16_t param, std::uint8_t code,
-                                                                std::span<const std::uint16_t> values) const {
+std::pair<TWriteResult, TRefusalReason> TConverterSim::CheckWrite(std::uint16_t param, std::uint8_t code,
+                                                                  std::span<const std::uint16_t> values) const {
+    constexpr TRefusalReason none = TRefusalReason::None;
     const auto it = m_d.params.find(param);
-    if (it == m_d.params.end()) return {simresult::Refused, 0};
+    if (it == m_d.params.end()) return {TWriteResult::Refused, none};
     const TSimParam& d = it->second;
-    if (const auto r = m_faults.refuse.find(param); r != m_faults.refuse.end()) return {simresult::Refused, r->second};
-    if (m_faults.outOfLimits.count(param)) return {simresult::OutOfLimits, 0};
+    if (const auto r = m_faults.refuse.find(param); r != m_faults.refuse.end()) return {TWriteResult::Refused, r->second};
+    if (m_faults.outOfLimits.count(param)) return {TWriteResult::OutOfLimits, none};
     if (param != kPasswordParam && param != kChangeEnableParam && m_d.params.count(kChangeEnableParam) &&
         RamWord(kChangeEnableParam) == 0)
-        return {simresult::Refused, simreason::ChangeDisabled};
-    if (d.level > AccessLevel())
-        return {simresult::Refused, static_cast<std::uint8_t>(simreason::UserPassword + d.level - 1)};
-    if (d.runLock && m_running) return {simresult::Refused, simreason::Running};
+        return {TWriteResult::Refused, TRefusalReason::ChangeDisabled};
+    if (d.level > AccessLevel()) return {TWriteResult::Refused, PasswordReason(d.level)};
+    if (d.runLock && m_running) return {TWriteResult::Refused, TRefusalReason::Running};
     const bool text = valueformat::IsText(d.format);
     if (text) {
         const std::uint8_t expected =
             valueformat::TextWords(d.format) == 2 ? req::WriteParam2 : req::WriteParam4;
-        return {code == expected ? simresult::Accepted : simresult::OutOfLimits, 0};
+        return {code == expected ? TWriteResult::Accepted : TWriteResult::OutOfLimits, none};
     }
-    if (code != req::WriteParam1 || values.empty()) return {simresult::OutOfLimits, 0};
+    if (code != req::WriteParam1 || values.empty()) return {TWriteResult::OutOfLimits, none};
     const std::uint16_t v = values[0];
     const long s = valueformat::WordValue(d.format, v);
     if (s < valueformat::WordValue(d.format, d.min) || s > valueformat::WordValue(d.format, d.max))
-        return {simresult::OutOfLimits, 0};
+        return {TWriteResult::OutOfLimits, none};
     if (valueformat::IsSelector(d.format)) {
         const auto& g = m_d.selectors.at(d.group);
-        if (v >= g.options.size() || g.unavailable.count(v)) return {simresult::OutOfLimits, 0};
+        if (v >= g.options.size() || g.unavailable.count(v)) return {TWriteResult::OutOfLimits, none};
     }
-    return {simresult::Accepted, 0};
+    return {TWriteResult::Accepted, none};
 }
 
 void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std::span<const std::uint16_t> values) {
@@ -539,33 +546,37 @@ void TConverterSim::ParameterWrite(std::uint8_t code, std::uint16_t address, std
     m_result.fill(0);
     const std::uint16_t param = ParamOfCode(address);
     if (param == 0) return;
-    m_result[0] = static_cast<std::uint8_t>(address >> 8);
-    m_result[1] = static_cast<std::uint8_t>(address);
+    m_result[Echo(display::EchoAddress)] = static_cast<std::uint8_t>(address >> 8);
+    m_result[Echo(display::EchoAddress) + 1] = static_cast<std::uint8_t>(address);
     const bool busy = m_faults.busyOnce.count(param) || (m_faults.busyOnceEvery && !m_busyDone.count(param));
     if (busy) {
         m_faults.busyOnce.erase(param);
         m_busyDone.insert(param);
-        m_result[3] = simresult::Busy;
-        if (m_writeObserver) m_writeObserver(param, values, simresult::Busy);
+        EchoResult(TWriteResult::Busy);
+        if (m_writeObserver) m_writeObserver(param, values, TWriteResult::Busy);
         return;
     }
     m_oddPending.reset();
     const auto [result, reason] = CheckWrite(param, code, values);
     if (const auto odd = m_faults.oddResult.find(param); odd != m_faults.oddResult.end()) {
         const TSimOddResult& o = odd->second;
-        m_result[3] = o.code;
-        if (o.storedAtOnce && result == simresult::Accepted) Store(param, code, values);
+        EchoResult(o.code);
+        if (o.storedAtOnce && result == TWriteResult::Accepted) Store(param, code, values);
         if (o.settleAfterMs > 0)
             m_oddPending = TOddPending{m_now + std::uint64_t{o.settleAfterMs} * 1000u, param, code, o.code,
                                        TWords(values.begin(), values.end())};
         if (m_writeObserver) m_writeObserver(param, values, o.code);
         return;
     }
-    m_result[3] = result;
-    // Without directory word 23 the converter does not tell why.
-    m_result[2] = m_image.directory[23] != 0 ? reason : 0;
-    if (result == simresult::Accepted) Store(param, code, values);
+    EchoResult(result, reason);
+    if (result == TWriteResult::Accepted) Store(param, code, values);
     if (m_writeObserver) m_writeObserver(param, values, result);
+}
+
+void TConverterSim::EchoResult(TWriteResult result, TRefusalReason reason) {
+    m_result[Echo(display::WriteResult)] = static_cast<std::uint8_t>(result);
+    // Without directory word 23 the converter does not tell why.
+    m_result[Echo(display::WriteReason)] = m_image.directory[23] != 0 ? static_cast<std::uint8_t>(reason) : 0;
 }
 
 void TConverterSim::SettleOddResult() {
@@ -573,13 +584,13 @@ void TConverterSim::SettleOddResult() {
     m_oddPending.reset();
     const std::uint16_t address = CodeOfParam(w.param);
     // Another request since has its own echo: only the converter's value tells.
-    const bool echoed = m_result[0] == static_cast<std::uint8_t>(address >> 8) &&
-                        m_result[1] == static_cast<std::uint8_t>(address) && m_result[3] == w.code;
+    const bool echoed = m_result[Echo(display::EchoAddress)] == static_cast<std::uint8_t>(address >> 8) &&
+                        m_result[Echo(display::EchoAddress) + 1] == static_cast<std::uint8_t>(address) &&
+                        TWriteResult{m_result[Echo(display::WriteResult)]} == w.code;
     const auto [result, reason] = CheckWrite(w.param, w.request, w.values);
-    if (result == simresult::Accepted) Store(w.param, w.request, w.values);
+    if (result == TWriteResult::Accepted) Store(w.param, w.request, w.values);
     if (!echoed) return;
-    m_result[3] = result;
-    m_result[2] = m_image.directory[23] != 0 ? reason : 0;
+    EchoResult(result, reason);
 }
 
 void TConverterSim::Store(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) {
@@ -864,14 +875,14 @@ void TConverterSim::OnKey(const TSimKey& key) {
             const std::uint16_t param = m_d.menu[m_line].param;
             const std::uint16_t v[1] = {m_editValue};
             const auto [result, reason] = CheckWrite(param, req::WriteParam1, v);
-            if (result == simresult::Accepted) {
+            if (result == TWriteResult::Accepted) {
                 if (m_ram[param] != m_editValue) ChangeParameterAtConverter(param, m_editValue);
                 ShowMessage("Elfogadva");
-            } else if (reason == simreason::Running) {
+            } else if (reason == TRefusalReason::Running) {
                 ShowMessage("Üzemben tiltott");
-            } else if (reason == simreason::ChangeDisabled) {
+            } else if (reason == TRefusalReason::ChangeDisabled) {
                 ShowMessage("Módosítás tiltva");
-            } else if (reason >= simreason::UserPassword) {
+            } else if (reason >= TRefusalReason::UserPassword) {
                 ShowMessage("Jelszó szükséges");
             } else {
                 ShowMessage("Határon kívül");

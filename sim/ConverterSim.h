@@ -4,6 +4,7 @@
 // bytes it puts on the line reach the PC through the sink, paced at 19200 baud 8N1
 // (1920 bytes a second) unless pacing is switched off.
 #include "protocol/Bytes.h"
+#include "protocol/DisplayFrame.h"
 #include "sim/SimDescription.h"
 #include "sim/SimImage.h"
 #include "sim/SimValues.h"
@@ -23,21 +24,6 @@
 namespace tvx {
 
 inline constexpr std::uint32_t kSimLineBytesPerSecond = 1920;
-
-// Write result codes carried in byte 22 of the display frames, reasons in byte 21.
-namespace simresult {
-inline constexpr std::uint8_t Accepted = 0;
-inline constexpr std::uint8_t Refused = 1;
-inline constexpr std::uint8_t OutOfLimits = 3;
-inline constexpr std::uint8_t Busy = 6;
-} // namespace simresult
-namespace simreason {
-inline constexpr std::uint8_t Running = 1;
-inline constexpr std::uint8_t ChangeDisabled = 2;
-inline constexpr std::uint8_t UserPassword = 3;
-inline constexpr std::uint8_t InstallerPassword = 4;
-inline constexpr std::uint8_t ManufacturerPassword = 5;
-} // namespace simreason
 
 // Event codes the emulation writes into its event log as things happen.
 namespace simevent {
@@ -70,7 +56,7 @@ struct TSimOptions {
 
 // A write answered with a result code that means nothing (2, 4, 5, 7 and up).
 struct TSimOddResult {
-    std::uint8_t code = 4;
+    TWriteResult code{4};
     // 0: the code stays and the value is not stored. Otherwise the converter settles
     // the write after this long: the code turns into the write's own result (0, with
     // the value stored, when it takes it); another request meanwhile keeps its own
@@ -82,7 +68,7 @@ struct TSimOddResult {
 
 // Faults and situations that tests and users switch on.
 struct TSimFaults {
-    std::map<std::uint16_t, std::uint8_t> refuse; // parameter -> reason (any byte; 1-5 are named)
+    std::map<std::uint16_t, TRefusalReason> refuse; // parameter -> reason (any byte; 1-5 are named)
     std::set<std::uint16_t> outOfLimits;           // parameters whose writes are answered "out of limits"
     std::set<std::uint16_t> busyOnce;              // parameters whose next write is answered "busy" once
     bool busyOnceEvery = false;                    // the first write of every parameter is answered "busy"
@@ -138,8 +124,9 @@ public:
     void SetPaced(bool paced) { m_options.paced = paced; }
     void SetReportReasons(bool on);
     // Told of every parameter write the converter answers: the parameter, the words
-    // written and the result code (simresult).
-    using TWriteObserver = std::function<void(std::uint16_t param, std::span<const std::uint16_t> values, std::uint8_t result)>;
+    // written and the result code.
+    using TWriteObserver =
+        std::function<void(std::uint16_t param, std::span<const std::uint16_t> values, TWriteResult result)>;
     void SetWriteObserver(TWriteObserver observer) { m_writeObserver = std::move(observer); }
 
     // What happens at the converter itself.
@@ -164,8 +151,8 @@ public:
     std::uint16_t ParamOfCode(std::uint16_t code) const;
     std::uint16_t CodeOfParam(std::uint16_t param) const;
     // The checks of a write, without changing anything: result code and reason.
-    std::pair<std::uint8_t, std::uint8_t> CheckWrite(std::uint16_t param, std::uint8_t code,
-                                                     std::span<const std::uint16_t> values) const;
+    std::pair<TWriteResult, TRefusalReason> CheckWrite(std::uint16_t param, std::uint8_t code,
+                                                       std::span<const std::uint16_t> values) const;
 
 private:
     struct TOutByte {
@@ -236,18 +223,21 @@ private:
     bool m_answeringDeferred = false;
 
     // Result bytes of the last parameter request (payload offsets 19-28).
-    std::array<std::uint8_t, 10> m_result{};
+    // The display frame's echo bytes, from display::EchoAddress on.
+    std::array<std::uint8_t, display::Longest - display::EchoAddress> m_result{};
     std::set<std::uint16_t> m_busyDone;
     // A write answered with a code that means nothing, to be settled at `due`.
     struct TOddPending {
         std::uint64_t due = 0;
         std::uint16_t param = 0;
         std::uint8_t request = 0; // the write's request code
-        std::uint8_t code = 0;    // the result code it was answered with
+        TWriteResult code{};      // the result code it was answered with
         TWords values;
     };
     std::optional<TOddPending> m_oddPending;
     void SettleOddResult();
+    // The write's result (and, when the converter tells, its reason) in the echo.
+    void EchoResult(TWriteResult result, TRefusalReason reason = TRefusalReason::None);
 
     // Terminal memory traffic.
     std::deque<std::pair<std::uint16_t, std::array<std::uint8_t, 16>>> m_memoryWrites;

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
             if (!ToULong(v.substr(0, colon), n) || n > 1023 ||
                 (colon != std::string::npos && (!ToULong(v.substr(colon + 1), reason) || reason > 255)))
                 return fail("--refuse needs P[:R]");
-            faults.refuse[static_cast<std::uint16_t>(n)] = static_cast<std::uint8_t>(reason);
+            faults.refuse[static_cast<std::uint16_t>(n)] = TRefusalReason{static_cast<std::uint8_t>(reason)};
         } else if (a == "--out-of-limits") {
             if (!value(v) || !ToULong(v, n) || n > 1023) return fail("--out-of-limits needs a parameter");
             faults.outOfLimits.insert(static_cast<std::uint16_t>(n));
@@ -183,12 +183,13 @@ int main(int argc, char** argv) {
             const std::string codeText =
                 v.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
             unsigned long code = 0;
-            if (!ToULong(v.substr(0, first), n) || n > 1023 || !ToULong(codeText, code) || code > 255 ||
-                code == simresult::Accepted || code == simresult::Refused || code == simresult::OutOfLimits ||
-                code == simresult::Busy)
+            if (!ToULong(v.substr(0, first), n) || n > 1023 || !ToULong(codeText, code) || code > 255)
                 return fail(usage);
             TSimOddResult odd;
-            odd.code = static_cast<std::uint8_t>(code);
+            odd.code = TWriteResult{static_cast<std::uint8_t>(code)};
+            if (odd.code == TWriteResult::Accepted || odd.code == TWriteResult::Refused ||
+                odd.code == TWriteResult::OutOfLimits || odd.code == TWriteResult::Busy)
+                return fail(usage);
             if (second != std::string::npos) {
                 const std::string then = v.substr(second + 1);
                 unsigned long ms = 0;
@@ -268,10 +269,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Flushed line by line: a test reads it while the simulator still runs.
-        sim->SetWriteObserver([&journal](std::uint16_t param, std::span<const std::uint16_t> values, std::uint8_t result) {
+        sim->SetWriteObserver([&journal](std::uint16_t param, std::span<const std::uint16_t> values,
+                                         TWriteResult result) {
             journal << "write " << param;
             for (const std::uint16_t w : values) journal << ' ' << w;
-            journal << " result " << unsigned{result} << std::endl;
+            journal << " result " << static_cast<unsigned>(result) << std::endl;
         });
     }
     if (noReasons) sim->SetReportReasons(false);

@@ -47,7 +47,7 @@ bool TDesktopSession::Finish() {
 
 bool TDesktopSession::LogWindowClosing(TReadoutMode log) {
     TReadout& readout = session_->Readout();
-    if (!readout.Running() || readout.ReadoutMode != log) return false;
+    if (!readout.Running() || readout.Mode() != log) return false;
     readout.Stop();
     return true;
 }

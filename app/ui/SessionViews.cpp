@@ -11,6 +11,15 @@
 
 namespace tvx {
 
+namespace {
+
+// The log window a log readout fills.
+int LogTag(TReadoutMode mode) {
+    return mode == TReadoutMode::EventLog ? TForm_Log::kEventTag : TForm_Log::kErrorTag;
+}
+
+} // namespace
+
 TSessionViews::TSessionViews(TSession& session, TChildWindows& windows, TMainMenus& menus,
                              TDocumentWindows& documents)
     : session_(session), windows_(windows), menus_(menus), documents_(documents) {
@@ -61,7 +70,7 @@ void TSessionViews::MemoriesRead(const TWords& words) {
 
 void TSessionViews::LogRead(TReadoutMode mode, const TWords& words) {
     // A window closed while its log was being read takes nothing.
-    if (TForm_Log* window = windows_.Log(static_cast<int>(mode))) window->TakeReadout(words);
+    if (TForm_Log* window = windows_.Log(LogTag(mode))) window->TakeReadout(words);
 }
 
 void TSessionViews::ReadoutClosed(TReadoutMode mode) {
@@ -70,7 +79,7 @@ void TSessionViews::ReadoutClosed(TReadoutMode mode) {
     case TReadoutMode::Memories: windows_.BringForward(windows_.memory); break;
     case TReadoutMode::EventLog:
     case TReadoutMode::ErrorLog:
-        if (TForm_Log* window = windows_.Log(static_cast<int>(mode))) window->ReadoutClosed();
+        if (TForm_Log* window = windows_.Log(LogTag(mode))) window->ReadoutClosed();
         break;
     }
 }

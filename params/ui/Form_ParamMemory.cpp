@@ -289,7 +289,7 @@ void TForm_ParamMemory::Bt_LoadClick() {
 
 void TForm_ParamMemory::closeEvent(QCloseEvent* event) {
     // Nobody is left to take the memories: the read ends here and the line is free.
-    if (readout_.Running() && readout_.ReadoutMode == TReadoutMode::Memories) readout_.Stop();
+    if (readout_.Running() && readout_.Mode() == TReadoutMode::Memories) readout_.Stop();
     emit Closed();
     QMdiSubWindow::closeEvent(event);
 }

@@ -268,7 +268,7 @@ TEST(FrameWindow, ParamMemoryWindowIsShownOnceAndRefusedWhileTheLineIsBusy) {
     EXPECT_EQ(window->pos(), QPoint(0, 0)) << "in view, not where the area finds free space";
     EXPECT_TRUE(hide->isEnabled());
     EXPECT_TRUE(readout.Running());
-    EXPECT_EQ(readout.ReadoutMode, TReadoutMode::Memories);
+    EXPECT_EQ(readout.Mode(), TReadoutMode::Memories);
     // While it reads, the command is refused.
     EXPECT_EQ(show(), busy);
     EXPECT_EQ(windows(), 1);

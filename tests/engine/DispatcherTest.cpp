@@ -16,7 +16,7 @@ TEST(Dispatcher, ANewEngineHasHeardNothingAndOwesATableReadout) {
     TRig rig;
     const TLinkState& s = rig.engine.LinkState();
     EXPECT_EQ(s.ReadoutDue, 1);
-    EXPECT_EQ(s.IdentificationState, 0);
+    EXPECT_EQ(s.IdentificationState, TIdentification::None);
     EXPECT_EQ(s.ConverterPresent, 0);
     EXPECT_EQ(s.ProgTerminalCountdown, 0);
     EXPECT_EQ(s.OperTerminalCountdown, 0);
@@ -305,11 +305,11 @@ TEST(Dispatcher, UnansweredIdentifyIsSentAgainAtTheNextDisplayFrame) {
     rig.Display();
     ASSERT_EQ(rig.writer.frames.size(), 1u);
     EXPECT_EQ(rig.writer.Payload(0)[3], req::Identify);
-    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Requested);
     rig.Display();
     ASSERT_EQ(rig.writer.frames.size(), 2u);
     EXPECT_EQ(rig.writer.Payload(1)[3], req::Identify);
-    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Requested);
     EXPECT_TRUE(rig.engine.Queue().Empty());
 
     // The directory answer asks for the identity block at once.
@@ -357,7 +357,7 @@ protected:
     TRig rig;
     void SetUp() override {
         rig.converter.SetDirectory(Directory());
-        rig.engine.MutableLinkState().IdentificationState = 1;
+        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
     }
     // The identity read goes out, then its answer comes.
     void Answer(const TWords& block) {
@@ -375,7 +375,7 @@ protected:
 TEST_F(IdentityTest, FirstIdentityIsStoredAndStartsTheReadout) {
     const TWords block = IdentityBlock(32, 8471, 1234);
     Answer(block);
-    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 2);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Identified);
     EXPECT_TRUE(rig.converter.Identity.Loaded);
     EXPECT_EQ(rig.converter.Identity.Words, block);
     EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
@@ -392,9 +392,9 @@ TEST_F(IdentityTest, KnownIdentityStartsAReadoutOnlyWhenOneIsDue) {
         rig.events = {};
         rig.status.panels.clear();
         rig.engine.MutableLinkState().ReadoutDue = due;
-        rig.engine.MutableLinkState().IdentificationState = 1;
+        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
         Answer(block);
-        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 2);
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Identified);
         EXPECT_EQ(rig.events.readouts,
                   due ? std::vector<TReadoutMode>{TReadoutMode::Tables} : std::vector<TReadoutMode>{});
         EXPECT_EQ(rig.events.focus, due ? 0 : 1);
@@ -416,7 +416,7 @@ TEST_F(IdentityTest, DifferentConverterReplacesTheIdentityAndStartsTheReadout) {
     ExpectIdentifiedPanels();
 
     // Seen again, it is the same converter.
-    rig.engine.MutableLinkState().IdentificationState = 1;
+    rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
     Answer(other);
     EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.events.focus, 1);
@@ -440,10 +440,10 @@ TEST(Identity, OnlyTheAnswerToTheIdentityReadIdentifies) {
         TRig rig;
         rig.converter.SetDirectory(Directory());
         ASSERT_EQ(rig.converter.IdentityLength, 32u);
-        rig.engine.MutableLinkState().IdentificationState = 1;
+        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
         c.send(rig);
         rig.FeedPayload(WordsPayload(msg::ConfigWords, c.answer));
-        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 1);
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Requested);
         EXPECT_FALSE(rig.converter.Identity.Loaded);
         EXPECT_TRUE(rig.events.readouts.empty());
         EXPECT_TRUE(rig.status.panels.empty());
@@ -477,14 +477,14 @@ TEST(Dispatcher, MemoryWriteStoresTheBlockAndEmptiesTheQueue) {
     for (int i = 0; i < 16; ++i) p.push_back(static_cast<std::uint8_t>(0xA0 + i));
     p.insert(p.end(), {0, 0});
     // An unidentified line keeps (or gets back) its identify request.
-    for (std::uint8_t state : {std::uint8_t{0}, std::uint8_t{2}}) {
+    for (TIdentification state : {TIdentification::None, TIdentification::Identified}) {
         TRig rig;
         rig.engine.MutableLinkState().IdentificationState = state;
         rig.engine.SetSendHoldoff(10); // nothing is sent in this test
         for (int i = 0; i < 3; ++i) rig.Display(); // the poll divider runs
         rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
         rig.FeedPayload(p);
-        if (state == 2) {
+        if (state == TIdentification::Identified) {
             EXPECT_TRUE(rig.engine.Queue().Empty());
         } else {
             ASSERT_EQ(rig.engine.Queue().Size(), 1u);

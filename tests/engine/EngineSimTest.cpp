@@ -87,7 +87,7 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    const auto identified = [&] { return rig.engine.LinkState().IdentificationState == 2; };
+    const auto identified = [&] { return rig.engine.LinkState().IdentificationState == TIdentification::Identified; };
     ASSERT_TRUE(line.RunUntil(identified, 5000));
 
     EXPECT_EQ(rig.converter.Identity.Words, line.sim->Image().identity);
@@ -121,7 +121,7 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     line.Run(200);
     EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
     EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
-    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::None);
     EXPECT_EQ(rig.status.panels[1], "Nincs kapcsolat");
     line.Run(500); // the status screen comes at the next multiple of five ticks
     EXPECT_EQ(rig.terminal.Row(2), "      Nincs");
@@ -141,7 +141,7 @@ TEST(EngineWithSimulator, ParameterChangedAtTheConverterIsMarked) {
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    ASSERT_TRUE(line.RunUntil([&] { return rig.engine.LinkState().IdentificationState == 2; }, 5000));
+    ASSERT_TRUE(line.RunUntil([&] { return rig.engine.LinkState().IdentificationState == TIdentification::Identified; }, 5000));
     // The readout is not part of the engine: give the model the converter's tables directly.
     const auto& image = line.sim->Image();
     rig.converter.TableImage.assign(image.tableArea.begin(), image.tableArea.end());
@@ -177,7 +177,7 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
     TRecJournal journal;
     TRecStatusBar status;
     TRecEvents events;
-    int identification = 0; // the engine's, when the port closed
+    TIdentification identification = TIdentification::None; // the engine's, when the port closed
     {
         TPortThread port(dialog, gate);
         port.ApplyLinkPreset(0, 19200, server.SlavePath());
@@ -187,7 +187,7 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
         ASSERT_TRUE(port.Open());
         // A guard against a hang, not a timing assertion.
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(engine.LinkState().IdentificationState == 2 && !terminal.Row(0).empty()) &&
+        while (!(engine.LinkState().IdentificationState == TIdentification::Identified && !terminal.Row(0).empty()) &&
                std::chrono::steady_clock::now() < guard)
             gate.WaitAndProcess(std::chrono::milliseconds(20));
         identification = engine.LinkState().IdentificationState;
@@ -197,7 +197,7 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
     stop = true;
     serving.join();
 
-    EXPECT_EQ(identification, 2);
+    EXPECT_EQ(identification, TIdentification::Identified);
     EXPECT_EQ(converter.Identity.Words, sim->Image().identity);
     EXPECT_EQ(status.panels[1], "Kapcsolat rendben");
     EXPECT_EQ(status.panels[2], "Frekvenciaváltó: " + converter.TypeText());

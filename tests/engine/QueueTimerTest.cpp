@@ -89,7 +89,7 @@ TEST(Sender, PayloadsAndPendingCopiesByCode) {
         if (c.pendingRead) {
             EXPECT_EQ(*rig.engine.PendingRead(), c.request);
         }
-        EXPECT_EQ(rig.engine.LinkState().IdentificationState, c.request.Code == req::Identify ? 1 : 0)
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, c.request.Code == req::Identify ? TIdentification::Requested : TIdentification::None)
             << int{c.request.Code};
     }
 }
@@ -219,7 +219,7 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
     rig.engine.SetSendHoldoff(0);
     rig.Display();
     rig.FeedPayload({msg::ProgTerminal});
-    rig.engine.MutableLinkState().IdentificationState = 2;
+    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
     rig.engine.ClearQueue();
     rig.engine.Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
     rig.journal.entries.clear();
@@ -234,7 +234,7 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
                                    }));
     EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 0);
     EXPECT_EQ(rig.engine.LinkState().ProgTerminalCountdown, 0);
-    EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
+    EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::None);
     EXPECT_EQ(rig.engine.SendHoldoff(), 5);
     ASSERT_EQ(rig.engine.Queue().Size(), 1u);
     EXPECT_EQ(rig.engine.Queue().Front().Code, req::Identify);
@@ -284,7 +284,7 @@ TEST(PollTimer, SilenceInABusyModeShowsItsPanelAndTheLostLineButLeavesTheJobItsQ
         rig.engine.SetBusyMode(TBusyMode::Dispatcher);
         ASSERT_EQ(rig.engine.Queue().Size(), 1u);
         EXPECT_EQ(rig.engine.Queue().Front().Code, req::Identify);
-        EXPECT_EQ(rig.engine.LinkState().IdentificationState, 0);
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::None);
         EXPECT_EQ(rig.journal.Count("Megszakadt a kapcsolat a frekvenciaváltóval"), 1);
     }
 }

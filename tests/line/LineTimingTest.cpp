@@ -43,7 +43,7 @@ TEST_P(LineTiming, TableAndRamReadoutIsExact) {
         ASSERT_TRUE(line.ReadoutDone());
         auto& rig = line.rig;
         EXPECT_FALSE(rig.readout.Failed());
-        EXPECT_EQ(rig.readout.FromCache, 0);
+        EXPECT_FALSE(rig.readout.Progress().FromCache);
         ASSERT_EQ(rig.host.tables.size(), 1u);
         EXPECT_TRUE(rig.converter.TableImage == line.sim->Image().tableArea) << "table area";
         EXPECT_EQ(FirstRamDifference(rig.converter.RamImage, *line.sim), -1);
@@ -64,7 +64,7 @@ TEST_P(LineTiming, RamReadoutFromTheCacheIsExact) {
         TLineHarness line(Sample(), TCacheFolders::Under(folder.Path()), again);
         ASSERT_TRUE(line.sim);
         ASSERT_TRUE(line.ReadoutDone());
-        EXPECT_EQ(line.rig.readout.FromCache, 1);
+        EXPECT_TRUE(line.rig.readout.Progress().FromCache);
         EXPECT_TRUE(line.rig.converter.TableImage == line.sim->Image().tableArea);
         EXPECT_EQ(FirstRamDifference(line.rig.converter.RamImage, *line.sim), -1);
     });

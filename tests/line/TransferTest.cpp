@@ -80,18 +80,18 @@ TEST(Transfer, RefusalsAreNamedInTheLog) {
         const char* line;
     };
     const TCase cases[] = {
-        {"running", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::Running; }, true,
+        {"running", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::Running; }, true,
          "A paraméter üzem közben nem módosítható!"},
-        {"change disabled", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::ChangeDisabled; },
+        {"change disabled", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::ChangeDisabled; },
          true, "A változtatás engedélyezés ki van kapcsolva!"},
-        {"user password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::UserPassword; }, true,
+        {"user password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; }, true,
          "A paraméter csak felhasználói jelszó megadása után módosítható!"},
-        {"installer password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::InstallerPassword; },
+        {"installer password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::InstallerPassword; },
          true, "A paraméter csak telepítői jelszó megadása után módosítható!"},
         {"manufacturer password",
-         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::ManufacturerPassword; }, true,
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::ManufacturerPassword; }, true,
          "A paraméter csak gyártói jelszó megadása után módosítható!"},
-        {"no reasons: a password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = simreason::UserPassword; },
+        {"no reasons: a password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; },
          false, "A paraméter csak jelszó megadása után módosítható!"},
         {"no reasons: running, a parameter locked while running", [](TConverterSim& s) { s.SetRunning(true); },
          false, "A paraméter üzem közben nem módosítható!"},
@@ -215,7 +215,7 @@ TEST(Transfer, WholeSetReadoutTakesTheRamByBlocksAndShrinksThemOnBadFrames) {
     SetValue(c, kFixedFrequency, 1); // the marks go: the model now holds the converter's values
     t.line.sim->Faults().corruptFraction = 0.1;
     std::vector<std::uint16_t> blocks; // the block size as each address is reached
-    t.rig.transferView.onProgress = [&](std::uint32_t) { blocks.push_back(t.rig.transfer.BlockSize()); };
+    t.rig.transferView.onProgress = [&](std::uint32_t) { blocks.push_back(t.rig.transfer.Blocks().Size()); };
     ASSERT_TRUE(t.Transfer(TSelectionCode::FullAll, false, 0, 600000));
     EXPECT_EQ(c.ParamTable[kFixedFrequency].Value, t.line.sim->RamWord(kFixedFrequency));
     EXPECT_EQ(c.ParamTable[kMaxFrequency].Value, t.line.sim->RamWord(kMaxFrequency));
@@ -266,7 +266,7 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
     dir[30] = 0x7F60;
     c.SetDirectory(dir);
     c.Identity.Store(enginetest::IdentityBlock(c.IdentityLength, 8471, 5));
-    rig.engine.MutableLinkState().IdentificationState = 2;
+    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
     const std::uint32_t ram = c.RamStart;
     const auto display = [&] { rig.FeedPayload(enginetest::RowPayload(0, "")); };
     const auto answer = [&](std::uint32_t from, std::uint16_t count) {
@@ -300,10 +300,10 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
     EXPECT_EQ(sent().back(), ram + first);
     // The other answer, late, is not taken for the next block.
     answer(ram, first);
-    EXPECT_EQ(rig.transfer.BlockRequest.Address, ram + first);
+    EXPECT_EQ(rig.transfer.Blocks().Request.Address, ram + first);
 
     // To the end, every second answer lost: each costs one repeat, and the set is exact.
-    for (int n = 0; n < 1000 && rig.transfer.BlockRequest.Active; ++n) {
+    for (int n = 0; n < 1000 && rig.transfer.Blocks().Request.Active; ++n) {
         const std::uint32_t at = sent().back();
         const std::uint16_t count = rig.SentCounts(req::ReadData).back();
         if (n % 2 == 0) {
@@ -320,7 +320,7 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
     rig.AnswerConverterCheck(c.Identity.Words);
     ASSERT_TRUE(rig.transfer.Finished());
     for (std::size_t k = 0; k < kRamLength; ++k)
-        EXPECT_EQ(rig.transfer.BlockBuffer[k], ram + k) << k;
+        EXPECT_EQ(rig.transfer.Blocks().Words[k], ram + k) << k;
 }
 
 TEST(Transfer, AParameterThatChangesOthersWaitsForItsResultAndThenLeadsToANewReadout) {
@@ -337,7 +337,7 @@ TEST(Transfer, AParameterThatChangesOthersWaitsForItsResultAndThenLeadsToANewRea
     EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
     EXPECT_FALSE(c.MenuTable[MenuOf(c, kReread)].Has(TMenuFlag::Modified));
     EXPECT_EQ(t.rig.engine.LinkState().ReadoutDue, 1);
-    EXPECT_EQ(t.rig.engine.LinkState().IdentificationState, 0);
+    EXPECT_EQ(t.rig.engine.LinkState().IdentificationState, TIdentification::None);
     // The converter is identified again and its values read anew, the differences marked.
     ASSERT_TRUE(t.line.ConnectAndRead());
     EXPECT_EQ(t.rig.events.started.size(), 2u);
@@ -385,12 +385,12 @@ TEST(Transfer, NoTransferWithoutAnIdentifiedConverter) {
     SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 3));
     // The line went quiet and another converter may come: until it is identified
     // (and its tables read when it is another one) the model's words are not sent.
-    t.rig.engine.MutableLinkState().IdentificationState = 0;
+    t.rig.engine.MutableLinkState().IdentificationState = TIdentification::None;
     EXPECT_EQ(
         t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
         TTransferStart::TKind::NotIdentified);
     EXPECT_FALSE(t.rig.transfer.Open());
-    t.rig.engine.MutableLinkState().IdentificationState = 2;
+    t.rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
     c.Identity.Loaded = false; // the tables of the converter seen last could not be read
     EXPECT_EQ(
         t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
@@ -428,7 +428,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     TReadoutRig rig{TCacheFolders::Under(folder.Path())};
     TFrequencyConverter& c = rig.converter;
     ASSERT_EQ(testing::BuildSampleModel(c), "");
-    rig.engine.MutableLinkState().IdentificationState = 2;
+    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
     const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
     const std::string before = c.ValueText(line, 0, true);
     ASSERT_TRUE(

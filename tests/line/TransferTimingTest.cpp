@@ -84,7 +84,7 @@ TEST_P(TransferTiming, EachTryOfAParameterGetsItsOwnResult) {
         };
         for (const TTry& t : {TTry{true, d.min}, TTry{false, d.max}, TTry{true, d.min}, TTry{false, d.min}}) {
             if (t.refused)
-                line.sim->Faults().refuse[p] = simreason::ChangeDisabled;
+                line.sim->Faults().refuse[p] = TRefusalReason::ChangeDisabled;
             else
                 line.sim->Faults().refuse.erase(p);
             const std::uint16_t before = line.sim->RamWord(p);
@@ -151,7 +151,7 @@ TEST_P(TransferTiming, WholeSetReadoutRepeatsALostBlockOnlyAfterItsAnswerWindow)
         ASSERT_TRUE(RunTransfer(line, TSelectionCode::FullAll, false, 0));
         line.rig.writer.forward = forward;
         EXPECT_EQ(line.rig.transfer.ProblemCount(), 0);
-        EXPECT_EQ(linetest::FirstRamDifference(line.rig.transfer.BlockBuffer, *line.sim), -1);
+        EXPECT_EQ(linetest::FirstRamDifference(line.rig.transfer.Blocks().Words, *line.sim), -1);
         for (const auto& [index, p] : Sample().params) {
             if (p.live.empty()) {
                 EXPECT_EQ(c.ParamTable[index].Value, line.sim->RamWord(index)) << index;

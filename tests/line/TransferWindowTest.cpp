@@ -42,7 +42,7 @@ TEST(TransferWindow, ARefusalLeavesTheLogOpenWithOk) {
     TWindowRig w;
     auto& c = w.line.rig.converter;
     const std::uint16_t menu = c.ParamTable.at(20).MenuIndex;
-    w.line.sim->Faults().refuse[20] = 2;
+    w.line.sim->Faults().refuse[20] = TRefusalReason::ChangeDisabled;
     c.ParamTable[20].Value = 100;
     c.MenuTable[menu].Flags |= TMenuFlag::Modified;
     ASSERT_TRUE(w.line.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu));

@@ -95,7 +95,7 @@ protected:
     void SetUp() override {
         line = std::make_unique<readouttest::TSimLine>(Sample(), TCacheFolders::Under(folder.Path()));
         ASSERT_TRUE(line->ConnectAndRead());
-        ASSERT_EQ(rig().engine.LinkState().IdentificationState, 2);
+        ASSERT_EQ(rig().engine.LinkState().IdentificationState, TIdentification::Identified);
         ASSERT_FALSE(rig().engine.LineBusy());
         rig().engine.SetSendHoldoff(0);
     }

@@ -96,7 +96,7 @@ void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
     case TEnding::Accepted:
         break;
     case TEnding::Refused:
-        f.refuse[param] = k.reason;
+        f.refuse[param] = TRefusalReason{k.reason};
         break;
     case TEnding::OutOfLimits:
         f.outOfLimits.insert(param);
@@ -108,13 +108,13 @@ void SetFault(TConverterSim& sim, const TResultCase& k, std::uint16_t param) {
         f.neverEcho = true;
         break;
     case TEnding::OddCodeStays:
-        f.oddResult[param] = TSimOddResult{k.reason, 0, false};
+        f.oddResult[param] = TSimOddResult{TWriteResult{k.reason}, 0, false};
         break;
     case TEnding::OddCodeValueTaken:
-        f.oddResult[param] = TSimOddResult{k.reason, 0, true};
+        f.oddResult[param] = TSimOddResult{TWriteResult{k.reason}, 0, true};
         break;
     case TEnding::OddCodeThenAccepted:
-        f.oddResult[param] = TSimOddResult{k.reason, kSettlesAfterMs, false};
+        f.oddResult[param] = TSimOddResult{TWriteResult{k.reason}, kSettlesAfterMs, false};
         break;
     }
 }
@@ -213,7 +213,7 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
         // Written or not, the converter is identified again and its values read anew.
         // (A transfer that closed by itself may already have sent the identify
         // request, with frames that came in the same chunk as the last answer.)
-        EXPECT_NE(line.rig.engine.LinkState().IdentificationState, 2);
+        EXPECT_NE(line.rig.engine.LinkState().IdentificationState, TIdentification::Identified);
         ASSERT_TRUE(line.ReadoutDone());
         EXPECT_TRUE(line.rig.host.tables.back().second);
         EXPECT_EQ(line.rig.engine.LinkState().ReadoutDue, 0);

@@ -92,7 +92,7 @@ TEST(LogMenu, ReadsFromTheMenuGuardsTheLineSavesAndOpensTheFile) {
     EXPECT_EQ(events->Grid()->Titles()[4], "Esemény");
     EXPECT_TRUE(Item(frame, "Menu_HideEventLog")->isEnabled());
     ASSERT_TRUE(frame.Session().Readout().Running()) << "created from the menu, it reads at once";
-    EXPECT_EQ(frame.Session().Readout().ReadoutMode, TReadoutMode::EventLog);
+    EXPECT_EQ(frame.Session().Readout().Mode(), TReadoutMode::EventLog);
     EXPECT_FALSE(events->Button("Bt_Read")->isEnabled());
 
     // The busy guard: no error log window while the event log is being read.

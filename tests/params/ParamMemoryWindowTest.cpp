@@ -181,7 +181,7 @@ TEST_F(ParamMemoryWindow, LayoutTheReadItStartsAndNewTables) {
     form_->Bt_ReadClick();
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false}));
     EXPECT_TRUE(Rig().readout.Running());
-    EXPECT_EQ(Rig().readout.ReadoutMode, TReadoutMode::Memories);
+    EXPECT_EQ(Rig().readout.Mode(), TReadoutMode::Memories);
     EXPECT_EQ(Rig().engine.BusyMode(), TBusyMode::TableReadout);
     ASSERT_TRUE(converter_->line.ConnectAndRead());
     form_->MemoryReadFinished(Rig().host.memories.at(0));

@@ -48,7 +48,7 @@ struct TFramesRig {
     void Answer(std::uint8_t type, std::size_t count) {
         TWords words(count);
         for (std::size_t k = 0; k < count; ++k)
-            words[k] = static_cast<std::uint16_t>(rig.readout.ReadRequest.Address + k);
+            words[k] = static_cast<std::uint16_t>(rig.readout.Progress().Request.Address + k);
         rig.FeedPayload(WordsPayload(type, words));
     }
     void BadFrame() {
@@ -56,7 +56,7 @@ struct TFramesRig {
         frame[frame.size() - 2] = static_cast<std::uint8_t>(0x30 | ((frame[frame.size() - 2] + 1) & 0x0F));
         rig.engine.OnChunk(frame);
     }
-    std::uint16_t LastCount() const { return rig.SentCounts(rig.readout.ReadRequest.Code).back(); }
+    std::uint16_t LastCount() const { return rig.SentCounts(rig.readout.Progress().Request.Code).back(); }
 };
 
 TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
@@ -75,7 +75,7 @@ TEST(ReadoutFrames, BadFramesLowerTheChunkByFourDownToEight) {
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), std::vector<std::uint32_t>(8, 0x1000));
     // The answer to the small request is stored word for word, and the next one follows at once.
     f.Answer(msg::ConfigWords, 8);
-    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1008u);
+    EXPECT_EQ(f.rig.readout.Progress().Request.Address, 0x1008u);
     for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k);
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig).back(), 0x1008u);
 }
@@ -109,21 +109,21 @@ TEST(ReadoutFrames, SecondAnswerToARepeatedRequestIsNotStoredAsTheNextBlock) {
     f.Display(); // no answer in time: the request goes again
     EXPECT_EQ(f.rig.SentAddresses(req::ReadConfig), (std::vector<std::uint32_t>{0x1000, 0x1000}));
     f.Answer(msg::ConfigWords, 32); // the first answer: stored, the next request goes out
-    ASSERT_EQ(f.rig.readout.ReadRequest.Address, 0x1020u);
+    ASSERT_EQ(f.rig.readout.Progress().Request.Address, 0x1020u);
     // The next request cannot have the repeat's length: its answer could not be told apart.
     EXPECT_NE(f.LastCount(), 32);
     TWords again(32);
     for (std::size_t k = 0; k < again.size(); ++k) again[k] = static_cast<std::uint16_t>(0x1000 + k);
     f.rig.FeedPayload(WordsPayload(msg::ConfigWords, again)); // the repeat's answer arrives next
-    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1020u) << "the extra answer was taken for the next block";
+    EXPECT_EQ(f.rig.readout.Progress().Request.Address, 0x1020u) << "the extra answer was taken for the next block";
     f.Answer(msg::ConfigWords, f.LastCount());
-    const std::uint32_t after = f.rig.readout.ReadRequest.Address;
+    const std::uint32_t after = f.rig.readout.Progress().Request.Address;
     EXPECT_GT(after, 0x1020u);
     for (std::size_t k = 0; k < after - 0x1000u; ++k) EXPECT_EQ(f.rig.converter.TableImage[k], 0x1000 + k) << k;
 
     // A lost answer (the request repeated, one answer) costs one repeat, and the
     // table area comes out exact.
-    while (f.rig.readout.ReadRequest.Code == req::ReadConfig) {
+    while (f.rig.readout.Progress().Request.Code == req::ReadConfig) {
         f.Display();
         f.AnswerWindowPasses();
         f.Display();
@@ -149,9 +149,9 @@ TEST(ReadoutFrames, AnswersThatDoNotFitTheRequestAreNotStored) {
         f.Display();
         const auto sent = f.rig.writer.frames.size();
         f.Answer(c.type, c.words);
-        EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x1000u);
+        EXPECT_EQ(f.rig.readout.Progress().Request.Address, 0x1000u);
         EXPECT_EQ(f.rig.converter.TableImage, TWords(113, 0));
-        EXPECT_EQ(f.rig.readout.Count(), c.countAfter);
+        EXPECT_EQ(f.rig.readout.Progress().Count(), c.countAfter);
         EXPECT_EQ(f.rig.writer.frames.size(), sent); // nothing sent until the next display frame
     }
 }
@@ -163,18 +163,18 @@ TEST(ReadoutFrames, StepsFollowTheRegionsAndCatchUpWhenOneChunkPassesSeveral) {
     EXPECT_EQ(v.steps[0], (TStepState{true, false}));
     f.Display();
     f.Answer(msg::ConfigWords, 32); // passes the starts of regions 1 and 2 (and the empty ones after 3)
-    EXPECT_EQ(f.rig.readout.StepIndex, 1);
+    EXPECT_EQ(f.rig.readout.Progress().Step, 1);
     EXPECT_EQ(v.steps[0], (TStepState{true, false}));
     f.Answer(msg::ConfigWords, 32);
-    EXPECT_EQ(f.rig.readout.StepIndex, 2);
+    EXPECT_EQ(f.rig.readout.Progress().Step, 2);
     EXPECT_EQ(v.steps[0], (TStepState{false, true}));
     EXPECT_EQ(v.steps[1], (TStepState{true, false}));
     f.Answer(msg::ConfigWords, 32);
-    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadConfig);
-    EXPECT_EQ(f.rig.readout.Count(), 113 - 96); // the last table request stops at the area's end
+    EXPECT_EQ(f.rig.readout.Progress().Request.Code, req::ReadConfig);
+    EXPECT_EQ(f.rig.readout.Progress().Count(), 113 - 96); // the last table request stops at the area's end
     f.Answer(msg::ConfigWords, 17);
-    EXPECT_EQ(f.rig.readout.ReadRequest.Code, req::ReadData);
-    EXPECT_EQ(f.rig.readout.ReadRequest.Address, 0x0400u);
+    EXPECT_EQ(f.rig.readout.Progress().Request.Code, req::ReadData);
+    EXPECT_EQ(f.rig.readout.Progress().Request.Address, 0x0400u);
     EXPECT_EQ(f.rig.SentAddresses(req::ReadData), std::vector<std::uint32_t>{0x0400});
     // The RAM: the table steps left over catch up one per chunk.
     for (int i = 0; i < 32; ++i) f.Answer(msg::DataWords, 32);

@@ -79,7 +79,7 @@ TEST(ReadoutWithSimulator, FirstConnectionReadsTablesAndRamAndBuildsTheModel) {
     const auto& image = line.sim->Image();
 
     EXPECT_EQ(rig.events.started, std::vector<TReadoutMode>{TReadoutMode::Tables});
-    EXPECT_EQ(rig.readout.FromCache, 0);
+    EXPECT_FALSE(rig.readout.Progress().FromCache);
     EXPECT_EQ(rig.converter.TableImage, image.tableArea);
     ExpectRamOf(rig.converter.RamImage, *line.sim);
     ExpectSameModel(rig.converter, ReferenceModel(*line.sim, rig.converter.RamImage));
@@ -172,7 +172,7 @@ TEST(ReadoutWithSimulator, SecondConnectionTakesTheTablesFromTheCacheAndReadsOnl
     ASSERT_TRUE(line.ConnectAndRead());
     auto& rig = line.rig;
     const auto& image = line.sim->Image();
-    EXPECT_EQ(rig.readout.FromCache, 1);
+    EXPECT_TRUE(rig.readout.Progress().FromCache);
     EXPECT_TRUE(TableRequests(line).empty());
     EXPECT_EQ(rig.SentCounts(req::ReadData).size(), 32u);
     EXPECT_EQ(rig.converter.TableImage, image.tableArea);
@@ -201,7 +201,7 @@ TEST(ReadoutWithSimulator, ACacheThatCannotBeWrittenIsReportedAndTheTablesReadAg
     TSimLine line(Sample(), folders);
     ASSERT_TRUE(line.sim);
     ASSERT_TRUE(line.ConnectAndRead());
-    EXPECT_EQ(line.rig.readout.FromCache, 0);
+    EXPECT_FALSE(line.rig.readout.Progress().FromCache);
     EXPECT_EQ(line.rig.journal.Count("A táblák gyorsítótár fájlját nem sikerült menteni."), 0);
 }
 
@@ -227,7 +227,7 @@ TEST(ReadoutWithSimulator, CacheOfAnotherBuildIsRejectedAndRewritten) {
     std::filesystem::copy_file(oldFile, copied);
 
     ASSERT_TRUE(line.ConnectAndRead());
-    EXPECT_EQ(line.rig.readout.FromCache, 0);
+    EXPECT_FALSE(line.rig.readout.Progress().FromCache);
     EXPECT_FALSE(TableRequests(line).empty());
     EXPECT_EQ(line.rig.converter.TableImage, line.sim->Image().tableArea);
     TCacheContents contents;
@@ -245,7 +245,7 @@ TEST(ReadoutWithSimulator, BadFramesShrinkTheChunkDownToEightAndTheResultStaysEx
     line.sim->Faults().corruptFraction = 0.15;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> chunks; // the chunk as each table address is reached
     line.afterStep = [&] {
-        const TRequest& r = line.rig.readout.ReadRequest;
+        const TRequest r = line.rig.readout.Progress().Request;
         if (!line.rig.readout.Running() || r.Code != req::ReadConfig) return;
         if (chunks.empty() || chunks.back() != std::pair{r.Address, r.Value1}) chunks.push_back({r.Address, r.Value1});
     };
@@ -322,10 +322,10 @@ TEST(ReadoutWithSimulator, SilenceShowsThePanelAndTheNextFrameHidesIt) {
     line.Run(500);
     EXPECT_TRUE(rig.view.panel);
     EXPECT_TRUE(rig.readout.ConnectionLostPanelVisible());
-    const std::uint16_t before = rig.readout.Count();
+    const std::uint16_t before = rig.readout.Progress().Count();
     line.sim->Faults().silent = false;
     ASSERT_TRUE(line.RunUntil([&] { return !rig.view.panel; }, 2000));
-    EXPECT_EQ(rig.readout.Count(), before - 4);
+    EXPECT_EQ(rig.readout.Progress().Count(), before - 4);
     EXPECT_EQ(rig.view.panelHistory, (std::vector<bool>{false, true, false}));
     ASSERT_TRUE(line.ConnectAndRead(600000));
     EXPECT_EQ(rig.converter.TableImage, line.sim->Image().tableArea);
@@ -414,7 +414,7 @@ TEST(ReadoutWithSimulator, DueRereadHandsTheRamOverWithoutOverwritingTheValues) 
     ASSERT_TRUE(line.ConnectAndRead());
 
     EXPECT_EQ(rig.events.started, (std::vector<TReadoutMode>{TReadoutMode::Tables, TReadoutMode::Tables}));
-    EXPECT_EQ(rig.readout.FromCache, 1);
+    EXPECT_TRUE(rig.readout.Progress().FromCache);
     ASSERT_EQ(rig.host.tables.size(), 2u);
     EXPECT_TRUE(rig.host.tables[1].second);
     ExpectRamOf(rig.host.tables[1].first, *line.sim);
@@ -461,7 +461,7 @@ TEST(ReadoutWithSimulator, MemoriesAndLogsAreReadAsTheConverterHoldsThem) {
             ASSERT_EQ(words.size(), 1025u);
             EXPECT_EQ(words[1024], sim.ExtendedWord(status));
             EXPECT_EQ(LogWordsDiffer(words, sim, base, sim.ExtendedWord(status)), "");
-            EXPECT_EQ(rig.readout.LogEntryCount, entries);
+            EXPECT_EQ(rig.readout.Progress().LogEntryCount, entries);
             EXPECT_EQ(rig.view.progressMax, 4 * entries);
             // The status word, then the entries and not a word more.
             auto counts = rig.SentCounts(req::ReadExtended);
@@ -500,7 +500,7 @@ TEST(ReadoutWithSimulator, StoppedReadoutGivesTheLineBackAndReportsNothing) {
         EXPECT_FALSE(rig.readout.Stop()) << "nothing to stop";
 
         ASSERT_TRUE(rig.readout.StartReadout(c.mode));
-        ASSERT_TRUE(line.RunUntil([&] { return rig.readout.ReadRequest.Address > c.stopAt; }, 20000));
+        ASSERT_TRUE(line.RunUntil([&] { return rig.readout.Progress().Request.Address > c.stopAt; }, 20000));
         ASSERT_TRUE(rig.readout.Running());
         const std::size_t journalBefore = rig.journal.entries.size();
         const std::size_t closedBefore = rig.host.closed.size();

@@ -90,7 +90,7 @@ protected:
     }
 
     bool Identified() const {
-        return line.rig.engine.LinkState().IdentificationState == 2 && line.rig.converter.Identity.Loaded;
+        return line.rig.engine.LinkState().IdentificationState == TIdentification::Identified && line.rig.converter.Identity.Loaded;
     }
     // The line has settled: the converter is known and no readout runs (one the
     // engine started itself after a reconnection has finished).
@@ -102,7 +102,7 @@ protected:
     }
     std::string StateText() const {
         const auto& rig = line.rig;
-        std::string out = "identification " + std::to_string(rig.engine.LinkState().IdentificationState) +
+        std::string out = "identification " + std::to_string(static_cast<int>(rig.engine.LinkState().IdentificationState)) +
                           ", identity loaded " + std::to_string(rig.converter.Identity.Loaded) +
                           ", readout running " + std::to_string(rig.readout.Running()) + ", present " +
                           std::to_string(rig.engine.LinkState().ConverterPresent) + ", silent " +

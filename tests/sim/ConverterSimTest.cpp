@@ -144,17 +144,20 @@ TEST(ConverterSim, StatusWordNamesTheParameterChangedAtTheConverter) {
     }
 }
 
-// Writes one parameter and returns the result and reason bytes of the echoing display frame.
-std::pair<int, int> WriteAndWait(TLine& line, std::uint8_t code, std::uint16_t param, std::vector<std::uint16_t> values) {
+// Writes one parameter and returns the result and reason of the echoing display frame
+// (both 255, which no case expects, when none came).
+std::pair<TWriteResult, TRefusalReason> WriteAndWait(TLine& line, std::uint8_t code, std::uint16_t param,
+                                                     std::vector<std::uint16_t> values) {
+    const std::pair<TWriteResult, TRefusalReason> none{TWriteResult{255}, TRefusalReason{255}};
     const std::uint16_t address = line.sim->CodeOfParam(param);
     EXPECT_NE(address, 0) << param;
-    if (line.WaitType(msg::Display) < 0) return {-1, -1};
+    if (line.WaitType(msg::Display) < 0) return none;
     const std::size_t from = line.frames.size();
     line.Send(code, address, std::move(values));
     const int echo = line.WaitEcho(address, from);
-    if (echo < 0) return {-1, -1};
+    if (echo < 0) return none;
     const auto& p = line.frames[static_cast<std::size_t>(echo)].payload;
-    return {p[22], p[21]};
+    return {DisplayWriteResult(p), DisplayRefusalReason(p)};
 }
 
 TEST(ConverterSim, AcceptedWriteIsEchoedInTheFollowingDisplayFrames) {
@@ -165,7 +168,7 @@ TEST(ConverterSim, AcceptedWriteIsEchoedInTheFollowingDisplayFrames) {
     line.Send(req::WriteParam1, address, {55});
     const int echo = line.WaitEcho(address, from);
     ASSERT_GE(echo, 0);
-    EXPECT_EQ(line.frames[static_cast<std::size_t>(echo)].payload[22], simresult::Accepted);
+    EXPECT_EQ(DisplayWriteResult(line.frames[static_cast<std::size_t>(echo)].payload), TWriteResult::Accepted);
     EXPECT_EQ(line.sim->RamWord(23), 55);
     EXPECT_EQ(line.sim->StatusWord(), 23);
     // The result stays in the display frames until the next request.
@@ -179,36 +182,37 @@ TEST(ConverterSim, RefusedAndFailedWritesCarryTheirResultAndReason) {
         std::function<void(TConverterSim&)> setup;
         std::uint16_t param;
         std::uint16_t value;
-        int result;
-        int reason;
+        TWriteResult result;
+        TRefusalReason reason;
     } cases[] = {
-        {"accepted", [](TConverterSim&) {}, 20, 600, simresult::Accepted, 0},
-        {"running with TypeWord bit 15", [](TConverterSim& s) { s.SetRunning(true); }, 20, 600, simresult::Refused,
-         simreason::Running},
+        {"accepted", [](TConverterSim&) {}, 20, 600, TWriteResult::Accepted, TRefusalReason::None},
+        {"running with TypeWord bit 15", [](TConverterSim& s) { s.SetRunning(true); }, 20, 600, TWriteResult::Refused,
+         TRefusalReason::Running},
         {"running, parameter without bit 15", [](TConverterSim& s) { s.SetRunning(true); }, 23, 600,
-         simresult::Accepted, 0},
+         TWriteResult::Accepted, TRefusalReason::None},
         {"change enable off", [](TConverterSim& s) { s.ChangeParameterAtConverter(17, 0); }, 23, 50,
-         simresult::Refused, simreason::ChangeDisabled},
-        {"user password", [](TConverterSim&) {}, 46, 1, simresult::Refused, simreason::UserPassword},
-        {"installer password", [](TConverterSim&) {}, 205, 400, simresult::Refused, simreason::InstallerPassword},
-        {"manufacturer password", [](TConverterSim&) {}, 400, 1, simresult::Refused, simreason::ManufacturerPassword},
+         TWriteResult::Refused, TRefusalReason::ChangeDisabled},
+        {"user password", [](TConverterSim&) {}, 46, 1, TWriteResult::Refused, TRefusalReason::UserPassword},
+        {"installer password", [](TConverterSim&) {}, 205, 400, TWriteResult::Refused, TRefusalReason::InstallerPassword},
+        {"manufacturer password", [](TConverterSim&) {}, 400, 1, TWriteResult::Refused, TRefusalReason::ManufacturerPassword},
         {"installer password entered", [](TConverterSim& s) { s.ChangeParameterAtConverter(16, 2222); }, 205, 400,
-         simresult::Accepted, 0},
+         TWriteResult::Accepted, TRefusalReason::None},
         {"user password does not reach installer level", [](TConverterSim& s) { s.ChangeParameterAtConverter(16, 1111); },
-         205, 400, simresult::Refused, simreason::InstallerPassword},
+         205, 400, TWriteResult::Refused, TRefusalReason::InstallerPassword},
         {"level granted by the knob", [](TConverterSim& s) { s.Faults().passwordLevel = 3; }, 400, 1,
-         simresult::Accepted, 0},
-        {"above max", [](TConverterSim&) {}, 20, 6001, simresult::OutOfLimits, 0},
-        {"below min", [](TConverterSim&) {}, 23, 0, simresult::OutOfLimits, 0},
-        {"monitoring value", [](TConverterSim&) {}, 6, 0, simresult::Refused, simreason::ManufacturerPassword},
-        {"signed limits", [](TConverterSim&) {}, 160, static_cast<std::uint16_t>(-1001), simresult::OutOfLimits, 0},
-        {"signed inside", [](TConverterSim&) {}, 160, static_cast<std::uint16_t>(-1000), simresult::Accepted, 0},
-        {"unavailable option", [](TConverterSim&) {}, 120, 13, simresult::OutOfLimits, 0},
-        {"available option", [](TConverterSim&) {}, 120, 15, simresult::Accepted, 0},
-        {"refused by the knob", [](TConverterSim& s) { s.Faults().refuse[23] = 4; }, 23, 50, simresult::Refused, 4},
+         TWriteResult::Accepted, TRefusalReason::None},
+        {"above max", [](TConverterSim&) {}, 20, 6001, TWriteResult::OutOfLimits, TRefusalReason::None},
+        {"below min", [](TConverterSim&) {}, 23, 0, TWriteResult::OutOfLimits, TRefusalReason::None},
+        {"monitoring value", [](TConverterSim&) {}, 6, 0, TWriteResult::Refused, TRefusalReason::ManufacturerPassword},
+        {"signed limits", [](TConverterSim&) {}, 160, static_cast<std::uint16_t>(-1001), TWriteResult::OutOfLimits, TRefusalReason::None},
+        {"signed inside", [](TConverterSim&) {}, 160, static_cast<std::uint16_t>(-1000), TWriteResult::Accepted, TRefusalReason::None},
+        {"unavailable option", [](TConverterSim&) {}, 120, 13, TWriteResult::OutOfLimits, TRefusalReason::None},
+        {"available option", [](TConverterSim&) {}, 120, 15, TWriteResult::Accepted, TRefusalReason::None},
+        {"refused by the knob", [](TConverterSim& s) { s.Faults().refuse[23] = TRefusalReason{4}; }, 23, 50,
+         TWriteResult::Refused, TRefusalReason::InstallerPassword},
         {"out of limits by the knob", [](TConverterSim& s) { s.Faults().outOfLimits.insert(23); }, 23, 50,
-         simresult::OutOfLimits, 0},
-        {"no reasons reported", [](TConverterSim& s) { s.SetReportReasons(false); }, 46, 1, simresult::Refused, 0},
+         TWriteResult::OutOfLimits, TRefusalReason::None},
+        {"no reasons reported", [](TConverterSim& s) { s.SetReportReasons(false); }, 46, 1, TWriteResult::Refused, TRefusalReason::None},
     };
     for (const auto& c : cases) {
         TLine line;
@@ -217,32 +221,32 @@ TEST(ConverterSim, RefusedAndFailedWritesCarryTheirResultAndReason) {
         const auto [result, reason] = WriteAndWait(line, req::WriteParam1, c.param, {c.value});
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
-        EXPECT_EQ(line.sim->RamWord(c.param), c.result == simresult::Accepted ? c.value : before) << c.name;
+        EXPECT_EQ(line.sim->RamWord(c.param), c.result == TWriteResult::Accepted ? c.value : before) << c.name;
     }
 }
 
 TEST(ConverterSim, BusyOnceThenAccepted) {
     TLine line;
     line.sim->Faults().busyOnce.insert(23);
-    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 23, {50}).first, simresult::Busy);
+    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 23, {50}).first, TWriteResult::Busy);
     EXPECT_EQ(line.sim->RamWord(23), 100);
-    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 23, {50}).first, simresult::Accepted);
+    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 23, {50}).first, TWriteResult::Accepted);
     EXPECT_EQ(line.sim->RamWord(23), 50);
 
     TLine every;
     every.sim->Faults().busyOnceEvery = true;
-    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 24, {50}).first, simresult::Busy);
-    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 24, {60}).first, simresult::Accepted);
-    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 23, {70}).first, simresult::Busy);
+    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 24, {50}).first, TWriteResult::Busy);
+    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 24, {60}).first, TWriteResult::Accepted);
+    EXPECT_EQ(WriteAndWait(every, req::WriteParam1, 23, {70}).first, TWriteResult::Busy);
 }
 
 TEST(ConverterSim, TextParametersAreWrittenAndReadAsWordPairs) {
     TLine line;
     // 'y' for four characters, '{' for eight; each word low character first.
-    EXPECT_EQ(WriteAndWait(line, req::WriteParam2, 355, {'B' | 'x' << 8, '7'}).first, simresult::Accepted);
+    EXPECT_EQ(WriteAndWait(line, req::WriteParam2, 355, {'B' | 'x' << 8, '7'}).first, TWriteResult::Accepted);
     EXPECT_EQ(WriteAndWait(line, req::WriteParam4, 354, {'a' | 'b' << 8, 'c' | 'd' << 8, 'e' | 'f' << 8, 'g' | 'h' << 8}).first,
-              simresult::Accepted);
-    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 355, {1}).first, simresult::OutOfLimits);
+              TWriteResult::Accepted);
+    EXPECT_EQ(WriteAndWait(line, req::WriteParam1, 355, {1}).first, TWriteResult::OutOfLimits);
     struct Case {
         std::uint8_t code;
         std::uint16_t param;
@@ -433,7 +437,7 @@ TEST(ConverterSim, PowerUpLeavesTheIdentityInTheTerminalAndReadsItBack) {
         const int read = line.WaitFor(IsMemoryRead, 1000, static_cast<std::size_t>(write));
         ASSERT_GE(read, 0);
         const auto& r = line.frames[static_cast<std::size_t>(read)].payload;
-        ASSERT_EQ(HighFirstWord(r[19], r[20]), 0x1008);
+        ASSERT_EQ(DisplayEchoAddress(r), 0x1008);
         // An idle frame, or an answer for another address, is not taken for the answer.
         line.SendIdle();
         line.Send(req::MemoryAnswer, 0x1010, {c.answer});
@@ -466,7 +470,7 @@ TEST(ConverterSim, TerminalMemoryTrafficOnRequestAndPeriodically) {
         const int read = line.WaitFor(IsMemoryRead, 1000, static_cast<std::size_t>(write));
         ASSERT_GE(read, 0);
         const auto& r = line.frames[static_cast<std::size_t>(read)].payload;
-        EXPECT_EQ(HighFirstWord(r[19], r[20]), 0x0124);
+        EXPECT_EQ(DisplayEchoAddress(r), 0x0124);
     }
     {
         TSimOptions o = TLine::Unpaced();

@@ -161,10 +161,11 @@ TEST_F(SimPty, WritesAreEchoedWithTheirResult) {
     struct Case {
         std::uint16_t param;
         std::uint16_t value;
-        int result;
-        int reason;
-    } cases[] = {{23, 55, simresult::Accepted, 0}, {46, 1, simresult::Refused, simreason::UserPassword},
-                 {20, 9999, simresult::OutOfLimits, 0}};
+        TWriteResult result;
+        TRefusalReason reason;
+    } cases[] = {{23, 55, TWriteResult::Accepted, TRefusalReason::None},
+                 {46, 1, TWriteResult::Refused, TRefusalReason::UserPassword},
+                 {20, 9999, TWriteResult::OutOfLimits, TRefusalReason::None}};
     for (const auto& c : cases) {
         const std::uint16_t address = sim->CodeOfParam(c.param);
         TBytes p;
@@ -173,10 +174,10 @@ TEST_F(SimPty, WritesAreEchoedWithTheirResult) {
         bool echoed = false;
         for (int i = 0; i < 20 && !echoed; ++i) {
             if (client.NextOf(msg::Display, p) == 0) break;
-            if (p[2] < 0x20 && HighFirstWord(p[19], p[20]) == address) {
+            if (p.size() >= display::WithResult && p[display::Status] < 0x20 && DisplayEchoAddress(p) == address) {
                 echoed = true;
-                EXPECT_EQ(p[22], c.result) << c.param;
-                EXPECT_EQ(p[21], c.reason) << c.param;
+                EXPECT_EQ(DisplayWriteResult(p), c.result) << c.param;
+                EXPECT_EQ(DisplayRefusalReason(p), c.reason) << c.param;
             }
         }
         EXPECT_TRUE(echoed) << c.param;

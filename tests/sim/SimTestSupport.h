@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the simulator tests: the sample description and a small PC side
 // that talks to an in-process simulator through the byte interface.
+#include "protocol/DisplayFrame.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/TextCodec.h"
 #include "sim/ConverterSim.h"
@@ -121,8 +122,8 @@ public:
     int WaitEcho(std::uint16_t address, std::size_t from, std::uint32_t maxMs = 2000) {
         return WaitFor(
             [address](const TReceived& r) {
-                return r.type == msg::Display && r.payload.size() >= 23 && r.payload[2] < 0x20 &&
-                       HighFirstWord(r.payload[19], r.payload[20]) == address;
+                return r.type == msg::Display && r.payload.size() >= display::WithResult &&
+                       r.payload[display::Status] < 0x20 && DisplayEchoAddress(r.payload) == address;
             },
             maxMs, from);
     }
