@@ -3,6 +3,7 @@
 // free turns; this file only chooses, waits and prints.
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "line/LinkJournal.h"
 #include "line/TrendSampler.h"
 #include "protocol/ValueFormat.h"
 #include "trend/TrendSeries.h"

@@ -12,6 +12,7 @@
 #include "base/MessageDialog.h"
 #include "fuzz/FuzzSupport.h"
 #include "line/LinkEngine.h"
+#include "line/LinkJournal.h"
 #include "line/Readout.h"
 #include "line/Transfer.h"
 #include "model/FrequencyConverter.h"
@@ -71,7 +72,8 @@ private:
     TScriptedMessageDialog dialog_;
     TParamGrid grid_{converter_};
     TLineOutcomes outcomes_{converter_};
-    TLinkEngine engine_{converter_, terminal_, *this, journal_, status_, outcomes_};
+    TLinkJournal news_{journal_, status_};
+    TLinkEngine engine_{converter_, terminal_, *this, news_, outcomes_};
     TReadout readout_;
     TTransfer transfer_;
 };

@@ -5,7 +5,6 @@
 #include "model/FrequencyConverter.h"
 #include "protocol/DisplayFrame.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/ValueFormat.h"
 #include "terminal/TerminalState.h"
 
 #include <algorithm>
@@ -31,9 +30,9 @@ std::uint64_t TLinkEngine::TSteadyClock::NowMs() const {
 }
 
 TLinkEngine::TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer,
-                         IJournal& journal, IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search)
-    : converter_(converter), terminal_(terminal), writer_(writer), journal_(journal), statusBar_(statusBar),
-      events_(events), search_(search) {}
+                         ILinkNews& news, ILinkEvents& events, IPortSearch* search)
+    : converter_(converter), terminal_(terminal), writer_(writer), news_(news), events_(events),
+      search_(search) {}
 
 // ---------------------------------------------------------------- reception
 
@@ -82,7 +81,8 @@ void TLinkEngine::DrainFrames() {
         if (type == msg::ConfigWords || type == msg::DataWords || type == msg::ExtendedWords)
             answered_ = reads_.Match(type, PayloadWordCount(rxPayload_), NowMs());
         turnIsCurrent_ = !LaterConverterFrameWaiting();
-        if (type == msg::Display && rxPayload_.size() >= display::WithEcho && rxPayload_[display::Status] < 0x20)
+        if (type == msg::Display && rxPayload_.size() >= display::WithEcho &&
+            rxPayload_[display::Status] < 0x20)
             echoes_.Seen(DisplayEchoAddress(rxPayload_));
         try {
             // While the converter is being identified anew, nobody else hears the line.
@@ -182,15 +182,8 @@ void TLinkEngine::OnConfigWords() {
 }
 
 void TLinkEngine::ShowIdentified() {
-    ShowIdentityPanels(converter_);
+    news_.ShowConverter(converter_);
     state_.IdentificationState = TIdentification::Identified;
-}
-
-void TLinkEngine::ShowIdentityPanels(const TFrequencyConverter& identified) {
-    statusBar_.SetPanel(1, linktext::ConnectionOk);
-    statusBar_.SetPanel(2, linktext::ConverterPrefix + identified.TypeText());
-    statusBar_.SetPanel(3, identified.ManufacturerNumberText());
-    statusBar_.SetPanel(4, identified.SoftwareVersionText(true));
 }
 
 void TLinkEngine::OnTerminalAnswer(bool programming) {
@@ -206,13 +199,12 @@ void TLinkEngine::FollowTerminal(bool programming) {
     if (mine == 0) {
         if (programming && terminal_.DisplayMode() == TDisplayMode::Graphic) sendHoldoff_ = kStartHoldoff;
         if (!state_.ConverterPresent) {
-            journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
+            news_.Tell(TLinkNews::ConverterConnected);
             // A terminal answers the converter, so it is there; said once, not again at the display frame.
             state_.ConverterPresent = 1;
         }
-        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
-                          colour::Blue);
-        if (other != 0) journal_.AddEntry(TEntryKind::Warning, linktext::BothTerminals, colour::Red);
+        news_.Tell(programming ? TLinkNews::ProgConnected : TLinkNews::OperConnected);
+        if (other != 0) news_.Tell(TLinkNews::BothTerminals);
     }
     mine = kTerminalCountdown;
 }
@@ -311,24 +303,21 @@ void TLinkEngine::FollowDisplayFrame(bool keepQueue) {
 }
 
 void TLinkEngine::FollowPresence() {
-    if (!state_.ConverterPresent)
-        journal_.AddEntry(TEntryKind::Message, linktext::ConverterConnected, colour::Blue);
+    if (!state_.ConverterPresent) news_.Tell(TLinkNews::ConverterConnected);
     CountDownTerminals();
     state_.ConverterPresent = 1;
 }
 
 void TLinkEngine::CountDownTerminals() {
     if (state_.ProgTerminalCountdown > 0 && --state_.ProgTerminalCountdown == 0)
-        journal_.AddEntry(TEntryKind::Message, linktext::ProgDisconnected, colour::Blue);
+        news_.Tell(TLinkNews::ProgDisconnected);
     if (state_.OperTerminalCountdown > 0 && --state_.OperTerminalCountdown == 0)
-        journal_.AddEntry(TEntryKind::Message, linktext::OperDisconnected, colour::Blue);
+        news_.Tell(TLinkNews::OperDisconnected);
 }
 
 void TLinkEngine::NoteTerminal(bool programming) {
     std::uint8_t& mine = programming ? state_.ProgTerminalCountdown : state_.OperTerminalCountdown;
-    if (mine == 0)
-        journal_.AddEntry(TEntryKind::Message, programming ? linktext::ProgConnected : linktext::OperConnected,
-                          colour::Blue);
+    if (mine == 0) news_.Tell(programming ? TLinkNews::ProgConnected : TLinkNews::OperConnected);
     mine = kTerminalCountdown;
 }
 
@@ -428,80 +417,6 @@ void TLinkEngine::SendRequest(const TRequest& head) {
     terminal_.ApplyKeyRelease();
 }
 
-std::optional<TRequest> TLinkEngine::BuildParameterWrite(std::uint16_t menuIndex, bool onlyModified) const {
-    const auto& menu = converter_.MenuTable;
-    if (menuIndex >= menu.size()) return std::nullopt;
-    const TMenuEntry& e = menu[menuIndex];
-    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return std::nullopt;
-    if (onlyModified && !e.Has(TMenuFlag::Modified)) return std::nullopt;
-    const std::size_t paramIndex = e.ParamIndex();
-    if (paramIndex >= converter_.ParamTable.size()) return std::nullopt;
-    const TParamEntry& p = converter_.ParamTable[paramIndex];
-
-    TRequest r;
-    r.Active = 1;
-    r.MenuIndex = menuIndex;
-    r.Address = e.Code;
-    r.Retries = 4;
-    const auto& vars = converter_.TextVariables;
-    const std::size_t first = p.Max;
-    switch (valueformat::TextWords(p.Format())) {
-    case 2:
-        if (first + 2 > vars.size()) return std::nullopt;
-        r.Code = req::WriteParam2;
-        r.Value1 = vars[first].Value;
-        r.Value2 = vars[first + 1].Value;
-        break;
-    case 4:
-        if (first + 4 > vars.size()) return std::nullopt;
-        r.Code = req::WriteParam4;
-        r.Value1 = vars[first].Value;
-        r.Value2 = vars[first + 1].Value;
-        r.Value3 = vars[first + 2].Value;
-        r.Value4 = vars[first + 3].Value;
-        break;
-    default:
-        r.Code = req::WriteParam1;
-        r.Value1 = p.Value;
-        break;
-    }
-    return r;
-}
-
-std::optional<TRequest> TLinkEngine::BuildParameterRead(std::uint16_t menuIndex, bool onlyChanged) const {
-    const auto& menu = converter_.MenuTable;
-    if (menuIndex >= menu.size()) return std::nullopt;
-    const TMenuEntry& e = menu[menuIndex];
-    if (!e.Has(TMenuFlag::Transferable) || e.Has(TMenuFlag::Heading)) return std::nullopt;
-    if (onlyChanged && !e.Has(TMenuFlag::ChangedInConverter)) return std::nullopt;
-    const std::size_t paramIndex = e.ParamIndex();
-    if (paramIndex >= converter_.ParamTable.size()) return std::nullopt;
-
-    TRequest r;
-    r.Active = 1;
-    r.MenuIndex = menuIndex; // lets the result be matched to its line
-    r.Address = e.Code;
-    r.Retries = 4;
-    switch (valueformat::TextWords(converter_.ParamTable[paramIndex].Format())) {
-    case 2: r.Code = req::ReadParamQ; break;
-    case 4: r.Code = req::ReadParamS; break;
-    default: r.Code = req::ReadParamP; break;
-    }
-    return r;
-}
-
-bool TLinkEngine::QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified) {
-    const auto r = BuildParameterWrite(menuIndex, onlyModified);
-    if (r) queue_.Append(*r);
-    return r.has_value();
-}
-
-bool TLinkEngine::QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged) {
-    const auto r = BuildParameterRead(menuIndex, onlyChanged);
-    if (r) queue_.Append(*r);
-    return r.has_value();
-}
-
 std::uint16_t TLinkEngine::SendBlockRead(std::uint8_t code, std::uint32_t address, std::uint16_t maxCount) {
     // The largest block whose answer cannot be mistaken for that of an earlier
     // request still outstanding for another address.
@@ -545,15 +460,10 @@ void TLinkEngine::OnTimerTick() {
 }
 
 void TLinkEngine::DeclareLost() {
-    journal_.AddEntry(TEntryKind::Message, linktext::ConnectionLost, colour::Blue);
-    journal_.AddEntry(TEntryKind::Separator, "", colour::Grey);
+    news_.Tell(TLinkNews::ConnectionLost);
     state_.ConverterPresent = 0;
     state_.ProgTerminalCountdown = 0;
     state_.OperTerminalCountdown = 0;
-    statusBar_.SetPanel(1, linktext::NoConnection);
-    statusBar_.SetPanel(2, std::string(linktext::ConverterPrefix) + "-");
-    statusBar_.SetPanel(3, "-");
-    statusBar_.SetPanel(4, "-");
 }
 
 void TLinkEngine::LoseConnection() {
@@ -710,11 +620,11 @@ void TLinkEngine::ConverterChanged(const TWords& identity) {
     TFrequencyConverter other;
     other.Identity.Store(identity);
     try {
-        ShowIdentityPanels(other);
+        news_.ShowConverter(other);
     } catch (const TRangeError&) {
-        statusBar_.SetPanel(1, linktext::ConnectionOk);
+        // An identity the model cannot show: the status bar says the link is up, no more.
     }
-    journal_.AddEntry(TEntryKind::Warning, linktext::ConverterChanged, colour::Red);
+    news_.Tell(TLinkNews::ConverterChanged);
     state_.IdentificationState = TIdentification::None;
     reidentifyWhenFree_ = true;
     if (ILineJob* job = CurrentJob()) job->OnConverterChanged();

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace tvx {
 
@@ -44,24 +43,6 @@ private:
     TPort& port_;
 };
 
-// The journal and status bar texts of the line.
-namespace linktext {
-inline constexpr const char* ConverterConnected = "Frekvenciaváltó csatlakoztatva";
-inline constexpr const char* ProgConnected = "Programozó terminál csatlakoztatva";
-inline constexpr const char* ProgDisconnected = "Programozó terminál lecsatlakoztatva";
-inline constexpr const char* OperConnected = "Kezelői terminál csatlakoztatva";
-inline constexpr const char* OperDisconnected = "Kezelői terminál lecsatlakoztatva";
-inline constexpr const char* BothTerminals =
-    "Programozó terminál és Kezelői terminál együttes használata mellett a Tarvolinex program nem tud "
-    "kommunikálni a frekvenciaváltóval!";
-inline constexpr const char* ConnectionLost = "Megszakadt a kapcsolat a frekvenciaváltóval";
-inline constexpr const char* NoConnection = "Nincs kapcsolat";
-inline constexpr const char* ConnectionOk = "Kapcsolat rendben";
-inline constexpr const char* ConverterPrefix = "Frekvenciaváltó: ";
-// A check after a break (or at a job's end) found another converter on the line.
-inline constexpr const char* ConverterChanged = "A frekvenciaváltó megváltozott";
-} // namespace linktext
-
 class TLinkEngine {
 public:
     // Silence, in 100 ms ticks, after which things happen.
@@ -88,8 +69,8 @@ public:
     // are long out of date by the time they could be handled.
     static constexpr std::size_t kMaxBacklogBytes = 8192;
 
-    TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer, IJournal& journal,
-                IStatusBar& statusBar, ILinkEvents& events, IPortSearch* search = nullptr);
+    TLinkEngine(TFrequencyConverter& converter, TTerminalState& terminal, ILineWriter& writer,
+                ILinkNews& news, ILinkEvents& events, IPortSearch* search = nullptr);
 
     // ---- Reception ----
     // The port thread's receive callback. Every complete frame of the received text
@@ -108,6 +89,8 @@ public:
     // While a block answer ('c', 'd', 'e') is handled: the request it answers, or
     // empty when it answers none that is outstanding.
     const std::optional<TSentRead>& AnsweredRead() const { return answered_; }
+    // The payload of the last frame decoded here.
+    const TBytes& ReceivedPayload() const { return rxPayload_; }
 
     void SetClock(const ILineClock* clock) { clock_ = clock ? clock : &steadyClock_; }
     std::uint64_t NowMs() const { return clock_->NowMs(); }
@@ -115,10 +98,6 @@ public:
     // ---- Sending ----
     TRequestQueue& Queue() { return queue_; }
     const TRequestQueue& Queue() const { return queue_; }
-    void ResetQueueToIdentify() { queue_.ResetToIdentify(); }
-    TRequest& ReplaceQueueWith(std::uint8_t code) { return queue_.ReplaceWith(code); }
-    void Append(const TRequest& request) { queue_.Append(request); }
-    void ClearQueue() { queue_.Clear(); }
     // Puts the head of the queue (or the idle frame) on the line and removes it.
     // A block read whose answer could not be told from an outstanding one's
     // (TReadTracker) stays at the head and the idle frame goes instead: false.
@@ -127,30 +106,25 @@ public:
     bool MaySendRead(std::uint8_t code, std::uint32_t address, std::uint16_t count) const {
         return reads_.MaySend(code, address, count, NowMs());
     }
-    const TReadTracker& Reads() const { return reads_; }
-    // False, queueing nothing, for a line that may not be transferred (or is not
-    // marked when `only...` is set) or that the tables do not resolve.
-    bool QueueParameterWrite(std::uint16_t menuIndex, bool onlyModified);
-    bool QueueParameterRead(std::uint16_t menuIndex, bool onlyChanged);
-    // The records those would queue, or empty.
-    std::optional<TRequest> BuildParameterWrite(std::uint16_t menuIndex, bool onlyModified) const;
-    std::optional<TRequest> BuildParameterRead(std::uint16_t menuIndex, bool onlyChanged) const;
     // Puts a block read of at most `maxCount` words on the line as the only queued
     // request; the words actually asked for (fewer when a request of that length is
     // outstanding elsewhere), or 0 when none could go now.
     std::uint16_t SendBlockRead(std::uint8_t code, std::uint32_t address, std::uint16_t maxCount);
     // What the display lines may echo (TEchoTracker).
     bool MayEcho(std::uint16_t address) const { return echoes_.MayEcho(address, NowMs()); }
-    const TEchoTracker& Echoes() const { return echoes_; }
-    const std::optional<TRequest>& PendingWrite() const { return pendingWrite_; }
-    const std::optional<TRequest>& PendingRead() const { return pendingRead_; }
-    void ClearPendingWrite() { pendingWrite_.reset(); }
-    void ClearPendingRead() { pendingRead_.reset(); }
-    // The payload of the last frame sent.
-    const TBytes& LastSentPayload() const { return sendPayload_; }
+    // The parameter requests sent last are no one's any more (a transfer starts).
+    void ForgetPending() {
+        pendingWrite_.reset();
+        pendingRead_.reset();
+    }
 
     // ---- Poll timer ----
     void OnTimerTick();
+    // Ticks since the last chunk.
+    std::uint16_t SilenceCounter() const { return silence_; }
+    // The terminal's status screens (0 start, 1 converter silent, 2 no port, 3
+    // search); restarts the display-mode detection.
+    void ShowLinkStatus(int kind);
 
     // ---- The converter check ----
     // Identifies the converter on the line anew (identify request, table directory,
@@ -159,13 +133,27 @@ public:
     // reports its result. Meanwhile no frame reaches the job or the dispatcher; the
     // job then hears OnConverterConfirmed or OnConverterChanged.
     void CheckConverter();
-    bool CheckingConverter() const { return check_ != TCheck::None; }
     // The identity block of the other converter the last check found, empty when
     // it found the model's own.
     const TWords& OtherConverter() const { return otherIdentity_; }
-    // The connection was declared lost while a job held the line: the job keeps its
-    // window; queue, identification state and readout wait for its end or resume.
-    bool LostWhileBusy() const { return lostWhileBusy_; }
+
+    // ---- Link state ----
+    // The far end as the line sees it. The jobs that own the line change it through
+    // the calls below.
+    const TLinkState& LinkState() const { return state_; }
+    TBusyMode BusyMode() const { return busyMode_; }
+    // Tells the windows when the line becomes busy or free, so that the commands that
+    // would take it follow.
+    void SetBusyMode(TBusyMode mode);
+    bool LineBusy() const { return busyMode_ != TBusyMode::Dispatcher; }
+    // The converter has answered its identification and its identity is stored:
+    // parameters may be exchanged with it.
+    bool Identified() const;
+    // Display frames to let pass before the PC speaks again (after a start, a mode
+    // change, a modal dialog).
+    std::uint16_t SendHoldoff() const { return sendHoldoff_; }
+    void SetSendHoldoff(std::uint16_t holdoff) { sendHoldoff_ = holdoff; }
+
     // ---- Shared with the jobs that own the line ----
     // A display frame's content: its line, the display mode, the terminal memory
     // (a memory write empties the queue unless `keepQueue`), memory read requests.
@@ -195,38 +183,10 @@ public:
     // The PC wrote this parameter: the status poll naming it is no change at the converter.
     void NoteOwnWrite(std::uint16_t param) { lastSeenChanged_ = param; }
 
-    // The terminal's status screens (1 converter silent, 2 no port, 3 search);
-    // restarts the display-mode detection.
-    void ShowLinkStatus(int kind);
-
-    // ---- Link state ----
-    // The far end as the line sees it. The jobs that own the line keep it up to
-    // date through MutableLinkState (as do tests that set a state up).
-    const TLinkState& LinkState() const { return state_; }
-    TLinkState& MutableLinkState() { return state_; }
-    TBusyMode BusyMode() const { return busyMode_; }
-    // Tells the windows when the line becomes busy or free, so that the commands that
-    // would take it follow.
-    void SetBusyMode(TBusyMode mode);
-    bool LineBusy() const { return busyMode_ != TBusyMode::Dispatcher; }
-    // The converter has answered its identification and its identity is stored:
-    // parameters may be exchanged with it.
-    bool Identified() const;
-    std::uint16_t SendHoldoff() const { return sendHoldoff_; }
-    void SetSendHoldoff(std::uint16_t holdoff) { sendHoldoff_ = holdoff; }
-    std::uint16_t SilenceCounter() const { return silence_; }
-    std::uint8_t PollDivider() const { return pollDivider_; }
-    std::uint16_t LastSeenChangedParameter() const { return lastSeenChanged_; }
-    void SetLastSeenChangedParameter(std::uint16_t param) { lastSeenChanged_ = param; }
-    std::uint8_t ModeDetectionCountdown() const { return modeCountdown_; }
-    bool GraphicCandidate() const { return graphicCandidate_; }
-    // Bytes received and not yet cut into frames; the readout and transfer
-    // receivers work on the same buffer.
-    TBytes& ReceiveBuffer() { return rxBuffer_; }
-    // The payload of the last frame decoded here.
-    const TBytes& ReceivedPayload() const { return rxPayload_; }
-
 private:
+    // Tests look at and set up the inner state through it.
+    friend class TLinkEngineProbe;
+
     class TSteadyClock final : public ILineClock {
     public:
         std::uint64_t NowMs() const override;
@@ -241,7 +201,6 @@ private:
     void OnDisplay();
     void OnDataWords();
     void ShowIdentified();
-    void ShowIdentityPanels(const TFrequencyConverter& identified);
     void LoseConnection();
     void DeclareLost();
     ILineJob* CurrentJob() const;
@@ -259,8 +218,7 @@ private:
     TFrequencyConverter& converter_;
     TTerminalState& terminal_;
     ILineWriter& writer_;
-    IJournal& journal_;
-    IStatusBar& statusBar_;
+    ILinkNews& news_;
     ILinkEvents& events_;
     IPortSearch* search_;
     ILineJob* readoutJob_ = nullptr;

@@ -10,6 +10,8 @@
 
 namespace tvx {
 
+class TFrequencyConverter;
+
 // Who handles received chunks: the dispatcher, or the job that owns the line.
 enum class TBusyMode : std::uint8_t { Dispatcher = 0, TableReadout = 1, Transfer = 2 };
 
@@ -55,6 +57,31 @@ public:
     virtual void ScanStep() = 0;
     // The name of the port the search tried last (shown on the search status screen).
     virtual std::string CurrentPortName() const = 0;
+};
+
+// What the line's core has to tell about the far end. It says what happened; one
+// place words it (TLinkJournal: the journal lines and the status bar panels).
+enum class TLinkNews : std::uint8_t {
+    ConverterConnected,
+    ProgConnected,
+    ProgDisconnected,
+    OperConnected,
+    OperDisconnected,
+    // Both terminals on the line at once: the PC cannot talk to the converter.
+    BothTerminals,
+    ConnectionLost,
+    // A check (after a break, or at a job's end) found another converter on the line.
+    ConverterChanged,
+};
+
+class ILinkNews {
+public:
+    virtual ~ILinkNews() = default;
+    virtual void Tell(TLinkNews news) = 0;
+    // The converter identified on the line, or the other one a check found: the
+    // status bar says the link is up and names it. A converter whose identity
+    // cannot be shown throws TRangeError, after the link has been said to be up.
+    virtual void ShowConverter(const TFrequencyConverter& converter) = 0;
 };
 
 // Things the line's core asks of the windows. Every call has a do-nothing default

@@ -4,6 +4,7 @@
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
 #include "line/LinkEngine.h"
+#include "line/LinkJournal.h"
 
 #include <algorithm>
 
@@ -40,7 +41,8 @@ const std::vector<std::string>& ReadoutStepNames(TReadoutMode mode) {
 
 TReadout::TReadout(TFrequencyConverter& converter, TLinkEngine& engine, IJournal& journal,
                    IMessageDialog& dialog, IReadoutHost& host, IReadoutView* view, TCacheFolders cacheFolders)
-    : converter_(converter), engine_(engine), journal_(journal), dialog_(dialog), host_(host), view_(view), cacheFolders_(std::move(cacheFolders)), reader_(engine) {}
+    : converter_(converter), engine_(engine), journal_(journal), dialog_(dialog), host_(host), view_(view),
+      cacheFolders_(std::move(cacheFolders)), reader_(engine) {}
 
 TReadout::~TReadout() {
     if (open_) {

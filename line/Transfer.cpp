@@ -2,6 +2,8 @@
 
 #include "base/TextTrim.h"
 #include "line/LinkEngine.h"
+#include "line/LinkJournal.h"
+#include "line/ParameterRequests.h"
 #include "model/FrequencyConverter.h"
 #include "protocol/DisplayFrame.h"
 #include "protocol/FrameCodec.h"
@@ -96,9 +98,8 @@ TTransferStart TTransfer::StartTransfer(TSelectionCode selection, bool download,
     }
     progress_ = 0;
 
-    engine_.ClearPendingWrite();
-    engine_.ClearPendingRead();
-    engine_.ClearQueue();
+    engine_.ForgetPending();
+    engine_.Queue().Clear();
     if (Count == 0 && !BlockMode) return {TKind::NothingToTransfer};
 
     engine_.SetTransferJob(this);
@@ -184,8 +185,8 @@ void TTransfer::NextTransferStep() {
             ++Current;
             continue;
         }
-        const auto r = Download ? engine_.BuildParameterWrite(Current, OnlyChanged)
-                                : engine_.BuildParameterRead(Current, OnlyChanged);
+        const auto r = Download ? BuildParameterWrite(converter_, Current, OnlyChanged)
+                                : BuildParameterRead(converter_, Current, OnlyChanged);
         if (r) {
             // Its result is awaited like any other; the tables are read anew once the
             // window has closed.
@@ -265,7 +266,7 @@ void TTransfer::OnLineBreak() {
     if (request_->sent && !request_->verifies && IsWrite(request_->request.Code)) {
         // The write may or may not have reached the converter: its value is read
         // back before it counts as done or goes again.
-        if (auto read = engine_.BuildParameterRead(request_->request.MenuIndex, false)) {
+        if (auto read = BuildParameterRead(converter_, request_->request.MenuIndex, false)) {
             TOutstanding readBack{*read};
             readBack.verifies = request_->request;
             request_ = readBack;
@@ -488,7 +489,7 @@ std::optional<TRequest> TTransfer::SeparatorFor(std::uint16_t address) const {
     for (std::size_t i = 0; i < lines; ++i) {
         const TMenuEntry& e = converter_.MenuTable[i];
         if (e.Code == address || engine_.MayEcho(e.Code)) continue;
-        if (auto r = engine_.BuildParameterRead(static_cast<std::uint16_t>(i), false)) return r;
+        if (auto r = BuildParameterRead(converter_, static_cast<std::uint16_t>(i), false)) return r;
     }
     return std::nullopt;
 }
@@ -568,7 +569,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
 
 void TTransfer::ReadBack() {
     TOutstanding& w = *request_;
-    auto read = engine_.BuildParameterRead(w.request.MenuIndex, false);
+    auto read = BuildParameterRead(converter_, w.request.MenuIndex, false);
     if (!read) {
         const TWriteResult code = w.unsettledCode.value_or(TWriteResult::Accepted);
         LogParameterMessage(transfertext::UnknownResultCodeActs(CodeNumber(code)), w.request.MenuIndex);

@@ -47,7 +47,9 @@ inline std::uint16_t DisplayEchoAddress(const TBytes& p) {
     return HighFirstWord(p[display::EchoAddress], p[display::EchoAddress + 1]);
 }
 inline TWriteResult DisplayWriteResult(const TBytes& p) { return TWriteResult{p[display::WriteResult]}; }
-inline TRefusalReason DisplayRefusalReason(const TBytes& p) { return TRefusalReason{p[display::WriteReason]}; }
+inline TRefusalReason DisplayRefusalReason(const TBytes& p) {
+    return TRefusalReason{p[display::WriteReason]};
+}
 inline std::uint16_t DisplayReadWord(const TBytes& p, std::size_t k) {
     return HighFirstWord(p[display::ReadWords + 2 * k], p[display::ReadWords + 1 + 2 * k]);
 }

@@ -56,8 +56,9 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     if (!listPorts) listPorts = [this] { return ListSystemPorts(true, *port_); };
     ports_ = std::make_unique<TPortMenu>(*port_, statusBar, nullptr, std::move(listPorts), std::move(processMessages));
     search_ = std::make_unique<TPortMenuSearch>(*ports_, dialog);
-    engine_ = std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, journal_, statusBar, outcomes_,
-                                            search_.get());
+    linkNews_ = std::make_unique<TLinkJournal>(journal_, statusBar);
+    engine_ =
+        std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, *linkNews_, outcomes_, search_.get());
     readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, outcomes_, nullptr,
                                           TCacheFolders::Under(cacheBase));
     transfer_ = std::make_unique<TTransfer>(converter_, *engine_, outcomes_, nullptr);
@@ -70,7 +71,7 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
     // The engine acts on whole frames: the main thread need not wake for less.
     port_->SetWholeFrames(true);
-    engine_->ResetQueueToIdentify();
+    engine_->Queue().ResetToIdentify();
     engine_->SetBusyMode(TBusyMode::Dispatcher);
     engine_->SetSendHoldoff(TLinkEngine::kStartHoldoff);
     // The start screen goes through the engine so that the display-mode detection

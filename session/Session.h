@@ -15,6 +15,7 @@
 #include "line/Transfer.h"
 #include "line/LinkEngine.h"
 #include "line/LinkInterfaces.h"
+#include "line/LinkJournal.h"
 #include "session/DocumentList.h"
 #include "session/LineOutcomes.h"
 #include "session/SessionObserver.h"
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<TPortWriter<TPortThread>> writer_;
     std::unique_ptr<TPortMenu> ports_;
     std::unique_ptr<IPortSearch> search_;
+    std::unique_ptr<TLinkJournal> linkNews_;
     std::unique_ptr<TLinkEngine> engine_;
     std::unique_ptr<TReadout> readout_;
     std::unique_ptr<TTransfer> transfer_;

@@ -510,13 +510,14 @@ int TConverterSim::AccessLevel() const {
     return level;
 }
 
-std::pair<TWriteResult, TRefusalReason> TConverterSim::CheckWrite(std::uint16_t param, std::uint8_t code,
-                                                                  std::span<const std::uint16_t> values) const {
+std::pair<TWriteResult, TRefusalReason>
+TConverterSim::CheckWrite(std::uint16_t param, std::uint8_t code, std::span<const std::uint16_t> values) const {
     constexpr TRefusalReason none = TRefusalReason::None;
     const auto it = m_d.params.find(param);
     if (it == m_d.params.end()) return {TWriteResult::Refused, none};
     const TSimParam& d = it->second;
-    if (const auto r = m_faults.refuse.find(param); r != m_faults.refuse.end()) return {TWriteResult::Refused, r->second};
+    if (const auto r = m_faults.refuse.find(param); r != m_faults.refuse.end())
+        return {TWriteResult::Refused, r->second};
     if (m_faults.outOfLimits.count(param)) return {TWriteResult::OutOfLimits, none};
     if (param != kPasswordParam && param != kChangeEnableParam && m_d.params.count(kChangeEnableParam) &&
         RamWord(kChangeEnableParam) == 0)

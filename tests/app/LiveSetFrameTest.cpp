@@ -73,8 +73,8 @@ protected:
     bool ReadTablesAgain() {
         if (Session().TablesReading()) return true;
         TLinkEngine& engine = Session().Engine();
-        engine.MutableLinkState().ReadoutDue = 1;
-        engine.ResetQueueToIdentify();
+        engine.SetReadoutDue(true);
+        engine.Queue().ResetToIdentify();
         return test::WaitFor([&] { return Session().TablesReading(); }, 30000);
     }
     // Waits until the readout is over, so that the next command starts on a set at rest.

@@ -36,7 +36,7 @@ TEST(Dispatcher, FrameSplitOverThreeChunksIsHandledWhenItsEndArrives) {
     EXPECT_EQ(rig.engine.LinkState().ConverterPresent, 1);
     EXPECT_EQ(rig.terminal.Row(1).substr(0, 5), "SPLIT");
     EXPECT_EQ(rig.engine.SendHoldoff(), 4);
-    EXPECT_TRUE(rig.engine.ReceiveBuffer().empty());
+    EXPECT_TRUE(TLinkEngineProbe::ReceiveBuffer(rig.engine).empty());
     EXPECT_EQ(rig.journal.entries,
               (std::vector<TEntry>{{TEntryKind::Message, "Frekvenciaváltó csatlakoztatva", colour::Blue}}));
 }
@@ -47,7 +47,8 @@ TEST(Dispatcher, EveryFrameOfAChunkIsHandledAtOnceInOrder) {
     EXPECT_EQ(rig.terminal.Row(0).substr(0, 5), "FIRST");
     EXPECT_EQ(rig.terminal.Row(1).substr(0, 6), "SECOND");
     EXPECT_EQ(rig.engine.SendHoldoff(), 3);
-    EXPECT_EQ(rig.engine.ReceiveBuffer(), TBytes{kFrameStart}); // the start of a further frame waits
+    // The start of a further frame waits.
+    EXPECT_EQ(TLinkEngineProbe::ReceiveBuffer(rig.engine), TBytes{kFrameStart});
 }
 
 TEST(Dispatcher, ChunksArrivingWhileAFrameIsHandledWaitTheirTurn) {
@@ -73,7 +74,7 @@ TEST(Dispatcher, ChunksArrivingWhileAFrameIsHandledWaitTheirTurn) {
         };
         rig.Feed(Concat({Frame(WordsPayload(msg::ConfigWords, {1})), Frame(WordsPayload(msg::Configuration, {2}))}));
         EXPECT_EQ(deepest, 1);
-        EXPECT_TRUE(rig.engine.ReceiveBuffer().empty());
+        EXPECT_TRUE(TLinkEngineProbe::ReceiveBuffer(rig.engine).empty());
         ASSERT_GE(job.types.size(), 2u);
         EXPECT_EQ(job.types.front(), msg::ConfigWords);
         EXPECT_EQ(job.types.back(), msg::DataWords);
@@ -129,7 +130,7 @@ TEST(Dispatcher, BytesBeforeTheStartByteMakeTheFrameInvalid) {
 TEST(Dispatcher, NoiseWithoutEndByteIsNotKeptBeyondOneFrameLength) {
     TRig rig;
     for (int i = 0; i < 50; ++i) rig.Feed(TBytes(100, 0x35));
-    EXPECT_LE(rig.engine.ReceiveBuffer().size(), TLinkEngine::kMaxFrameBytes);
+    EXPECT_LE(TLinkEngineProbe::ReceiveBuffer(rig.engine).size(), TLinkEngine::kMaxFrameBytes);
     rig.Feed(Frame(RowPayload(2, "AFTER")));
     EXPECT_EQ(rig.engine.SendHoldoff(), 2); // the noise went with the frame, as an invalid one
     rig.Display("NEXT", 2);
@@ -158,8 +159,8 @@ TEST(Dispatcher, GraphicModeIsDetectedFromTheFourFramesAfterTheStatusScreen) {
     for (const auto& c : cases) {
         TRig rig;
         rig.engine.ShowLinkStatus(1);
-        EXPECT_EQ(rig.engine.ModeDetectionCountdown(), 4) << c.name;
-        EXPECT_TRUE(rig.engine.GraphicCandidate()) << c.name;
+        EXPECT_EQ(TLinkEngineProbe::ModeDetectionCountdown(rig.engine), 4) << c.name;
+        EXPECT_TRUE(TLinkEngineProbe::GraphicCandidate(rig.engine)) << c.name;
         rig.engine.SetSendHoldoff(0);
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             // The mode changes only with the fourth frame.
@@ -168,7 +169,7 @@ TEST(Dispatcher, GraphicModeIsDetectedFromTheFourFramesAfterTheStatusScreen) {
         }
         EXPECT_EQ(rig.terminal.DisplayMode(), c.graphic ? TDisplayMode::Graphic : TDisplayMode::Text) << c.name;
         EXPECT_EQ(rig.engine.SendHoldoff(), c.graphic ? 5 : 0) << c.name;
-        EXPECT_EQ(rig.engine.ModeDetectionCountdown(), 0) << c.name;
+        EXPECT_EQ(TLinkEngineProbe::ModeDetectionCountdown(rig.engine), 0) << c.name;
     }
 }
 
@@ -263,7 +264,7 @@ TEST(Dispatcher, NewProgrammingTerminalInGraphicModeHoldsTheSenderBack) {
 TEST(Dispatcher, WhoAnswersDecidesWhenThePcSends) {
     TRig rig;
     rig.engine.SetSendHoldoff(0);
-    rig.engine.ClearQueue();
+    rig.engine.Queue().Clear();
     rig.Display();
     EXPECT_EQ(rig.writer.frames.size(), 1u); // nobody else: every display frame
 
@@ -344,7 +345,7 @@ TEST(Dispatcher, BrokenDirectoryAnswersAreIgnored) {
     };
     for (const auto& payload : cases) {
         TRig rig;
-        rig.engine.ClearQueue();
+        rig.engine.Queue().Clear();
         rig.FeedPayload(payload);
         EXPECT_TRUE(rig.writer.frames.empty());
         EXPECT_TRUE(rig.engine.Queue().Empty());
@@ -357,7 +358,7 @@ protected:
     TRig rig;
     void SetUp() override {
         rig.converter.SetDirectory(Directory());
-        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
+        TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Requested;
     }
     // The identity read goes out, then its answer comes.
     void Answer(const TWords& block) {
@@ -391,8 +392,8 @@ TEST_F(IdentityTest, KnownIdentityStartsAReadoutOnlyWhenOneIsDue) {
     for (std::uint8_t due : {std::uint8_t{0}, std::uint8_t{1}}) {
         rig.events = {};
         rig.status.panels.clear();
-        rig.engine.MutableLinkState().ReadoutDue = due;
-        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
+        rig.engine.SetReadoutDue(due);
+        TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Requested;
         Answer(block);
         EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Identified);
         EXPECT_EQ(rig.events.readouts,
@@ -405,7 +406,7 @@ TEST_F(IdentityTest, KnownIdentityStartsAReadoutOnlyWhenOneIsDue) {
 
 TEST_F(IdentityTest, DifferentConverterReplacesTheIdentityAndStartsTheReadout) {
     rig.converter.Identity.Store(IdentityBlock(32, 8471, 1234));
-    rig.engine.MutableLinkState().ReadoutDue = 1;
+    rig.engine.SetReadoutDue(true);
     const TWords other = IdentityBlock(32, 8502, 999);
     Answer(other);
     EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
@@ -416,7 +417,7 @@ TEST_F(IdentityTest, DifferentConverterReplacesTheIdentityAndStartsTheReadout) {
     ExpectIdentifiedPanels();
 
     // Seen again, it is the same converter.
-    rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
+    TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Requested;
     Answer(other);
     EXPECT_EQ(rig.events.readouts, std::vector<TReadoutMode>{TReadoutMode::Tables});
     EXPECT_EQ(rig.events.focus, 1);
@@ -440,7 +441,7 @@ TEST(Identity, OnlyTheAnswerToTheIdentityReadIdentifies) {
         TRig rig;
         rig.converter.SetDirectory(Directory());
         ASSERT_EQ(rig.converter.IdentityLength, 32u);
-        rig.engine.MutableLinkState().IdentificationState = TIdentification::Requested;
+        TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Requested;
         c.send(rig);
         rig.FeedPayload(WordsPayload(msg::ConfigWords, c.answer));
         EXPECT_EQ(rig.engine.LinkState().IdentificationState, TIdentification::Requested);
@@ -459,7 +460,7 @@ TEST(Dispatcher, MemoryReadRequestIsAnsweredWithTheMemoryBytes) {
         TRig rig;
         if (c.address < kTerminalMemorySize) rig.terminal.Memory()[c.address] = c.first;
         if (c.address + 1u < kTerminalMemorySize) rig.terminal.Memory()[c.address + 1u] = c.second;
-        rig.engine.ClearQueue();
+        rig.engine.Queue().Clear();
         rig.engine.SetSendHoldoff(2); // the request waits for the next turn
         rig.FeedPayload(DisplayPayload(0xF2, TBytes(16, 'm'), c.address));
         EXPECT_EQ(rig.terminal.Row(2).substr(0, 3), "mmm");
@@ -479,10 +480,10 @@ TEST(Dispatcher, MemoryWriteStoresTheBlockAndEmptiesTheQueue) {
     // An unidentified line keeps (or gets back) its identify request.
     for (TIdentification state : {TIdentification::None, TIdentification::Identified}) {
         TRig rig;
-        rig.engine.MutableLinkState().IdentificationState = state;
+        TLinkEngineProbe::State(rig.engine).IdentificationState = state;
         rig.engine.SetSendHoldoff(10); // nothing is sent in this test
         for (int i = 0; i < 3; ++i) rig.Display(); // the poll divider runs
-        rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
+        rig.engine.Queue().Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
         rig.FeedPayload(p);
         if (state == TIdentification::Identified) {
             EXPECT_TRUE(rig.engine.Queue().Empty());
@@ -490,7 +491,7 @@ TEST(Dispatcher, MemoryWriteStoresTheBlockAndEmptiesTheQueue) {
             ASSERT_EQ(rig.engine.Queue().Size(), 1u);
             EXPECT_EQ(rig.engine.Queue().Front().Code, req::Identify);
         }
-        EXPECT_EQ(rig.engine.PollDivider(), 10);
+        EXPECT_EQ(TLinkEngineProbe::PollDivider(rig.engine), 10);
         for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(rig.terminal.MemoryByte(0x0410 + i), 0xA0 + i);
     }
 }
@@ -498,7 +499,7 @@ TEST(Dispatcher, MemoryWriteStoresTheBlockAndEmptiesTheQueue) {
 TEST(Dispatcher, EveryTenthDisplayFramePollsTheStatusWordWhenNothingElseWaits) {
     TRig rig;
     rig.converter.SetDirectory(Directory(0x7F60, 0x0155));
-    rig.engine.ClearQueue();
+    rig.engine.Queue().Clear();
     rig.engine.SetSendHoldoff(0);
     for (int i = 0; i < 9; ++i) rig.Display();
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(rig.writer.Payload(i)[3], 0) << i; // idle
@@ -508,7 +509,7 @@ TEST(Dispatcher, EveryTenthDisplayFramePollsTheStatusWordWhenNothingElseWaits) {
     // With a request waiting, the poll is skipped.
     rig.engine.SetSendHoldoff(20);
     for (int i = 0; i < 9; ++i) rig.Display();
-    rig.engine.Append({1, req::ReadConfig, 0, 0x200, 4, 0, 0, 0, 0});
+    rig.engine.Queue().Append({1, req::ReadConfig, 0, 0x200, 4, 0, 0, 0, 0});
     rig.Display();
     EXPECT_EQ(rig.engine.Queue().Size(), 1u);
 }
@@ -537,13 +538,13 @@ TEST(Dispatcher, StatusPollAnswerMarksParametersChangedAtTheConverter) {
         rig.converter.ParamTable.resize(12);
         rig.converter.ParamTable[5].MenuIndex = 3;
         rig.converter.ParamTable[7].MenuIndex = 0;
-        rig.engine.SetLastSeenChangedParameter(c.lastSeen);
+        rig.engine.NoteOwnWrite(c.lastSeen);
         rig.SendRead(req::ReadData, rig.converter.StatusAddress, 1);
         rig.FeedPayload(WordsPayload(msg::DataWords, {c.word}));
         EXPECT_EQ(rig.converter.MenuTable[3].Has(TMenuFlag::ChangedInConverter), c.marked) << c.name;
         EXPECT_EQ(rig.events.changed, c.marked ? std::vector<std::uint16_t>{3} : std::vector<std::uint16_t>{})
             << c.name;
-        EXPECT_EQ(rig.engine.LastSeenChangedParameter(), c.lastSeenAfter) << c.name;
+        EXPECT_EQ(TLinkEngineProbe::LastSeenChangedParameter(rig.engine), c.lastSeenAfter) << c.name;
         EXPECT_FALSE(rig.converter.MenuTable[0].Has(TMenuFlag::ChangedInConverter)) << c.name;
     }
 }
@@ -586,7 +587,7 @@ TEST(Dispatcher, BusyModesHandEveryFrameToTheirJobUntilTheLineIsGivenBack) {
     rig.Feed(Concat({TBytes{0x30, kFrameEnd}, Frame(RowPayload(1, "B")), TBytes{kFrameStart, 0x30}}));
     EXPECT_EQ(transfer.types, (std::vector<std::uint8_t>{kInvalidFrame, msg::Display}));
     EXPECT_EQ(rig.terminal.Row(1), "");
-    EXPECT_EQ(rig.engine.ReceiveBuffer(), (TBytes{kFrameStart, 0x30}));
+    EXPECT_EQ(TLinkEngineProbe::ReceiveBuffer(rig.engine), (TBytes{kFrameStart, 0x30}));
 }
 
 } // namespace

@@ -87,7 +87,9 @@ TEST(EngineWithSimulator, ConnectsIdentifiesMirrorsTheDisplayAndSurvivesSilence)
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    const auto identified = [&] { return rig.engine.LinkState().IdentificationState == TIdentification::Identified; };
+    const auto identified = [&] {
+        return rig.engine.LinkState().IdentificationState == TIdentification::Identified;
+    };
     ASSERT_TRUE(line.RunUntil(identified, 5000));
 
     EXPECT_EQ(rig.converter.Identity.Words, line.sim->Image().identity);
@@ -141,7 +143,8 @@ TEST(EngineWithSimulator, ParameterChangedAtTheConverterIsMarked) {
     TSimLoop line;
     ASSERT_TRUE(line.sim);
     auto& rig = line.rig;
-    ASSERT_TRUE(line.RunUntil([&] { return rig.engine.LinkState().IdentificationState == TIdentification::Identified; }, 5000));
+    ASSERT_TRUE(line.RunUntil(
+        [&] { return rig.engine.LinkState().IdentificationState == TIdentification::Identified; }, 5000));
     // The readout is not part of the engine: give the model the converter's tables directly.
     const auto& image = line.sim->Image();
     rig.converter.TableImage.assign(image.tableArea.begin(), image.tableArea.end());
@@ -176,18 +179,20 @@ TEST(EngineWithSimulator, IdentifiesThroughAPseudoTerminalAndThePortThread) {
     TTerminalState terminal;
     TRecJournal journal;
     TRecStatusBar status;
+    TLinkJournal news{journal, status};
     TRecEvents events;
     TIdentification identification = TIdentification::None; // the engine's, when the port closed
     {
         TPortThread port(dialog, gate);
         port.ApplyLinkPreset(0, 19200, server.SlavePath());
         TPortWriter<TPortThread> writer(port);
-        TLinkEngine engine(converter, terminal, writer, journal, status, events);
+        TLinkEngine engine(converter, terminal, writer, news, events);
         port.SetReceiveCallback([&](const TBytes& chunk) { engine.OnChunk(chunk); });
         ASSERT_TRUE(port.Open());
         // A guard against a hang, not a timing assertion.
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(engine.LinkState().IdentificationState == TIdentification::Identified && !terminal.Row(0).empty()) &&
+        while (!(engine.LinkState().IdentificationState == TIdentification::Identified &&
+                 !terminal.Row(0).empty()) &&
                std::chrono::steady_clock::now() < guard)
             gate.WaitAndProcess(std::chrono::milliseconds(20));
         identification = engine.LinkState().IdentificationState;

@@ -4,6 +4,8 @@
 #include "model/FrequencyConverter.h"
 #include "protocol/FrameCodec.h"
 #include "line/LinkEngine.h"
+#include "line/LinkJournal.h"
+#include "tests/support/LinkEngineProbe.h"
 #include "terminal/TerminalState.h"
 
 #include <functional>
@@ -116,7 +118,8 @@ struct TRig {
     TRecEvents events;
     TRecSearch search;
     TManualClock clock;
-    TLinkEngine engine{converter, terminal, writer, journal, status, events, &search};
+    TLinkJournal news{journal, status};
+    TLinkEngine engine{converter, terminal, writer, news, events, &search};
 
     TRig() { engine.SetClock(&clock); }
     void Feed(const TBytes& chunk) { engine.OnChunk(chunk); }
@@ -124,7 +127,7 @@ struct TRig {
     void Display(const std::string& text = "", int row = 0) { FeedPayload(RowPayload(row, text)); }
     // Puts a block read on the line, as the dispatcher or a readout does.
     void SendRead(std::uint8_t code, std::uint32_t address, std::uint16_t count) {
-        TRequest& r = engine.ReplaceQueueWith(code);
+        TRequest& r = engine.Queue().ReplaceWith(code);
         r.Address = address;
         r.Value1 = count;
         engine.SendNextRequest();

@@ -1,5 +1,6 @@
 // The send side and the poll timer: request payloads, pending copies, keys,
 // queueing of parameter requests, silence and the connection-lost path.
+#include "line/ParameterRequests.h"
 #include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(RequestQueue, StartsAsOneIdentifyAndReplacesWithAFreshRecord) {
 
 TEST(Sender, EmptyQueueSendsTheIdleFrameWithTheKeys) {
     TRig rig;
-    rig.engine.ClearQueue();
+    rig.engine.Queue().Clear();
     rig.terminal.PressKey(9); // A: byte 0, 0x01
     rig.terminal.PressKey(0); // Up: byte 1, 0x04
     rig.engine.SendNextRequest();
@@ -39,10 +40,10 @@ TEST(Sender, EmptyQueueSendsTheIdleFrameWithTheKeys) {
 
 TEST(Sender, QueuedRequestsGoOneATurnInOrderThenIdle) {
     TRig rig;
-    rig.engine.ClearQueue();
-    rig.engine.Append({1, req::ReadConfig, 0, 0x1000, 64, 0, 0, 0, 0});
-    rig.engine.Append({1, req::ReadExtended, 0, 0x11800, 32, 0, 0, 0, 0}); // only the low 16 bits go out
-    rig.engine.Append({1, req::ReadData, 0, 0x0400, 0x0102, 0, 0, 0, 0});
+    rig.engine.Queue().Clear();
+    rig.engine.Queue().Append({1, req::ReadConfig, 0, 0x1000, 64, 0, 0, 0, 0});
+    rig.engine.Queue().Append({1, req::ReadExtended, 0, 0x11800, 32, 0, 0, 0, 0}); // only the low 16 bits go out
+    rig.engine.Queue().Append({1, req::ReadData, 0, 0x0400, 0x0102, 0, 0, 0, 0});
     for (int i = 0; i < 4; ++i) rig.engine.SendNextRequest();
     ASSERT_EQ(rig.writer.frames.size(), 4u);
     EXPECT_EQ(rig.writer.Payload(0), (TBytes{'P', 0, 0, req::ReadConfig, 0x10, 0x00, 0x00, 64}));
@@ -77,19 +78,22 @@ TEST(Sender, PayloadsAndPendingCopiesByCode) {
     };
     for (const auto& c : cases) {
         TRig rig;
-        rig.engine.ClearQueue();
-        rig.engine.Append(c.request);
+        rig.engine.Queue().Clear();
+        rig.engine.Queue().Append(c.request);
         rig.engine.SendNextRequest();
         EXPECT_EQ(rig.writer.LastPayload(), c.payload) << int{c.request.Code};
-        EXPECT_EQ(rig.engine.PendingWrite().has_value(), c.pendingWrite) << int{c.request.Code};
-        EXPECT_EQ(rig.engine.PendingRead().has_value(), c.pendingRead) << int{c.request.Code};
+        const auto& pendingWrite = TLinkEngineProbe::PendingWrite(rig.engine);
+        const auto& pendingRead = TLinkEngineProbe::PendingRead(rig.engine);
+        EXPECT_EQ(pendingWrite.has_value(), c.pendingWrite) << int{c.request.Code};
+        EXPECT_EQ(pendingRead.has_value(), c.pendingRead) << int{c.request.Code};
         if (c.pendingWrite) {
-            EXPECT_EQ(*rig.engine.PendingWrite(), c.request);
+            EXPECT_EQ(*pendingWrite, c.request);
         }
         if (c.pendingRead) {
-            EXPECT_EQ(*rig.engine.PendingRead(), c.request);
+            EXPECT_EQ(*pendingRead, c.request);
         }
-        EXPECT_EQ(rig.engine.LinkState().IdentificationState, c.request.Code == req::Identify ? TIdentification::Requested : TIdentification::None)
+        EXPECT_EQ(rig.engine.LinkState().IdentificationState,
+                  c.request.Code == req::Identify ? TIdentification::Requested : TIdentification::None)
             << int{c.request.Code};
     }
 }
@@ -97,7 +101,7 @@ TEST(Sender, PayloadsAndPendingCopiesByCode) {
 TEST(Sender, RequestSentWhileThePortIsClosedIsDropped) {
     TRig rig;
     rig.writer.open = false;
-    rig.engine.Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
+    rig.engine.Queue().Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
     rig.engine.SendNextRequest(); // the identify
     rig.engine.SendNextRequest();
     EXPECT_TRUE(rig.writer.frames.empty());
@@ -109,7 +113,7 @@ TEST(Sender, RequestSentWhileThePortIsClosedIsDropped) {
 
 TEST(Sender, KeyPressedAndReleasedBetweenFramesIsSentExactlyOnce) {
     TRig rig;
-    rig.engine.ClearQueue();
+    rig.engine.Queue().Clear();
     rig.terminal.PressKey(6); // Enter: byte 0, 0x08
     rig.terminal.ReleaseKey(6);
     rig.terminal.PressKey(4); // Down: byte 1, 0x01, held
@@ -158,15 +162,15 @@ protected:
             c.ParamTable[lines[i].param].Value = lines[i].value;
             c.ParamTable[lines[i].param].Max = lines[i].max;
         }
-        rig.engine.ClearQueue();
+        rig.engine.Queue().Clear();
     }
     void Mark(std::size_t line, std::uint8_t flag) { rig.converter.MenuTable[line].Flags |= flag; }
 };
 
 TEST_F(ParameterRequestTest, WritesTakeTheValueOrTheTextVariables) {
-    ASSERT_TRUE(rig.engine.QueueParameterWrite(2, false));
-    ASSERT_TRUE(rig.engine.QueueParameterWrite(4, false));
-    ASSERT_TRUE(rig.engine.QueueParameterWrite(5, false));
+    ASSERT_TRUE(QueueParameterWrite(rig.converter, rig.engine.Queue(), 2, false));
+    ASSERT_TRUE(QueueParameterWrite(rig.converter, rig.engine.Queue(), 4, false));
+    ASSERT_TRUE(QueueParameterWrite(rig.converter, rig.engine.Queue(), 5, false));
     ASSERT_EQ(rig.engine.Queue().Size(), 3u);
     EXPECT_EQ(rig.engine.Queue()[0], (TRequest{1, 'x', 2, 0x1108, 1500, 0, 0, 0, 4}));
     EXPECT_EQ(rig.engine.Queue()[1], (TRequest{1, 'y', 4, 0x1118, 0x4102, 0x4103, 0, 0, 4}));
@@ -174,9 +178,9 @@ TEST_F(ParameterRequestTest, WritesTakeTheValueOrTheTextVariables) {
 }
 
 TEST_F(ParameterRequestTest, ReadsChooseTheCodeByFormat) {
-    ASSERT_TRUE(rig.engine.QueueParameterRead(2, false));
-    ASSERT_TRUE(rig.engine.QueueParameterRead(4, false));
-    ASSERT_TRUE(rig.engine.QueueParameterRead(5, false));
+    ASSERT_TRUE(QueueParameterRead(rig.converter, rig.engine.Queue(), 2, false));
+    ASSERT_TRUE(QueueParameterRead(rig.converter, rig.engine.Queue(), 4, false));
+    ASSERT_TRUE(QueueParameterRead(rig.converter, rig.engine.Queue(), 5, false));
     ASSERT_EQ(rig.engine.Queue().Size(), 3u);
     EXPECT_EQ(rig.engine.Queue()[0], (TRequest{1, 'p', 2, 0x1108, 0, 0, 0, 0, 4}));
     EXPECT_EQ(rig.engine.Queue()[1], (TRequest{1, 'q', 4, 0x1118, 0, 0, 0, 0, 4}));
@@ -201,16 +205,16 @@ TEST_F(ParameterRequestTest, RefusedRequestsQueueNothing) {
         {"text variables past their table", 6, false, true},
     };
     for (const auto& c : cases) {
-        const bool ok = c.write ? rig.engine.QueueParameterWrite(c.line, c.only)
-                                : rig.engine.QueueParameterRead(c.line, c.only);
+        const bool ok = c.write ? QueueParameterWrite(rig.converter, rig.engine.Queue(), c.line, c.only)
+                                : QueueParameterRead(rig.converter, rig.engine.Queue(), c.line, c.only);
         EXPECT_FALSE(ok) << c.name;
         EXPECT_TRUE(rig.engine.Queue().Empty()) << c.name;
     }
     Mark(2, TMenuFlag::Modified);
-    EXPECT_TRUE(rig.engine.QueueParameterWrite(2, true));
-    EXPECT_FALSE(rig.engine.QueueParameterRead(2, true));
+    EXPECT_TRUE(QueueParameterWrite(rig.converter, rig.engine.Queue(), 2, true));
+    EXPECT_FALSE(QueueParameterRead(rig.converter, rig.engine.Queue(), 2, true));
     Mark(2, TMenuFlag::ChangedInConverter);
-    EXPECT_TRUE(rig.engine.QueueParameterRead(2, true));
+    EXPECT_TRUE(QueueParameterRead(rig.converter, rig.engine.Queue(), 2, true));
     EXPECT_EQ(rig.engine.Queue().Size(), 2u);
 }
 
@@ -219,9 +223,9 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
     rig.engine.SetSendHoldoff(0);
     rig.Display();
     rig.FeedPayload({msg::ProgTerminal});
-    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
-    rig.engine.ClearQueue();
-    rig.engine.Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
+    TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Identified;
+    rig.engine.Queue().Clear();
+    rig.engine.Queue().Append({1, req::WriteParam1, 2, 0x100, 5, 0, 0, 0, 4});
     rig.journal.entries.clear();
 
     rig.Ticks(15);
@@ -251,7 +255,7 @@ TEST(PollTimer, SixteenSilentTicksLoseTheConnectionOnce) {
 
 TEST(PollTimer, LongSilenceMakesAReadoutDue) {
     TRig rig;
-    rig.engine.MutableLinkState().ReadoutDue = 0;
+    rig.engine.SetReadoutDue(false);
     rig.Ticks(50);
     EXPECT_EQ(rig.engine.LinkState().ReadoutDue, 0);
     rig.Ticks(1);
@@ -263,11 +267,11 @@ TEST(PollTimer, SilenceInABusyModeShowsItsPanelAndTheLostLineButLeavesTheJobItsQ
         TRig rig;
         rig.Display();
         rig.engine.SetBusyMode(mode);
-        rig.engine.ClearQueue();
+        rig.engine.Queue().Clear();
         TRequest own;
         own.Active = 1;
         own.Code = req::ReadData;
-        rig.engine.Append(own);
+        rig.engine.Queue().Append(own);
         rig.Ticks(8);
         EXPECT_TRUE(rig.events.lostPanels.empty());
         rig.Ticks(7);
@@ -307,14 +311,14 @@ TEST(PollTimer, StatusScreensEveryFiveTicksWithoutAConverter) {
         rig.terminal.SetDisplayMode(TDisplayMode::Graphic);
         rig.Ticks(4);
         EXPECT_EQ(rig.terminal.Row(2), "") << c.row2;
-        EXPECT_EQ(rig.engine.ModeDetectionCountdown(), 0);
+        EXPECT_EQ(TLinkEngineProbe::ModeDetectionCountdown(rig.engine), 0);
         rig.Ticks(1);
         EXPECT_EQ(rig.terminal.Row(0), "   Tarvolinex");
         EXPECT_EQ(rig.terminal.Row(2), c.row2);
         EXPECT_EQ(rig.terminal.Row(3), c.row3);
         EXPECT_EQ(rig.terminal.DisplayMode(), TDisplayMode::Text);
-        EXPECT_EQ(rig.engine.ModeDetectionCountdown(), 4);
-        EXPECT_TRUE(rig.engine.GraphicCandidate());
+        EXPECT_EQ(TLinkEngineProbe::ModeDetectionCountdown(rig.engine), 4);
+        EXPECT_TRUE(TLinkEngineProbe::GraphicCandidate(rig.engine));
         EXPECT_EQ(rig.search.steps, c.search ? 1 : 0);
         rig.Ticks(5);
         EXPECT_EQ(rig.search.steps, c.search ? 2 : 0);

@@ -68,7 +68,7 @@ TEST(Transfer, SingleDownloadThatSucceedsClosesByItself) {
     EXPECT_EQ(t.rig.transferView.caption, "Paraméterek letöltése");
     EXPECT_FALSE(c.MenuTable[MenuOf(c, kFixedFrequency)].Has(TMenuFlag::Modified));
     EXPECT_EQ(t.rig.engine.BusyMode(), TBusyMode::Dispatcher);
-    EXPECT_EQ(t.rig.engine.LastSeenChangedParameter(), kFixedFrequency);
+    EXPECT_EQ(TLinkEngineProbe::LastSeenChangedParameter(t.rig.engine), kFixedFrequency);
     EXPECT_EQ(t.rig.transferHost.rebuilt, std::vector<int>{0});
 }
 
@@ -82,16 +82,20 @@ TEST(Transfer, RefusalsAreNamedInTheLog) {
     const TCase cases[] = {
         {"running", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::Running; }, true,
          "A paraméter üzem közben nem módosítható!"},
-        {"change disabled", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::ChangeDisabled; },
+        {"change disabled",
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::ChangeDisabled; },
          true, "A változtatás engedélyezés ki van kapcsolva!"},
-        {"user password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; }, true,
+        {"user password",
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; }, true,
          "A paraméter csak felhasználói jelszó megadása után módosítható!"},
-        {"installer password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::InstallerPassword; },
+        {"installer password",
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::InstallerPassword; },
          true, "A paraméter csak telepítői jelszó megadása után módosítható!"},
         {"manufacturer password",
          [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::ManufacturerPassword; }, true,
          "A paraméter csak gyártói jelszó megadása után módosítható!"},
-        {"no reasons: a password", [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; },
+        {"no reasons: a password",
+         [](TConverterSim& s) { s.Faults().refuse[kMaxFrequency] = TRefusalReason::UserPassword; },
          false, "A paraméter csak jelszó megadása után módosítható!"},
         {"no reasons: running, a parameter locked while running", [](TConverterSim& s) { s.SetRunning(true); },
          false, "A paraméter üzem közben nem módosítható!"},
@@ -151,7 +155,7 @@ TEST(Transfer, BusyIsWrittenAgainWithoutUsingARetryAndSilenceFailsAfterFiveWrite
 TEST(Transfer, NothingMarkedOpensNoWindow) {
     TConnected t;
     auto& c = t.rig.converter;
-    t.rig.engine.Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
+    t.rig.engine.Queue().Append({1, req::ReadData, 0, 0x100, 1, 0, 0, 0, 0});
     EXPECT_FALSE(t.rig.transfer.StartTransfer(TSelectionCode::FullChanged, true, 0));
     EXPECT_EQ(t.rig.transferView.opened, 0);
     EXPECT_TRUE(t.rig.engine.Queue().Empty());
@@ -266,7 +270,7 @@ TEST(Transfer, WholeSetReadoutRepeatsABlockOnlyOnceItsAnswerCanNoLongerCome) {
     dir[30] = 0x7F60;
     c.SetDirectory(dir);
     c.Identity.Store(enginetest::IdentityBlock(c.IdentityLength, 8471, 5));
-    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
+    TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Identified;
     const std::uint32_t ram = c.RamStart;
     const auto display = [&] { rig.FeedPayload(enginetest::RowPayload(0, "")); };
     const auto answer = [&](std::uint32_t from, std::uint16_t count) {
@@ -385,12 +389,12 @@ TEST(Transfer, NoTransferWithoutAnIdentifiedConverter) {
     SetValue(c, kFixedFrequency, static_cast<std::uint16_t>(old + 3));
     // The line went quiet and another converter may come: until it is identified
     // (and its tables read when it is another one) the model's words are not sent.
-    t.rig.engine.MutableLinkState().IdentificationState = TIdentification::None;
+    TLinkEngineProbe::State(t.rig.engine).IdentificationState = TIdentification::None;
     EXPECT_EQ(
         t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
         TTransferStart::TKind::NotIdentified);
     EXPECT_FALSE(t.rig.transfer.Open());
-    t.rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
+    TLinkEngineProbe::State(t.rig.engine).IdentificationState = TIdentification::Identified;
     c.Identity.Loaded = false; // the tables of the converter seen last could not be read
     EXPECT_EQ(
         t.rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, MenuOf(c, kFixedFrequency)).Kind,
@@ -428,7 +432,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     TReadoutRig rig{TCacheFolders::Under(folder.Path())};
     TFrequencyConverter& c = rig.converter;
     ASSERT_EQ(testing::BuildSampleModel(c), "");
-    rig.engine.MutableLinkState().IdentificationState = TIdentification::Identified;
+    TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Identified;
     const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
     const std::string before = c.ValueText(line, 0, true);
     ASSERT_TRUE(

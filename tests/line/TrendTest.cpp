@@ -127,7 +127,7 @@ TEST_F(TrendFrames, LateAndRepeatedAnswersAreNeverTakenAsNewerSamples) {
     const std::uint32_t address = rig().converter.RamStart + kFreq;
     // Make sure the status poll is not due in the next turns.
     std::uint64_t ms = 10000;
-    while (rig().engine.PollDivider() != TLinkEngine::kPollPeriod) {
+    while (TLinkEngineProbe::PollDivider(rig().engine) != TLinkEngine::kPollPeriod) {
         const TBytes p = Display(ms += 50);
         if (IsTrendRead(p, address, 3)) Answer(ms + 5, {1, 2, 3});
     }
@@ -165,7 +165,7 @@ TEST_F(TrendFrames, TheStatusPollKeepsEveryTenthTurnAndKeysGoInEveryFrame) {
     int polls = 0, reads = 0;
     std::uint64_t ms = 20000;
     for (int turn = 0; turn < 40; ++turn) {
-        const bool pollDue = rig().engine.PollDivider() == 1;
+        const bool pollDue = TLinkEngineProbe::PollDivider(rig().engine) == 1;
         const TBytes p = Display(ms += 60);
         ASSERT_GE(p.size(), 8u);
         EXPECT_EQ(p[1] | p[2] << 8, rig().terminal.KeyByte0() | rig().terminal.KeyByte1() << 8) << turn;

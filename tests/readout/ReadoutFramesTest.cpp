@@ -29,7 +29,7 @@ struct TFramesRig {
         dir[30] = 0x7F60;
         rig.converter.SetDirectory(dir);
         rig.converter.Identity.Store(enginetest::IdentityBlock(rig.converter.IdentityLength, 8471, 5));
-        rig.engine.MutableLinkState().ReadoutDue = 0;
+        rig.engine.SetReadoutDue(false);
         rig.engine.SetSendHoldoff(0);
     }
     void Display() { rig.FeedPayload(RowPayload(0, "")); }

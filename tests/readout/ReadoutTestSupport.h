@@ -168,7 +168,8 @@ struct TReadoutRig {
     TRecHost host;
     TRecView view;
     enginetest::TManualClock clock;
-    TLinkEngine engine{converter, terminal, writer, journal, status, events};
+    TLinkJournal news{journal, status};
+    TLinkEngine engine{converter, terminal, writer, news, events};
     TReadout readout;
     TRecTransferHost transferHost;
     TRecTransferView transferView;

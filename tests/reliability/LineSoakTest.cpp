@@ -90,7 +90,8 @@ protected:
     }
 
     bool Identified() const {
-        return line.rig.engine.LinkState().IdentificationState == TIdentification::Identified && line.rig.converter.Identity.Loaded;
+        return line.rig.engine.LinkState().IdentificationState == TIdentification::Identified &&
+               line.rig.converter.Identity.Loaded;
     }
     // The line has settled: the converter is known and no readout runs (one the
     // engine started itself after a reconnection has finished).
@@ -102,7 +103,8 @@ protected:
     }
     std::string StateText() const {
         const auto& rig = line.rig;
-        std::string out = "identification " + std::to_string(static_cast<int>(rig.engine.LinkState().IdentificationState)) +
+        const int identification = static_cast<int>(rig.engine.LinkState().IdentificationState);
+        std::string out = "identification " + std::to_string(identification) +
                           ", identity loaded " + std::to_string(rig.converter.Identity.Loaded) +
                           ", readout running " + std::to_string(rig.readout.Running()) + ", present " +
                           std::to_string(rig.engine.LinkState().ConverterPresent) + ", silent " +
@@ -277,7 +279,7 @@ TEST_F(LineSoak, ADayOfConnectionEndsEveryJobExactlyAndGrowsNothing) {
         for (const auto& e : line.rig.journal.entries) lostConnections += e.text == "Megszakadt a kapcsolat a frekvenciaváltóval";
         tableReadouts += line.rig.host.tables.size();
         mostQueued = std::max(mostQueued, engine.Queue().Size());
-        mostBuffered = std::max(mostBuffered, engine.ReceiveBuffer().size());
+        mostBuffered = std::max(mostBuffered, TLinkEngineProbe::ReceiveBuffer(engine).size());
         ClearRecorders();
         if (hour == kWarmUpHour) heapAfterWarmUp = HeapInUse(); // every kind of job and event seen
     }

@@ -174,7 +174,8 @@ TEST_F(SimPty, WritesAreEchoedWithTheirResult) {
         bool echoed = false;
         for (int i = 0; i < 20 && !echoed; ++i) {
             if (client.NextOf(msg::Display, p) == 0) break;
-            if (p.size() >= display::WithResult && p[display::Status] < 0x20 && DisplayEchoAddress(p) == address) {
+            if (p.size() >= display::WithResult && p[display::Status] < 0x20 &&
+                DisplayEchoAddress(p) == address) {
                 echoed = true;
                 EXPECT_EQ(DisplayWriteResult(p), c.result) << c.param;
                 EXPECT_EQ(DisplayRefusalReason(p), c.reason) << c.param;
