@@ -56,7 +56,7 @@ struct TEntriesSettings {
 };
 
 struct TExportSettings {
-    int Selection = 0;          // written, never read: every run starts at 0
+    int Selection = 0; // the last choice within a run; saved, but every run starts at 0
     bool SelectAll = true;
     bool Value = true;
     bool Default = true;
@@ -70,7 +70,7 @@ struct TPrintSettings {
     std::int32_t MarginTop = 20;
     std::int32_t MarginRight = 20;
     std::int32_t MarginBottom = 20;
-    int Selection = 0;          // written, never read: every run starts at 0
+    int Selection = 0; // the last choice within a run; saved, but every run starts at 0
     bool SelectAll = true;
     bool MenuPoints = true;
 

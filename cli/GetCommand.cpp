@@ -18,7 +18,7 @@ int RunGet(const TArgs& args, TIo& io) {
     // A readout of this one parameter, as "Kiolvasás" with the row selected.
     if (!cli.RunTransfer(TSelectionCode::SelectedChanged, false, *menu)) return kExitFailed;
     auto& c = cli.Session().Converter();
-    io.out << Trim(c.ValueText(*menu, 0, true)) << '\t' << Trim(c.UnitText(*menu, true)) << '\n';
+    io.out << Trim(c.ValueText(*menu, TValueSlot::Value, true)) << '\t' << Trim(c.UnitText(*menu, true)) << '\n';
     return kExitOk;
 }
 

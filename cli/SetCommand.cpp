@@ -24,7 +24,7 @@ int RunSet(const TArgs& args, TIo& io) {
     TEntryMessage message = TEntryMessage::BadValue;
     TParamEdit edit;
     try {
-        edit = c.BeginEdit(*menu, 0);
+        edit = c.BeginEdit(*menu, TValueSlot::Value);
         message = ApplyEntry(c, edit, args.Positional()[1]);
     } catch (const TRangeError&) {
         message = TEntryMessage::BadValue;

@@ -18,8 +18,8 @@ std::vector<TParamFileRow> ParamFileRows(TFrequencyConverter& model, std::size_t
         row.number = TFrequencyConverter::MenuCodeText(line.Code);
         try {
             row.text = model.MenuText(i, true);
-            row.value = model.ValueText(i, 0, true);
-            row.defaultValue = model.ValueText(i, 2, true);
+            row.value = model.ValueText(i, TValueSlot::Value, true);
+            row.defaultValue = model.ValueText(i, TValueSlot::Default, true);
             row.unit = model.UnitText(i, true);
             row.differsFromDefault = row.value != row.defaultValue;
         } catch (const TRangeError&) {

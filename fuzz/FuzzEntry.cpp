@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The dialog's way: an edit of a menu line, its parameter changed to
     // the fuzzer's format and limits.
-    TParamEdit edit = model.BeginEdit(line, 0);
+    TParamEdit edit = model.BeginEdit(line, TValueSlot::Value);
     edit.EditParam.TypeWord = param.TypeWord;
     edit.EditParam.Min = param.Min;
     edit.EditParam.Max = param.Max;
     try {
         (void)ApplyEntry(model, edit, text);
-        (void)model.ValueText(line, 0, true);
+        (void)model.ValueText(line, TValueSlot::Value, true);
     } catch (const TRangeError&) {
     }
     return 0;

@@ -51,7 +51,7 @@ void ReadEveryText(TFrequencyConverter& model) {
     for (std::size_t m = 0; m < model.LineCount(); ++m) {
         Try([&] { (void)model.MenuNumberText(m, true); });
         Try([&] { (void)model.MenuText(m, true); });
-        for (int which = 0; which < 3; ++which) {
+        for (TValueSlot which : {TValueSlot::Value, TValueSlot::Compare, TValueSlot::Default}) {
             Try([&] { (void)model.ValueText(m, which, true); });
             Try([&] { (void)model.TextVariableText(m, which, true); });
         }
@@ -60,7 +60,7 @@ void ReadEveryText(TFrequencyConverter& model) {
         Try([&] { (void)model.EqualsCompare(m, true); });
     }
     for (std::size_t p = 0; p < model.ParamTable.size() && p < 4096; ++p)
-        Try([&] { (void)model.ValueText(p, 0, false); });
+        Try([&] { (void)model.ValueText(p, TValueSlot::Value, false); });
     Try([&] { (void)model.TypeText(); });
     Try([&] { (void)model.ManufacturerNumberText(); });
     Try([&] { (void)model.ManufacturingTimeText(); });

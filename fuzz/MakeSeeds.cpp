@@ -239,7 +239,7 @@ void EntrySeeds(TFrequencyConverter& m) {
         if (p == 0 || p >= m.ParamTable.size()) continue;
         const TParamEntry& param = m.ParamTable[p];
         if (!formats.insert(param.Format()).second) continue;
-        const std::string text = Trim(m.ValueText(line, 0, true));
+        const std::string text = Trim(m.ValueText(line, TValueSlot::Value, true));
         TBytes out;
         for (const std::uint16_t w : {static_cast<std::uint16_t>(line), param.TypeWord, param.Min, param.Max, param.Value})
             PutWord(out, w);

@@ -58,7 +58,7 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     paused_ = false;
     panelVisible_ = false;
     ReadoutMode = mode;
-    FromCache = 0;
+    FromCache = false;
     DiscardInput = 0;
     LogEntryCount = 0;
     LogBase = 0;
@@ -99,7 +99,7 @@ bool TReadout::StartReadout(TReadoutMode mode) {
     case TReadoutMode::Tables:
         ReadBuffer.assign(kRamLength, 0);
         if (LoadCache(converter_, cacheFolders_)) {
-            FromCache = 1;
+            FromCache = true;
             if (view_)
                 for (std::size_t i = 0; i <= kTableSteps; ++i) view_->SetStep(i, false, true);
             ReadRequest.Code = req::ReadData;

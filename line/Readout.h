@@ -166,7 +166,7 @@ public:
         std::uint16_t LogEntryCount = 0;
         std::uint16_t Count() const { return Request.Value1; }
     };
-    TProgress Progress() const { return {ReadRequest, StepIndex, FromCache != 0, LogEntryCount}; }
+    TProgress Progress() const { return {ReadRequest, StepIndex, FromCache, LogEntryCount}; }
 
 private:
     void AdvanceStep();
@@ -209,7 +209,7 @@ private:
     std::uint8_t StepCount = 0;
     std::uint16_t LogBase = 0;
     std::uint16_t LogEntryCount = 0;
-    std::uint8_t FromCache = 0;
+    bool FromCache = false;
     std::uint8_t DiscardInput = 0;
 
     bool open_ = false;

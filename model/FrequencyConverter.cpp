@@ -274,42 +274,32 @@ std::string TFrequencyConverter::ErrorText(std::size_t offset) const {
     return WordText(ErrorTexts, offset, std::string::npos, "error texts");
 }
 
-std::uint16_t TFrequencyConverter::Selected(const TParamEntry& p, int which) const {
-    switch (which) {
-    case 0: return p.Value;
-    case 1: return p.CompareValue;
-    case 2: return p.DefaultValue;
-    default: ThrowRange("value selector", static_cast<std::size_t>(which), 3);
-    }
-}
-
-std::string TFrequencyConverter::TextOfParam(const TParamEntry& p, int which) const {
+std::string TFrequencyConverter::TextOfParam(const TParamEntry& p, TValueSlot slot) const {
     const std::size_t count = valueformat::TextWords(p.Format());
     if (count == 0) return {};
     CheckSpan(p.Max, count, TextVariables.size(), "text variables");
-    if (which < 0 || which > 2) ThrowRange("value selector", static_cast<std::size_t>(which), 3);
     std::string bytes;
     for (std::size_t k = 0; k < count; ++k) {
         const TTextVariable& v = TextVariables[p.Max + k];
-        AppendNonZero(bytes, which == 0 ? v.Value : which == 1 ? v.CompareValue : v.DefaultValue);
+        AppendNonZero(bytes, SlotWord(v, slot));
     }
     return Cp1250ToUtf8(bytes);
 }
 
-std::string TFrequencyConverter::ValueText(std::size_t index, int which, bool byMenu) const {
+std::string TFrequencyConverter::ValueText(std::size_t index, TValueSlot slot, bool byMenu) const {
     const std::uint16_t paramIndex = ParamIndexOf(index, byMenu);
     if (paramIndex == 0) return {};
     const TParamEntry& p = At(ParamTable, paramIndex, "parameter table");
-    if (p.IsSelector()) return SelectorText(Selected(p, which), p.Min, p.Max, p.SelectorGroup());
+    if (p.IsSelector()) return SelectorText(SlotWord(p, slot), p.Min, p.Max, p.SelectorGroup());
     const unsigned format = p.Format();
     if (valueformat::IsMenuLine(format))
-        return Pad(Trim(MenuNumberText(Selected(p, which), true)), TAlign::Right, 8);
+        return Pad(Trim(MenuNumberText(SlotWord(p, slot), true)), TAlign::Right, 8);
     if (valueformat::IsText(format)) {
         // A 4-character text stands in the right half of the 8-character value.
         const std::string lead(8 - valueformat::TextLength(format), ' ');
-        return Pad(lead + TextOfParam(p, which), TAlign::Left, 8);
+        return Pad(lead + TextOfParam(p, slot), TAlign::Left, 8);
     }
-    return valueformat::WordText(format, Selected(p, which), true); // empty for non-number formats
+    return valueformat::WordText(format, SlotWord(p, slot), true); // empty for non-number formats
 }
 
 std::string TFrequencyConverter::UnitText(std::size_t index, bool byMenu) const {
@@ -320,8 +310,8 @@ std::string TFrequencyConverter::UnitText(std::size_t index, bool byMenu) const 
     return WordText(UnitTexts, p.UnitIndex(), 4, "unit texts");
 }
 
-std::string TFrequencyConverter::TextVariableText(std::size_t index, int which, bool byMenu) const {
-    return TextOfParam(ParamOf(index, byMenu), which);
+std::string TFrequencyConverter::TextVariableText(std::size_t index, TValueSlot slot, bool byMenu) const {
+    return TextOfParam(ParamOf(index, byMenu), slot);
 }
 
 void TFrequencyConverter::StoreText(const TParamEntry& p, std::string_view utf8Text) {
@@ -527,11 +517,11 @@ bool TFrequencyConverter::TextMatches(std::string_view prefix, std::string_view 
 }
 
 bool TFrequencyConverter::EqualsDefault(std::size_t index, bool byMenu) const {
-    return ValueText(index, 0, byMenu) == ValueText(index, 2, byMenu);
+    return ValueText(index, TValueSlot::Value, byMenu) == ValueText(index, TValueSlot::Default, byMenu);
 }
 
 bool TFrequencyConverter::EqualsCompare(std::size_t index, bool byMenu) const {
-    return ValueText(index, 0, byMenu) == ValueText(index, 1, byMenu);
+    return ValueText(index, TValueSlot::Value, byMenu) == ValueText(index, TValueSlot::Compare, byMenu);
 }
 
 std::size_t TFrequencyConverter::FindNextNonDefault(TNonDefaultSearch& search) const {
@@ -552,13 +542,13 @@ std::size_t TFrequencyConverter::FindNextNonDefault(TNonDefaultSearch& search) c
 
 // ---------------------------------------------------------------- edits
 
-TParamEdit TFrequencyConverter::BeginEdit(std::size_t menuIndex, int which) const {
+TParamEdit TFrequencyConverter::BeginEdit(std::size_t menuIndex, TValueSlot slot) const {
     const TMenuEntry& line = At(MenuTable, menuIndex, "menu table");
     const TParamEntry& p = At(ParamTable, line.ParamIndex(), "parameter table");
     TParamEdit edit;
     edit.EditParam = p;
-    edit.EditParam.Value = Selected(p, which);
-    if (p.IsTextFormat()) edit.EditText = TextOfParam(p, which);
+    edit.EditParam.Value = SlotWord(p, slot);
+    if (p.IsTextFormat()) edit.EditText = TextOfParam(p, slot);
     edit.EditMenuIndex = static_cast<std::uint16_t>(menuIndex);
     edit.EditMenuEntry = line;
     return edit;
@@ -568,7 +558,7 @@ TCommitResult TFrequencyConverter::CommitEdit(const TParamEdit& edit) {
     TMenuEntry& line = At(MenuTable, edit.EditMenuIndex, "menu table");
     TParamEntry& p = At(ParamTable, line.ParamIndex(), "parameter table");
     if (p.IsTextFormat()) {
-        if (edit.EditText == TextOfParam(p, 0)) return TCommitResult::Stored;
+        if (edit.EditText == TextOfParam(p, TValueSlot::Value)) return TCommitResult::Stored;
         StoreText(p, edit.EditText);
         line.Flags |= TMenuFlag::Modified;
         return TCommitResult::Stored;
@@ -593,11 +583,11 @@ bool TFrequencyConverter::ResetToDefault(std::size_t menuIndex) {
     if (!probe.Has(TMenuFlag::Transferable) || !probe.HasAccess(TAccessFlag::Resettable) ||
         probe.Has(TMenuFlag::Heading))
         return false;
-    const TParamEdit edit = BeginEdit(menuIndex, 2);
+    const TParamEdit edit = BeginEdit(menuIndex, TValueSlot::Default);
     TMenuEntry& line = MenuTable[menuIndex];
     TParamEntry& p = ParamTable[line.ParamIndex()];
     if (p.IsTextFormat()) {
-        if (edit.EditText != TextOfParam(p, 0)) {
+        if (edit.EditText != TextOfParam(p, TValueSlot::Value)) {
             StoreText(p, edit.EditText);
             line.Flags |= TMenuFlag::Modified;
         }

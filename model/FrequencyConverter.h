@@ -123,6 +123,19 @@ struct TTextVariable {
     std::uint16_t DefaultValue = 0;
 };
 
+// Which of the three words a parameter and a text variable hold a value reads.
+enum class TValueSlot { Value, Compare, Default };
+
+// The word of `slot` in a parameter or text variable (both keep the three words).
+template <class TEntry> std::uint16_t SlotWord(const TEntry& e, TValueSlot slot) {
+    switch (slot) {
+    case TValueSlot::Compare: return e.CompareValue;
+    case TValueSlot::Default: return e.DefaultValue;
+    case TValueSlot::Value: break;
+    }
+    return e.Value;
+}
+
 struct TSelectorOption {
     std::uint8_t Available = 0;
     std::string Text;
@@ -237,10 +250,9 @@ public:
     // kind of line; npos when there is none.
     std::size_t MenuIndexOfNumber(std::string_view menuNumber) const;
     std::string MenuText(std::size_t index, bool byMenu) const;
-    // which: 0 Value, 1 CompareValue, 2 DefaultValue.
-    std::string ValueText(std::size_t index, int which, bool byMenu) const;
+    std::string ValueText(std::size_t index, TValueSlot slot, bool byMenu) const;
     std::string UnitText(std::size_t index, bool byMenu) const;
-    std::string TextVariableText(std::size_t index, int which, bool byMenu) const;
+    std::string TextVariableText(std::size_t index, TValueSlot slot, bool byMenu) const;
     void SetTextVariable(std::size_t paramIndex, std::string_view utf8Text);
     // The options first..last of selector group `group`: whether the converter
     // offers each and its text; the options outside first..last stay empty.
@@ -278,8 +290,8 @@ public:
     bool EqualsCompare(std::size_t index, bool byMenu) const;
 
     // ---- Edits ----
-    // The edit of menu line `menuIndex` with `which` (as in ValueText) as its value.
-    TParamEdit BeginEdit(std::size_t menuIndex, int which) const;
+    // The edit of menu line `menuIndex` with the word of `slot` as its value.
+    TParamEdit BeginEdit(std::size_t menuIndex, TValueSlot slot) const;
     // Stores the edited value into the parameter of line edit.EditMenuIndex and
     // marks the line Modified when it changes the value.
     TCommitResult CommitEdit(const TParamEdit& edit);
@@ -299,8 +311,7 @@ private:
     std::uint64_t tablesStamp_ = 0;
 
     const TParamEntry& ParamOf(std::size_t index, bool byMenu) const;
-    std::uint16_t Selected(const TParamEntry& p, int which) const;
-    std::string TextOfParam(const TParamEntry& p, int which) const;
+    std::string TextOfParam(const TParamEntry& p, TValueSlot slot) const;
     void StoreText(const TParamEntry& p, std::string_view utf8Text);
     // Throws TRangeError unless options first..last of `group` lie inside the tables.
     void CheckSelectorRange(std::size_t first, std::size_t last, std::size_t group) const;

@@ -1,12 +1,12 @@
 #include "model/LineView.h"
 
-
 namespace tvx {
 
 void TLineView::Follow(const TFrequencyConverter& model) {
     const std::size_t n = model.LineCount();
-    if (following_ && tables_ == model.TablesStamp() && lines_ == n) return;
-    following_ = true;
+    // A model that was never built (stamp 0, no lines) needs nothing: the empty
+    // view shows and opens everything already.
+    if (tables_ == model.TablesStamp() && lines_ == n) return;
     tables_ = model.TablesStamp();
     lines_ = n;
     shown_.assign(n, true);

@@ -31,7 +31,6 @@ public:
 private:
     std::uint64_t tables_ = 0;
     std::size_t lines_ = 0;
-    bool following_ = false;
     std::vector<bool> shown_;
     std::vector<bool> open_;
 };

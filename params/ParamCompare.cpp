@@ -20,8 +20,8 @@ struct TSide {
 // The texts of parameter line m; nothing when the model cannot form them.
 std::optional<TSide> SideOf(TFrequencyConverter& model, std::size_t m) {
     try {
-        return TSide{model.MenuText(m, true), Trim(model.ValueText(m, 0, true)),
-                     Trim(model.UnitText(m, true)), Trim(model.ValueText(m, 2, true))};
+        return TSide{model.MenuText(m, true), Trim(model.ValueText(m, TValueSlot::Value, true)),
+                     Trim(model.UnitText(m, true)), Trim(model.ValueText(m, TValueSlot::Default, true))};
     } catch (const TRangeError&) {
         return std::nullopt;
     }

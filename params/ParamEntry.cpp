@@ -314,7 +314,7 @@ TModifyView ModifyViewOf(const TFrequencyConverter& model, const TParamEdit& edi
         view.MenuLists = MenuNumberListsFor(model, CodeOfMenuIndex(model, p.Value));
         break;
     case TParamEntryKind::Text:
-        view.DefaultText = model.TextVariableText(paramIndex, 2, false);
+        view.DefaultText = model.TextVariableText(paramIndex, TValueSlot::Default, false);
         view.Field = edit.EditText;
         break;
     case TParamEntryKind::Selector: {

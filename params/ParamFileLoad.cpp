@@ -182,7 +182,7 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
             }
         }
 
-        const TParamEdit fileEdit = file_.BeginEdit(j, 0);
+        const TParamEdit fileEdit = file_.BeginEdit(j, TValueSlot::Value);
         const std::optional<std::size_t> target =
             ready ? ConnectedLineOf(file_, j, connected_) : std::nullopt;
         if (!target) {
@@ -190,7 +190,7 @@ TFileLoadOutcome TParamFileLoad::LoadEntry(std::size_t j, bool group, IMessageDi
                    dialog);
             return TFileLoadOutcome::NotInProgram;
         }
-        TParamEdit connectedEdit = connected_.BeginEdit(*target, 0);
+        TParamEdit connectedEdit = connected_.BeginEdit(*target, TValueSlot::Value);
         // Marked, it would wait for a download that never writes it.
         if (!connectedEdit.EditMenuEntry.Has(TMenuFlag::Transferable)) {
             Refuse(answers_.NotTransferable, TIconKind::Error, "Hiba!", title,

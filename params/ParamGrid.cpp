@@ -54,11 +54,10 @@ void TParamGrid::FillRow(std::size_t r, std::size_t m) {
         std::array<std::string, kColumnCount> text;
         text[1] = model_.MenuNumberText(m, true);
         text[2] = model_.MenuText(m, true);
-        const int shown = view_ == TGridView::Memory ? 1 : 0;
-        text[3] = model_.ValueText(m, shown, true);
+        text[3] = model_.ValueText(m, ShownSlot(), true);
         text[4] = model_.UnitText(m, true);
         // Texts are compared, not words: what the user would see as different.
-        text[0] = text[3] == model_.ValueText(m, 2, true) ? "" : "*";
+        text[0] = text[3] == model_.ValueText(m, TValueSlot::Default, true) ? "" : "*";
         cells.Text = std::move(text);
     } catch (const TRangeError&) {
         // The line stays in the tree so that the branch keeps its shape.
@@ -170,7 +169,7 @@ std::vector<std::size_t> TParamGrid::LineValueChanged(std::size_t m) {
         changed.push_back(r);
         if (!cells_[r].Readable) continue;
         try {
-            cells_[r].Text[3] = model_.ValueText(m, view_ == TGridView::Memory ? 1 : 0, true);
+            cells_[r].Text[3] = model_.ValueText(m, ShownSlot(), true);
         } catch (const TRangeError&) {
             cells_[r].Text[3].clear();
         }
@@ -183,7 +182,7 @@ void TParamGrid::UpdateValueCells(std::size_t r) {
     const std::size_t m = rows_[r].MenuIndex;
     if (m >= model_.LineCount()) return;
     try {
-        cells_[r].Text[3] = model_.ValueText(m, 0, true);
+        cells_[r].Text[3] = model_.ValueText(m, TValueSlot::Value, true);
         cells_[r].Text[0] = model_.EqualsDefault(m, true) ? "" : "*";
     } catch (const TRangeError&) {
         cells_[r].Readable = false;

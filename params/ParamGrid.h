@@ -200,6 +200,8 @@ private:
 
     TFrequencyConverter& model_;
     TGridView view_;
+    // A stored memory's values sit in the compare words.
+    TValueSlot ShownSlot() const { return view_ == TGridView::Memory ? TValueSlot::Compare : TValueSlot::Value; }
     // Which lines this grid shows and which headings it has open.
     TLineView lines_;
     std::vector<TParamGridRow> rows_;

@@ -140,7 +140,7 @@ TLoadOutcome TParamMemory::LoadFromMemory(std::size_t m, IMessageDialog& dialog)
             Refuse(skip_.NotLoadable, TIconKind::Warning, "Figyelem!", Title(m), {memorytext::NotLoadable}, dialog);
             return TLoadOutcome::NotLoadable;
         }
-        const TParamEdit edit = model.BeginEdit(m, 1);
+        const TParamEdit edit = model.BeginEdit(m, TValueSlot::Compare);
         if (edit.EditParam.MenuIndex == 0) {
             Refuse(skip_.NotInProgram, TIconKind::Error, "Hiba!", Title(m),
                    {memorytext::NotLoadable, memorytext::NotInProgram}, dialog);

@@ -23,8 +23,8 @@ TParamRowTexts ReadParamRow(const TFrequencyConverter& model, std::size_t i) {
     return {
         Readable([&] { return model.MenuNumberText(i, true); }),
         Readable([&] { return model.MenuText(i, true); }),
-        Readable([&] { return model.ValueText(i, 0, true); }),
-        Readable([&] { return model.ValueText(i, 2, true); }),
+        Readable([&] { return model.ValueText(i, TValueSlot::Value, true); }),
+        Readable([&] { return model.ValueText(i, TValueSlot::Default, true); }),
         Readable([&] { return model.UnitText(i, true); }),
     };
 }

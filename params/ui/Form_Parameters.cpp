@@ -276,7 +276,7 @@ void TForm_Parameters::Bt_ModifyClick() {
     if (row >= 0 && core_.Guards(r).Modify) {
         bool started = true;
         try {
-            modify_.SetEdit(model_.BeginEdit(core_.Row(r).MenuIndex, 0));
+            modify_.SetEdit(model_.BeginEdit(core_.Row(r).MenuIndex, TValueSlot::Value));
         } catch (const TRangeError&) {
             started = false; // guarded rows are readable; a table read meanwhile may not be
         }

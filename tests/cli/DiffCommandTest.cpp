@@ -51,8 +51,8 @@ public:
                             std::string numberB = {}) {
         if (numberB.empty()) numberB = number;
         const std::size_t m = LineOf(a, number);
-        return number + '\t' + a.MenuText(m, true) + '\t' + Trimmed(a.ValueText(m, 0, true)) + '\t' +
-               Trimmed(b.ValueText(LineOf(b, numberB), 0, true)) + '\t' + Trimmed(a.ValueText(m, 2, true));
+        return number + '\t' + a.MenuText(m, true) + '\t' + Trimmed(a.ValueText(m, TValueSlot::Value, true)) + '\t' +
+               Trimmed(b.ValueText(LineOf(b, numberB), TValueSlot::Value, true)) + '\t' + Trimmed(a.ValueText(m, TValueSlot::Default, true));
     }
 
     testsupport::TDecimalSeparatorScope comma_{","};
@@ -88,8 +88,8 @@ TEST_F(DiffCommand, TwoFilesEqualDifferingAndOfAnotherType) {
     const TRun types = Companion({"diff", a, other});
     EXPECT_EQ(types.code, 1) << types.err;
     const std::string only = "4-1-15\tFix frekv. 15\t" +
-                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 0, true)) + "\t—\t" +
-                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), 2, true));
+                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), TValueSlot::Value, true)) + "\t—\t" +
+                             Trimmed(a_.ValueText(LineOf(a_, "4-1-15"), TValueSlot::Default, true));
     EXPECT_EQ(Lines(types.out),
               (std::vector<std::string>{Line(a_, b_, "2-1-1"), only, Line(a_, b_, "8-1-1")}));
     EXPECT_NE(types.err.find("Más típusú"), std::string::npos) << types.err;

@@ -110,9 +110,9 @@ public:
         p.Value = p.Value == p.Min ? static_cast<std::uint16_t>(p.Min + 1) : p.Min;
     }
     std::string Working(const std::string& number) {
-        return Trimmed(connected_.ValueText(LineOf(connected_, number), 0, true));
+        return Trimmed(connected_.ValueText(LineOf(connected_, number), TValueSlot::Value, true));
     }
-    std::string InFile(const std::string& number) { return Trimmed(file_.ValueText(LineOf(file_, number), 0, true)); }
+    std::string InFile(const std::string& number) { return Trimmed(file_.ValueText(LineOf(file_, number), TValueSlot::Value, true)); }
     bool Modified(const std::string& number) {
         return connected_.MenuTable[LineOf(connected_, number)].Has(TMenuFlag::Modified);
     }
@@ -744,7 +744,7 @@ TEST_F(ParamFileLoadTest, FileRowsAndMarks) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.number);
         const std::size_t r = rowOf.at(c.number);
-        EXPECT_EQ(grid.Cells(r).Text[3], file_.ValueText(LineOf(file_, c.number), 0, true));
+        EXPECT_EQ(grid.Cells(r).Text[3], file_.ValueText(LineOf(file_, c.number), TValueSlot::Value, true));
         const TCellLook look = grid.CellLook(r, 0, r + 1);
         EXPECT_EQ(look.Background, c.background);
         EXPECT_EQ(look.Star, c.star);

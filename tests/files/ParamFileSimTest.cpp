@@ -60,8 +60,8 @@ TEST_F(ParamFileFromSimulator, RoundTripKeepsValuesTextsAndFlags) {
         EXPECT_EQ(b.Flags, a.Flags);
         EXPECT_EQ(b.Access, a.Access);
         EXPECT_EQ(back.MenuText(i, true), model_.MenuText(i, true));
-        EXPECT_EQ(back.ValueText(i, 0, true), model_.ValueText(i, 0, true));
-        EXPECT_EQ(back.ValueText(i, 2, true), model_.ValueText(i, 2, true));
+        EXPECT_EQ(back.ValueText(i, TValueSlot::Value, true), model_.ValueText(i, TValueSlot::Value, true));
+        EXPECT_EQ(back.ValueText(i, TValueSlot::Default, true), model_.ValueText(i, TValueSlot::Default, true));
         EXPECT_EQ(back.UnitText(i, true), model_.UnitText(i, true));
         EXPECT_EQ(back.EqualsDefault(i, true), model_.EqualsDefault(i, true));
         if (!model_.EqualsDefault(i, true)) ++differing;

@@ -86,7 +86,7 @@ protected:
         return image.pixelColor(cell.left() + 1, cell.top() + 1);
     }
     std::string Working(const std::string& number) {
-        return Trimmed(connected_.ValueText(LineOf(connected_, number), 0, true));
+        return Trimmed(connected_.ValueText(LineOf(connected_, number), TValueSlot::Value, true));
     }
 
     testsupport::TDecimalSeparatorScope comma_{","};
@@ -197,7 +197,7 @@ TEST_F(ParamOpenWindow, LoadOfAnotherTypesFileAsksAndFillsTheParametersWindow) {
         SCOPED_TRACE(number);
         const std::size_t m = LineOf(connected_, number);
         EXPECT_TRUE(connected_.MenuTable[m].Has(TMenuFlag::Modified));
-        EXPECT_EQ(Working(number), Trimmed(form_->FileModel().ValueText(LineOf(form_->FileModel(), number), 0, true)));
+        EXPECT_EQ(Working(number), Trimmed(form_->FileModel().ValueText(LineOf(form_->FileModel(), number), TValueSlot::Value, true)));
     }
     EXPECT_FALSE(connected_.MenuTable[LineOf(connected_, "4-2-1")].Has(TMenuFlag::Modified));
     // The parameters window lists the loaded value.
@@ -303,7 +303,7 @@ TEST_F(ParamOpenWindow, CompareMarksParametersAtAnotherMenuNumberAndLoadsThemAsT
     ASSERT_TRUE(other->Create(otherPath));
     other->show();
     TFrequencyConverter& file = form_->FileModel();
-    const std::string inFile = Trimmed(file.ValueText(LineOf(file, "3-2-2"), 0, true));
+    const std::string inFile = Trimmed(file.ValueText(LineOf(file, "3-2-2"), TValueSlot::Value, true));
     ASSERT_NE(Working("3-2-3"), inFile);
     const auto numbers = [](TForm_ParamCompare& dialog) {
         std::vector<QString> out;
@@ -433,7 +433,7 @@ TEST_F(ParamOpenWindow, ExportAndPrintHandOverTheFilesSet) {
     for (TFrequencyConverter* handed : {&commands_.exports[0], &commands_.prints[0]}) {
         EXPECT_EQ(handed->TypeText(), source_.TypeText());
         const std::size_t m = LineOf(*handed, "2-1-1");
-        EXPECT_EQ(handed->ValueText(m, 0, true), source_.ValueText(LineOf(source_, "2-1-1"), 0, true));
+        EXPECT_EQ(handed->ValueText(m, TValueSlot::Value, true), source_.ValueText(LineOf(source_, "2-1-1"), TValueSlot::Value, true));
     }
 }
 

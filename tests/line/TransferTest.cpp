@@ -205,7 +205,7 @@ TEST(Transfer, TextParametersGoBothWays) {
         t.rig.transferHost.read.clear();
         ASSERT_TRUE(t.Transfer(TSelectionCode::SelectedAll, false, MenuOf(c, index)));
         EXPECT_EQ(t.rig.transfer.ProblemCount(), 0);
-        EXPECT_EQ(c.TextVariableText(index, 0, false), text);
+        EXPECT_EQ(c.TextVariableText(index, TValueSlot::Value, false), text);
         // The windows hear which line shows a new value.
         EXPECT_EQ(t.rig.transferHost.read, std::vector<std::uint16_t>{static_cast<std::uint16_t>(MenuOf(c, index))});
     }
@@ -434,7 +434,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     ASSERT_EQ(testing::BuildSampleModel(c), "");
     TLinkEngineProbe::State(rig.engine).IdentificationState = TIdentification::Identified;
     const std::size_t line = testing::LineOf(c, "6-2-1"); // a text of eight characters
-    const std::string before = c.ValueText(line, 0, true);
+    const std::string before = c.ValueText(line, TValueSlot::Value, true);
     ASSERT_TRUE(
         rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, false, static_cast<std::uint16_t>(line)));
     // Display lines until the read has gone out (the first chunk is dropped, then the holdoff).
@@ -448,7 +448,7 @@ TEST(Transfer, ATextReadFromADisplayLineTooShortForTheTextFails) {
     EXPECT_EQ(rig.transfer.ProblemCount(), 1);
     ASSERT_GE(rig.transfer.LogLines().size(), 4u);
     EXPECT_EQ(rig.transfer.LogLines()[3], "A paraméter kiolvasása nem sikerült!");
-    EXPECT_EQ(c.ValueText(line, 0, true), before);
+    EXPECT_EQ(c.ValueText(line, TValueSlot::Value, true), before);
     EXPECT_TRUE(rig.transferHost.read.empty()) << "no value to show";
 }
 

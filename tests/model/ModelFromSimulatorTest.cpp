@@ -68,7 +68,7 @@ TEST_F(ModelFromSimulator, EveryMenuLineAndParameterReadsBack) {
         EXPECT_EQ(entry.IsSelector(), p.format >= 32);
         EXPECT_EQ(entry.LockedWhileRunning(), p.runLock);
         if (p.format == 13 || p.format == 21) {
-            EXPECT_EQ(model_.TextVariableText(index, 2, false), p.textDefault);
+            EXPECT_EQ(model_.TextVariableText(index, TValueSlot::Default, false), p.textDefault);
         } else {
             EXPECT_EQ(entry.DefaultValue, p.defaultValue);
             EXPECT_EQ(entry.Min, p.min);

@@ -35,7 +35,7 @@ struct TSmallConverter {
 };
 
 void ExpectGoodLineWorks(TFrequencyConverter& m, const char* name) {
-    EXPECT_EQ(m.ValueText(1, 0, true), "   12   ") << name;
+    EXPECT_EQ(m.ValueText(1, TValueSlot::Value, true), "   12   ") << name;
     EXPECT_EQ(m.MenuText(1, true), "Jó") << name;
     EXPECT_EQ(m.UnitText(1, true), "Hz") << name;
 }
@@ -51,9 +51,9 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
     TParamEdit vanished; // begun on a line that the tables then lose
     const Case cases[] = {
         {"menu index past the table", nullptr, [](auto& m) { m.MenuText(4, true); }},
-        {"value of a line past the table", nullptr, [](auto& m) { m.ValueText(99, 0, true); }},
-        {"parameter index 1023 of a small table", nullptr, [](auto& m) { m.ValueText(1023, 0, false); }},
-        {"edit of a line past the table", nullptr, [](auto& m) { m.BeginEdit(4, 0); }},
+        {"value of a line past the table", nullptr, [](auto& m) { m.ValueText(99, TValueSlot::Value, true); }},
+        {"parameter index 1023 of a small table", nullptr, [](auto& m) { m.ValueText(1023, TValueSlot::Value, false); }},
+        {"edit of a line past the table", nullptr, [](auto& m) { m.BeginEdit(4, TValueSlot::Value); }},
         {"reset of a line past the table", nullptr, [](auto& m) { m.ResetToDefault(40000); }},
         {"text index past MenuTexts", [](auto& m) { m.MenuTable[2].TextIndex = 5000; },
          [](auto& m) { m.MenuText(2, true); }},
@@ -62,13 +62,13 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
         {"unit index past UnitTexts", [](auto& m) { m.ParamTable[2].TypeWord = TypeOf(0, 127); },
          [](auto& m) { m.UnitText(2, true); }},
         {"selector group past SelectorTable", [](auto& m) { m.ParamTable[3].TypeWord = SelectorType(4000); },
-         [](auto& m) { m.ValueText(3, 0, true); }},
+         [](auto& m) { m.ValueText(3, TValueSlot::Value, true); }},
         {"selector maximum past option 63", [](auto& m) { m.ParamTable[3].Max = 64; },
-         [](auto& m) { m.ValueText(3, 0, true); }},
+         [](auto& m) { m.ValueText(3, TValueSlot::Value, true); }},
         {"selector value past option 63", [](auto& m) { m.ParamTable[3].Value = 300; },
-         [](auto& m) { m.ValueText(3, 0, true); }},
+         [](auto& m) { m.ValueText(3, TValueSlot::Value, true); }},
         {"text parameter Max past TextVariables", [](auto& m) { m.ParamTable[2].Max = 1; },
-         [](auto& m) { m.ValueText(2, 0, true); }},
+         [](auto& m) { m.ValueText(2, TValueSlot::Value, true); }},
         {"storing into text variables past the array", [](auto& m) { m.ParamTable[2].Max = 60000; },
          [](auto& m) { m.SetTextVariable(2, "XY"); }},
         {"menu reference past MenuTable",
@@ -76,9 +76,9 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
              m.ParamTable[2].TypeWord = TypeOf(6);
              m.ParamTable[2].Value = 999;
          },
-         [](auto& m) { m.ValueText(2, 0, true); }},
+         [](auto& m) { m.ValueText(2, TValueSlot::Value, true); }},
         {"line pointing at a parameter past the table", [](auto& m) { m.MenuTable[2].ParamWord = 1023; },
-         [](auto& m) { m.ValueText(2, 0, true); }},
+         [](auto& m) { m.ValueText(2, TValueSlot::Value, true); }},
         {"event text past EventTexts", nullptr, [](auto& m) { m.EventText(60000); }},
         {"error text past ErrorTexts", nullptr, [](auto& m) { m.ErrorText(3); }},
         {"user macros missing", [](auto& m) { m.UserMacros.clear(); },
@@ -87,7 +87,7 @@ TEST(ModelHostile, IndicesOutsideTheirArraysAreRefused) {
          [](auto& m) { m.MacroLines(8); }},
         {"edit of a line that vanished",
          [&vanished](auto& m) {
-             vanished = m.BeginEdit(3, 0);
+             vanished = m.BeginEdit(3, TValueSlot::Value);
              m.MenuTable.resize(2);
              m.MenuCount = 2;
          },
@@ -139,7 +139,7 @@ TEST(ModelHostile, BuildRefusesTablesThatPointOutsideThemselves) {
         EXPECT_EQ(m.MenuCount, 4u) << c.name;
         EXPECT_EQ(m.ParamTable[s.good].MenuIndex, 1) << c.name;
         EXPECT_EQ(m.MenuText(1, true), "Jó") << c.name;
-        EXPECT_EQ(m.ValueText(3, 0, true), "Be") << c.name;
+        EXPECT_EQ(m.ValueText(3, TValueSlot::Value, true), "Be") << c.name;
     }
 }
 
@@ -200,7 +200,7 @@ TEST(ModelHostile, GarbageTablesNeverReadOutsideArrays) {
         } catch (const TRangeError&) {
             continue;
         }
-        for (int which = 0; which < 3; ++which) {
+        for (TValueSlot which : {TValueSlot::Value, TValueSlot::Compare, TValueSlot::Default}) {
             for (std::size_t i = 0; i < m.MenuTable.size() + 2; ++i) {
                 const std::function<void()> calls[] = {
                     [&] { m.ValueText(i, which, true); },     [&] { m.UnitText(i, true); },

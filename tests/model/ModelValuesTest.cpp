@@ -80,12 +80,12 @@ TEST_F(ModelValueText, EveryFormatWithValueCompareAndDefault) {
         const Case& c = cases[i];
         const std::size_t line = i + 2;
         for (int which = 0; which < 3; ++which) {
-            EXPECT_EQ(m.ValueText(line, which, true), c.text[which]) << "format " << c.name << " which " << which;
-            EXPECT_EQ(m.ValueText(params[i], which, false), c.text[which]) << "format " << c.name << " by index";
+            const auto slot = static_cast<TValueSlot>(which);
+            EXPECT_EQ(m.ValueText(line, slot, true), c.text[which]) << "format " << c.name << " which " << which;
+            EXPECT_EQ(m.ValueText(params[i], slot, false), c.text[which]) << "format " << c.name << " by index";
         }
     }
-    EXPECT_EQ(m.ValueText(0, 0, true), ""); // a heading has no value
-    EXPECT_THROW(m.ValueText(2, 3, true), TRangeError);
+    EXPECT_EQ(m.ValueText(0, TValueSlot::Value, true), ""); // a heading has no value
 }
 
 TEST_F(ModelValueText, TextVariablesReadAndStore) {
@@ -112,7 +112,7 @@ TEST_F(ModelValueText, TextVariablesReadAndStore) {
     };
     for (const Case& c : cases) {
         m.SetTextVariable(c.param, c.stored);
-        EXPECT_EQ(m.TextVariableText(c.param, 0, false), c.readBack) << c.stored;
+        EXPECT_EQ(m.TextVariableText(c.param, TValueSlot::Value, false), c.readBack) << c.stored;
     }
     m.SetTextVariable(p13, "Őr");
     EXPECT_EQ(m.TextVariables[tv13].Value, 0xD5 | ('r' << 8)); // Windows-1250 bytes, first in the low byte
@@ -121,7 +121,7 @@ TEST_F(ModelValueText, TextVariablesReadAndStore) {
     const auto before = m.TextVariables;
     m.SetTextVariable(num, "ZZZZ"); // not a text parameter: nothing changes
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(m.TextVariables[i].Value, before[i].Value);
-    EXPECT_EQ(m.TextVariableText(num, 0, false), "");
+    EXPECT_EQ(m.TextVariableText(num, TValueSlot::Value, false), "");
 }
 
 TEST_F(ModelValueText, SelectorsWithSeveralTextSets) {
@@ -146,7 +146,7 @@ TEST_F(ModelValueText, SelectorsWithSeveralTextSets) {
         b.AddLine(Code(1, 1), sel, "B");
         TFrequencyConverter m = b.Make();
         EXPECT_EQ(m.TextSetCount, c.expectedSets) << c.lineWord;
-        EXPECT_EQ(m.ValueText(1, 0, true), c.option1) << c.lineWord;
+        EXPECT_EQ(m.ValueText(1, TValueSlot::Value, true), c.option1) << c.lineWord;
         if (c.expectedSets != 3) continue;
 
         EXPECT_EQ(m.SelectorText(3, 0, 3, g), "Kézi");
@@ -237,7 +237,7 @@ TEST_F(ModelEdit, CommitEditChecksLimitsAndOptions) {
     };
     for (const Case& c : cases) {
         TFrequencyConverter m = b.Make();
-        TParamEdit edit = m.BeginEdit(c.line, 0);
+        TParamEdit edit = m.BeginEdit(c.line, TValueSlot::Value);
         edit.EditParam.Value = c.value;
         EXPECT_EQ(m.CommitEdit(edit), c.result) << c.name;
         EXPECT_EQ(m.MenuTable[c.line].Has(TMenuFlag::Modified), c.modified) << c.name;
@@ -245,7 +245,7 @@ TEST_F(ModelEdit, CommitEditChecksLimitsAndOptions) {
     }
     TFrequencyConverter m = b.Make();
     m.ParamTable[f19].Value = 3;
-    EXPECT_EQ(m.ValueText(3, 0, true), ""); // format 19 is never shown
+    EXPECT_EQ(m.ValueText(3, TValueSlot::Value, true), ""); // format 19 is never shown
 }
 
 TEST_F(ModelEdit, BeginEditLoadsTheChosenValue) {
@@ -262,19 +262,20 @@ TEST_F(ModelEdit, BeginEditLoadsTheChosenValue) {
 
     struct Case {
         std::size_t line;
-        int which;
+        TValueSlot which;
         std::uint16_t value;
         const char* text;
     };
-    const Case cases[] = {{1, 0, 30, ""}, {1, 1, 25, ""}, {1, 2, 20, ""},
-                          {2, 0, 0, "Val"}, {2, 1, 0, "Cm"}, {2, 2, 0, "Def"}};
+    using enum TValueSlot;
+    const Case cases[] = {{1, Value, 30, ""},   {1, Compare, 25, ""}, {1, Default, 20, ""},
+                          {2, Value, 0, "Val"}, {2, Compare, 0, "Cm"}, {2, Default, 0, "Def"}};
     for (const Case& c : cases) {
         const TParamEdit edit = m.BeginEdit(c.line, c.which);
         EXPECT_EQ(edit.EditMenuIndex, c.line);
         EXPECT_EQ(edit.EditMenuEntry.Code, m.MenuTable[c.line].Code);
-        EXPECT_EQ(edit.EditText, c.text) << c.line << " " << c.which;
+        EXPECT_EQ(edit.EditText, c.text) << c.line << " " << static_cast<int>(c.which);
         if (c.line == 1) {
-            EXPECT_EQ(edit.EditParam.Value, c.value) << c.which;
+            EXPECT_EQ(edit.EditParam.Value, c.value) << static_cast<int>(c.which);
         }
         EXPECT_EQ(edit.EditParam.Max, m.ParamTable[m.ParamIndexOf(c.line, true)].Max);
     }
@@ -288,15 +289,15 @@ TEST_F(ModelEdit, TextEdit) {
     b.AddLine(Code(1, 1), t, "t");
     {
         TFrequencyConverter m = b.Make();
-        TParamEdit edit = m.BeginEdit(1, 0);
+        TParamEdit edit = m.BeginEdit(1, TValueSlot::Value);
         EXPECT_EQ(edit.EditText, "MOTOR1");
         EXPECT_EQ(m.CommitEdit(edit), TCommitResult::Stored);
         EXPECT_FALSE(m.MenuTable[1].Has(TMenuFlag::Modified));
         edit.EditText = "Szivattyú";
         EXPECT_EQ(m.CommitEdit(edit), TCommitResult::Stored);
         EXPECT_TRUE(m.MenuTable[1].Has(TMenuFlag::Modified));
-        EXPECT_EQ(m.TextVariableText(1, 0, true), "Szivatty"); // 8 characters at most
-        EXPECT_EQ(m.ValueText(1, 2, true), "MOTOR   ");
+        EXPECT_EQ(m.TextVariableText(1, TValueSlot::Value, true), "Szivatty"); // 8 characters at most
+        EXPECT_EQ(m.ValueText(1, TValueSlot::Default, true), "MOTOR   ");
     }
 }
 
@@ -333,6 +334,6 @@ TEST_F(ModelEdit, ResetToDefault) {
         m.MenuTable[c.line].Access = static_cast<std::uint8_t>(m.MenuTable[c.line].Access & ~c.clearAccess);
         EXPECT_EQ(m.ResetToDefault(c.line), c.result) << c.name;
         EXPECT_EQ(m.MenuTable[c.line].Has(TMenuFlag::Modified), c.modified) << c.name;
-        EXPECT_EQ(m.ValueText(c.line, 0, true), c.textAfter) << c.name;
+        EXPECT_EQ(m.ValueText(c.line, TValueSlot::Value, true), c.textAfter) << c.name;
     }
 }

@@ -198,7 +198,7 @@ TEST_P(EntryConversion, NegativesOfFormats24To26) {
         TParamEntry& p = Param(c.line);
         if (c.min) p.Min = w(*c.min);
         p.Value = 5;
-        TParamEdit edit = model_.BeginEdit(line, 0);
+        TParamEdit edit = model_.BeginEdit(line, TValueSlot::Value);
         EXPECT_EQ(ApplyEntry(model_, edit, c.text), c.message);
         EXPECT_EQ(p.Value, c.stored.value_or(5));
     }
@@ -357,7 +357,7 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     TParamEntry& p = model.ParamTable[model.ParamIndexOf(line, true)];
     const std::uint16_t before = p.Value;
 
-    TParamEdit edit = model.BeginEdit(line, 0);
+    TParamEdit edit = model.BeginEdit(line, TValueSlot::Value);
     EXPECT_EQ(ApplyEntry(model, edit, "abc"), TEntryMessage::BadValue);
     EXPECT_EQ(edit.EditParam.Value, before) << "a bad number does not reach the edit";
     EXPECT_EQ(ApplyEntry(model, edit, "700"), TEntryMessage::OutsideLimits);
@@ -369,19 +369,19 @@ TEST(ApplyEntry, MessagesAndWhatReachesTheModel) {
     const std::size_t reference = LineOf(model, "11-22-1");
     TParamEntry& r = model.ParamTable[model.ParamIndexOf(reference, true)];
     const std::uint16_t referenceBefore = r.Value;
-    TParamEdit referenceEdit = model.BeginEdit(reference, 0);
+    TParamEdit referenceEdit = model.BeginEdit(reference, TValueSlot::Value);
     EXPECT_EQ(ApplyEntry(model, referenceEdit, "2-5"), TEntryMessage::NotSelectable);
     EXPECT_EQ(referenceEdit.EditParam.Value, referenceBefore);
     EXPECT_EQ(r.Value, referenceBefore);
     const std::size_t selector = LineOf(model, "5-1-1-1");
-    TParamEdit selectorEdit = model.BeginEdit(selector, 0);
+    TParamEdit selectorEdit = model.BeginEdit(selector, TValueSlot::Value);
     const std::uint16_t selectorBefore = selectorEdit.EditParam.Value;
     EXPECT_EQ(ApplyEntry(model, selectorEdit, "Tartalék"), TEntryMessage::NotSelectable);
     EXPECT_EQ(selectorEdit.EditParam.Value, selectorBefore);
     // A format with no entry: a typed text is refused, though CommitEntry of
     // NoConversion (the dialog's OK, nothing typed) keeps the value.
     p.TypeWord = static_cast<std::uint16_t>((p.TypeWord & ~0x1F80u) | (3u << 7));
-    edit = model.BeginEdit(line, 0);
+    edit = model.BeginEdit(line, TValueSlot::Value);
     EXPECT_EQ(ApplyEntry(model, edit, "5"), TEntryMessage::BadValue);
     TEntryValue unchanged;
     unchanged.Status = TEntryStatus::NoConversion;
@@ -420,12 +420,12 @@ TEST(ApplyEntry, ARefusedTextLeavesTheConvertersTextAndSaysWhy) {
         SCOPED_TRACE(std::string(c.line) + " " + c.text);
         const std::size_t line = LineOf(model, c.line);
         const std::uint16_t param = model.ParamIndexOf(line, true);
-        const std::string before = model.TextVariableText(param, 0, false);
-        TParamEdit edit = model.BeginEdit(line, 0);
+        const std::string before = model.TextVariableText(param, TValueSlot::Value, false);
+        TParamEdit edit = model.BeginEdit(line, TValueSlot::Value);
         EXPECT_EQ(ApplyEntry(model, edit, c.text), c.message);
         EXPECT_EQ(EntryMessageText(c.message, edit.EditParam), c.told);
         EXPECT_EQ(edit.EditText, before);
-        EXPECT_EQ(model.TextVariableText(param, 0, false), before);
+        EXPECT_EQ(model.TextVariableText(param, TValueSlot::Value, false), before);
         EXPECT_FALSE(model.MenuTable[line].Has(TMenuFlag::Modified));
     }
 }

@@ -42,7 +42,8 @@ protected:
             numbers.push_back(row.Number);
         return numbers;
     }
-    static std::string Value(TFrequencyConverter& model, const std::string& number, int which = 0) {
+    static std::string Value(TFrequencyConverter& model, const std::string& number,
+                             TValueSlot which = TValueSlot::Value) {
         return Trimmed(model.ValueText(LineOf(model, number), which, true));
     }
     // Side B becomes a converter for another supply voltage whose program has no
@@ -88,7 +89,7 @@ TEST_F(ParamCompareTest, SameTypeListsTheDifferingValuesInMenuOrder) {
         EXPECT_EQ(row.Name, a_.MenuText(LineOf(a_, row.Number), true));
         EXPECT_EQ(row.ValueA, Value(a_, row.Number));
         EXPECT_EQ(row.ValueB, Value(b_, row.Number));
-        EXPECT_EQ(row.Default, Value(a_, row.Number, 2));
+        EXPECT_EQ(row.Default, Value(a_, row.Number, TValueSlot::Default));
         EXPECT_EQ(row.LineA, LineOf(a_, row.Number));
         EXPECT_EQ(row.LineB, LineOf(b_, row.Number));
     }
@@ -122,7 +123,7 @@ TEST_F(ParamCompareTest, AnotherTypeListsTheParametersOnlyOneSideHas) {
     EXPECT_FALSE(onlyB.LineA);
     EXPECT_EQ(onlyB.ValueB, Value(b_, "10-4-4"));
     EXPECT_EQ(onlyB.Name, "Teljesítm. limit") << "named by the side that has it";
-    EXPECT_EQ(onlyB.Default, Value(b_, "10-4-4", 2));
+    EXPECT_EQ(onlyB.Default, Value(b_, "10-4-4", TValueSlot::Default));
     EXPECT_TRUE(result.Rows[1].LineA && result.Rows[1].LineB);
 
     // Swapping the sides swaps the columns.

@@ -356,7 +356,7 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
         p.Value = c.valueLine ? static_cast<std::uint16_t>(LineOf(model, c.valueLine)) : c.value;
         const std::uint16_t before = p.Value;
 
-        TParamEdit edit = model.BeginEdit(line, 0);
+        TParamEdit edit = model.BeginEdit(line, TValueSlot::Value);
         const TModifyView view = ModifyViewOf(model, edit);
         std::string entry = c.typed;
         if (c.confirmShown) {
@@ -408,7 +408,7 @@ TEST(ModifyEdgeCases, FromOpeningToOk) {
             c.storedLine ? static_cast<std::uint16_t>(LineOf(model, c.storedLine)) : c.stored.value_or(before);
         EXPECT_EQ(p.Value, expected);
         if (c.storedText) {
-            EXPECT_EQ(model.TextVariableText(model.ParamIndexOf(line, true), 0, false), c.storedText);
+            EXPECT_EQ(model.TextVariableText(model.ParamIndexOf(line, true), TValueSlot::Value, false), c.storedText);
         }
         EXPECT_EQ(model.MenuTable[line].Has(TMenuFlag::Modified), c.modified);
     }

@@ -56,7 +56,7 @@ protected:
         return 0;
     }
     std::string WorkingText(const std::string& number) {
-        return Trimmed(Model().ValueText(LineOf(Model(), number), 0, true));
+        return Trimmed(Model().ValueText(LineOf(Model(), number), TValueSlot::Value, true));
     }
     bool Modified(const std::string& number) {
         return Model().MenuTable[LineOf(Model(), number)].Has(TMenuFlag::Modified);

@@ -47,7 +47,7 @@ struct ModifyDialog : ::testing::Test {
 
     // What the parameters window does: an edit of the line's value, then the dialog.
     void Open(const char* number) {
-        dialog_.SetEdit(model_.BeginEdit(LineOf(model_, number), 0));
+        dialog_.SetEdit(model_.BeginEdit(LineOf(model_, number), TValueSlot::Value));
         dialog_.show();
         ASSERT_TRUE(dialog_.isVisible());
     }
@@ -299,7 +299,7 @@ TEST_F(ModifyDialog, ATextThatDoesNotFitIsRefusedNotCut) {
         ASSERT_EQ(testing::BuildSampleModel(model_), "");
         messages_.Clear();
         const std::uint16_t param = model_.ParamIndexOf(LineOf(model_, c.number), true);
-        const std::string before = model_.TextVariableText(param, 0, false);
+        const std::string before = model_.TextVariableText(param, TValueSlot::Value, false);
         Open(c.number);
         QApplication::clipboard()->setText(Q(c.pasted));
         dialog_.EditParameter()->selectAll();
@@ -309,7 +309,7 @@ TEST_F(ModifyDialog, ATextThatDoesNotFitIsRefusedNotCut) {
         EXPECT_TRUE(dialog_.isVisible());
         ASSERT_EQ(messages_.Shown().size(), 1u);
         EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{c.message});
-        EXPECT_EQ(model_.TextVariableText(param, 0, false), before);
+        EXPECT_EQ(model_.TextVariableText(param, TValueSlot::Value, false), before);
         EXPECT_FALSE(Modified(c.number));
         dialog_.reject();
     }
