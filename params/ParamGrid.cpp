@@ -49,7 +49,7 @@ void TParamGrid::FillRow(std::size_t r, std::size_t m) {
     const TMenuEntry& entry = model_.MenuTable[m];
     TParamRowCells& cells = cells_[r];
     cells = TParamRowCells{};
-    cells.Height = entry.DepthLevel() == 0 ? kMainMenuRowHeight : kRowHeight;
+    cells.Tall = entry.DepthLevel() == 0;
     try {
         std::array<std::string, kColumnCount> text;
         text[1] = model_.MenuNumberText(m, true);
@@ -92,7 +92,7 @@ void TParamGrid::BuildRows(std::size_t startRow) {
         if (view_ == TGridView::Working && IsLogMenu(MainMenuOf(lastEntry.Code)) && IsExpanded(last)) {
             rows_.push_back({0, lastEntry.Code, false});
             TParamRowCells link;
-            link.Height = kMainMenuRowHeight;
+            link.Tall = true;
             cells_.push_back(link);
         }
         m = last;
@@ -202,7 +202,6 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
     if (!row.IsMenuRow) {
         look.LinkRow = true;
         look.Text = MainMenuOf(row.Code) == kEventLogMenu ? kEventLogLinkText : kErrorLogLinkText;
-        look.TextY = 3;
         look.Background = selected ? colours::Grey : colours::White;
         look.TextColour = selected ? colours::White : colours::Black;
         return look;
@@ -221,12 +220,12 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
         if (heading) {
             look.Background = colours::LightGrey;
             look.TextColour = colours::Black;
-            if (c > 1) look.WidenLeft = 1; // closes the gap so the heading reads as one band
+            if (c > 1) look.JoinLeft = true; // the heading reads as one band
         }
         if (selected) {
             look.Background = colours::Grey;
             look.TextColour = colours::White;
-            look.WidenRight = 1;
+            look.JoinRight = true;
         }
         if (c == 0) {
             if (view_ == TGridView::Working)
@@ -243,12 +242,8 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
     } else {
         look.Background = selected ? colours::Grey : colours::Silver;
         look.TextColour = selected ? colours::White : colours::Black;
-        look.WidenRight = 1;
-        look.ShrinkTop = 1;
-        look.ShrinkBottom = 1;
-        look.Bold = true;
-        look.FontPoints = 11;
-        look.TextY = 3;
+        look.JoinRight = true;
+        look.MainMenu = true;
     }
 
     if (c == 0) {

@@ -40,10 +40,6 @@ struct TParamGridRow {
 };
 
 inline constexpr int kColumnCount = 5;
-inline constexpr std::array<int, kColumnCount> kColumnWidths{15, 90, 140, 70, 60};
-inline constexpr int kRowHeight = 16;       // lines of depth 1-3
-inline constexpr int kMainMenuRowHeight = 24; // main menus and log link rows
-inline constexpr int kLinkRowWidth = 380;    // a log link row is filled from x 0 to here
 inline constexpr int kEventLogMenu = 12;
 inline constexpr int kErrorLogMenu = 13;
 
@@ -82,7 +78,7 @@ std::string LineTitle(const TFrequencyConverter& model, std::size_t m);
 // The cells of one row as the grid shows them; column 0 holds "*" or nothing.
 struct TParamRowCells {
     std::array<std::string, kColumnCount> Text;
-    int Height = kRowHeight;
+    bool Tall = false; // main menus and log link rows are drawn taller than lines
     bool Readable = true;
 };
 
@@ -98,25 +94,19 @@ struct TButtonGuards {
 
 enum class TExpandBox { None, Plus, Minus };
 
-// How one cell is painted, in cell coordinates (the cell rectangle is adjusted by
-// the Widen/Shrink fields before it is filled).
+// How one cell is painted; where and how large is the window's to say.
 struct TCellLook {
     bool Paint = false;         // nothing is painted before the first readout
     bool LinkRow = false;       // the whole row is one centred text
-    std::string Text;           // drawn at (TextX, TextY) from the cell's top left
-    int TextX = 3;
-    int TextY = 0;
+    std::string Text;
     std::uint32_t Background = colours::White;
     std::uint32_t TextColour = colours::Black;
-    bool HasUpperFill = false;  // Modified and changed in the converter: the cell above
-    std::uint32_t UpperFill = 0; // its bottom 8 pixels gets this colour
-    int WidenLeft = 0;
-    int WidenRight = 0;
-    int ShrinkTop = 0;
-    int ShrinkBottom = 0;
-    bool Bold = false;
-    int FontPoints = 0;         // 0: the grid's font
-    bool SeparatorAbove = false; // silver line across the top edge, left-1 to right+1
+    bool HasUpperFill = false;  // Modified and changed in the converter: the cell's upper
+    std::uint32_t UpperFill = 0; // part gets this colour, its lower strip keeps Background
+    bool JoinLeft = false;      // filled over the gap to the cell on its left
+    bool JoinRight = false;     // and to the one on its right
+    bool MainMenu = false;      // a main menu's band: bold, a little inset from the rows around
+    bool SeparatorAbove = false; // a silver line across the top edge, over the gaps at both ends
     TExpandBox Box = TExpandBox::None;
     bool Cross = false;
     bool Star = false;

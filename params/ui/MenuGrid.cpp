@@ -12,6 +12,15 @@ namespace tvx {
 namespace {
 
 constexpr int kGap = 1; // between columns and between rows
+constexpr std::array<int, kColumnCount> kColumnWidths{15, 90, 140, 70, 60};
+constexpr int kRowHeight = 16;     // lines of depth 1-3
+constexpr int kTallRowHeight = 24; // main menus and log link rows
+constexpr int kLinkRowWidth = 380; // a log link row is filled from x 0 to here
+constexpr int kLinkTextSpan = 370; // and its text centred over this width
+constexpr int kTextX = 3;
+constexpr int kTallTextY = 3;      // text of a tall row, below its top edge
+
+int RowHeight(const TParamRowCells& cells) { return cells.Tall ? kTallRowHeight : kRowHeight; }
 
 } // namespace
 
@@ -68,7 +77,7 @@ int TMenuGrid::ColumnLeft(int column) const {
 void TMenuGrid::RowsChanged() {
     const std::size_t count = core_.RowCount();
     tops_.assign(count + 1, 0);
-    for (std::size_t r = 0; r < count; ++r) tops_[r + 1] = tops_[r] + core_.Cells(r).Height + kGap;
+    for (std::size_t r = 0; r < count; ++r) tops_[r + 1] = tops_[r] + RowHeight(core_.Cells(r)) + kGap;
     if (current_ >= static_cast<int>(count)) current_ = count == 0 ? 0 : static_cast<int>(count) - 1;
     UpdateScrollRange();
     viewport()->update();
@@ -93,7 +102,7 @@ int TMenuGrid::RowTop(int row) const {
 QRect TMenuGrid::CellRect(int row, int column) const {
     if (row < 0 || static_cast<std::size_t>(row) >= core_.RowCount()) return {};
     return QRect(ColumnLeft(column), RowTop(row), kColumnWidths[static_cast<std::size_t>(column)],
-                 core_.Cells(static_cast<std::size_t>(row)).Height);
+                 RowHeight(core_.Cells(static_cast<std::size_t>(row))));
 }
 
 int TMenuGrid::RowAt(int y) const {
@@ -129,7 +138,7 @@ void TMenuGrid::RowChanged(int row) {
     // A cell may paint into the row above (the upper fill of a line both modified
     // and changed at the converter, a separator) and one pixel past its edges.
     const int top = RowTop(row) - kRowHeight / 2;
-    const int bottom = RowTop(row) + core_.Cells(static_cast<std::size_t>(row)).Height + 1;
+    const int bottom = RowTop(row) + RowHeight(core_.Cells(static_cast<std::size_t>(row))) + 1;
     viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
@@ -144,7 +153,7 @@ void TMenuGrid::paintEvent(QPaintEvent* event) {
 void TMenuGrid::PaintRows(QPainter& painter, int scrollY, int height, int fromY) {
     for (std::size_t r = 0; r < core_.RowCount(); ++r) {
         const int top = tops_[r] - scrollY;
-        const int rowHeight = core_.Cells(r).Height;
+        const int rowHeight = RowHeight(core_.Cells(r));
         if (top + rowHeight < fromY) continue;
         if (top > height) break;
         for (int c = 0; c < kColumnCount; ++c) {
@@ -167,13 +176,14 @@ void TMenuGrid::PaintCell(QPainter& painter, int row, int column, const QRect& c
             painter.setPen(ToQColor(look.TextColour));
             const QString text = QString::fromStdString(look.Text);
             const int width = painter.fontMetrics().horizontalAdvance(text);
-            painter.drawText(QPoint((370 - width) / 2, cell.top() + 3 + painter.fontMetrics().ascent()), text);
+            painter.drawText(QPoint((kLinkTextSpan - width) / 2, cell.top() + kTallTextY + painter.fontMetrics().ascent()), text);
         }
         painter.restore();
         return;
     }
 
-    const QRect filled = cell.adjusted(-look.WidenLeft, look.ShrinkTop, look.WidenRight, -look.ShrinkBottom);
+    const int inset = look.MainMenu ? 1 : 0;
+    const QRect filled = cell.adjusted(look.JoinLeft ? -kGap : 0, inset, look.JoinRight ? kGap : 0, -inset);
     painter.fillRect(filled, ToQColor(look.Background));
     if (look.HasUpperFill) {
         // The bottom 8 pixels keep the colour of the converter-side change.
@@ -181,11 +191,12 @@ void TMenuGrid::PaintCell(QPainter& painter, int row, int column, const QRect& c
         painter.fillRect(upper, ToQColor(look.UpperFill));
     }
     if (!look.Text.empty()) {
-        const QFont& font = look.Bold ? mainMenuFont_ : font_;
+        const QFont& font = look.MainMenu ? mainMenuFont_ : font_;
         painter.setFont(font);
         painter.setPen(ToQColor(look.TextColour));
         painter.setClipRect(filled);
-        painter.drawText(QPoint(cell.left() + look.TextX, cell.top() + look.TextY + painter.fontMetrics().ascent()),
+        const int textY = look.MainMenu ? kTallTextY : 0;
+        painter.drawText(QPoint(cell.left() + kTextX, cell.top() + textY + painter.fontMetrics().ascent()),
                          QString::fromStdString(look.Text));
         painter.setClipping(false);
     }

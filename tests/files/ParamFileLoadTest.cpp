@@ -727,7 +727,7 @@ TEST_F(ParamFileLoadTest, FileRowsAndMarks) {
         EXPECT_EQ(grid.Row(r).IsMenuRow, 1) << "no log link rows in a file window";
         rowOf[Trimmed(grid.Cells(r).Text[1])] = r;
         const int depth = file_.MenuTable[grid.Row(r).MenuIndex].DepthLevel();
-        EXPECT_EQ(grid.Cells(r).Height, depth == 0 ? 24 : 16);
+        EXPECT_EQ(grid.Cells(r).Tall, depth == 0);
     }
     struct TCase {
         const char* number;

@@ -87,9 +87,9 @@ TEST_F(ParamGridTest, FullTreeListsEveryLineAndOneLinkRowAfterEachLogMenu) {
     EXPECT_EQ(numbers[event + 3], "link 13");
     EXPECT_EQ(grid_->Row(event + 1), (TParamGridRow{0, 0xC000, false}));
     EXPECT_EQ(grid_->Row(event + 3), (TParamGridRow{0, 0xD000, false}));
-    EXPECT_EQ(grid_->Cells(event + 1).Height, kMainMenuRowHeight);
-    EXPECT_EQ(grid_->Cells(RowOf("2")).Height, kMainMenuRowHeight);
-    EXPECT_EQ(grid_->Cells(RowOf("2-1-3")).Height, kRowHeight);
+    EXPECT_TRUE(grid_->Cells(event + 1).Tall);
+    EXPECT_TRUE(grid_->Cells(RowOf("2")).Tall);
+    EXPECT_FALSE(grid_->Cells(RowOf("2-1-3")).Tall);
     for (const auto& text : grid_->Cells(event + 1).Text) EXPECT_EQ(text, "");
 }
 
@@ -356,15 +356,12 @@ TEST_F(ParamGridTest, CellLooks) {
     }
 }
 
-TEST_F(ParamGridTest, MainMenuCellsAreBoldWiderAndShorter) {
+TEST_F(ParamGridTest, MainMenuCellsAreBands) {
     const TCellLook look = grid_->CellLook(RowOf("3"), 2, 0);
     EXPECT_EQ(look.Text, "Motor adatok");
-    EXPECT_TRUE(look.Bold);
-    EXPECT_EQ(look.FontPoints, 11);
-    EXPECT_EQ(look.WidenRight, 1);
-    EXPECT_EQ(look.ShrinkTop, 1);
-    EXPECT_EQ(look.ShrinkBottom, 1);
-    EXPECT_EQ(look.TextY, 3);
+    EXPECT_TRUE(look.MainMenu);
+    EXPECT_TRUE(look.JoinRight);
+    EXPECT_FALSE(look.JoinLeft);
     const std::size_t r = RowOf("3");
     grid_->ToggleExpanded(r);
     EXPECT_EQ(grid_->CellLook(r, 0, 0).Box, TExpandBox::Plus);
