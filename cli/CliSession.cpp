@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "line/LineBusy.h"
 #include "link/PortThread.h"
+#include "params/ParamSetEdits.h"
 
 #include <chrono>
 #include <ostream>
@@ -74,23 +75,12 @@ std::optional<std::size_t> TCliSession::LineOf(const std::string& menuNumber) co
 }
 
 std::optional<std::uint16_t> TCliSession::FindParameter(const std::string& menuNumber) {
-    const auto& c = session_->Converter();
-    const std::string wanted = Trim(menuNumber);
-    if (const auto line = LineOf(wanted)) {
-        const std::size_t i = *line;
-        if (c.MenuTable[i].Has(TMenuFlag::Heading)) {
-            io_.err << "A " << wanted << " menüpont nem paraméter.\n";
-            return std::nullopt;
-        }
-        // The transfer would skip it without a word: say so here.
-        if (!c.MenuTable[i].Has(TMenuFlag::Transferable)) {
-            io_.err << "A " << wanted << " paraméter nem vihető át a frekvenciaváltó és a program között.\n";
-            return std::nullopt;
-        }
-        return static_cast<std::uint16_t>(i);
+    const TParameterLookup found = FindParameterLine(session_->Converter(), menuNumber);
+    if (!found.Line) {
+        io_.err << found.Refusal << '\n';
+        return std::nullopt;
     }
-    io_.err << "Nincs " << wanted << " menüszámú paraméter.\n";
-    return std::nullopt;
+    return static_cast<std::uint16_t>(*found.Line);
 }
 
 bool TCliSession::RunTransfer(TSelectionCode selection, bool download, std::uint16_t menuIndex) {

@@ -32,6 +32,9 @@ const std::vector<TCommand>& Commands() {
         {"watch", "watch --port PORT MENÜSZÁM... [--interval MS] [--count N | --duration S]",
          "a frekvenciaváltó számértékű paramétereinek (legfeljebb 8, pl. a 1-1 futási értékei) folyamatos kiolvasása: soronként egy minta tabulátorral: az első minta óta eltelt ezredmásodperc, majd az értékek, ahogy a get írja (mértékegység nélkül); előtte egy fejléc sor: ms és a menüszámok. Ha az értékek több blokkban olvashatók ki, egy sor akkor készül, amikor a kör minden blokkja megérkezett, a kör első válaszának idejével. --interval legfeljebb egy minta ennyi ezredmásodpercenként (alapértelmezés: amilyen gyorsan a vonal engedi), --count N minta után, --duration S másodperc után áll meg; Ctrl+C vagy SIGTERM után is 0-val, teljes utolsó sorral. 1 ha megszakad a kapcsolat, 2 használati hiba (hibás menüszám, nem számérték)",
          {"port", "interval", "count", "duration"}, RunWatch},
+        {"edit", "edit FÁJL.par MENÜSZÁM=ÉRTÉK... [-o KIMENET.par]",
+         "paraméter fájl értékeinek módosítása frekvenciaváltó nélkül, a set szabályaival (szám, N, választókapcsoló szövege vagy #N, menüszám, szöveg), a párok sorrendjében; ha bármelyiket nem fogadja el, az ok a párral a hibakimeneten, a fájl nem változik, kilépés 1-gyel. -o nélkül a fájlt cseréli le (új fájlba ír, majd átnevezi)",
+         {"o"}, RunEdit},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

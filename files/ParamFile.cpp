@@ -233,6 +233,11 @@ bool Refuse(IMessageDialog& messages, const std::string& path, TIconKind icon, s
     return false;
 }
 
+bool RefuseWrite(IMessageDialog& messages, const std::string& path, const TWriteFailure& failure) {
+    const bool created = failure.step != TWriteStep::Inspect && failure.step != TWriteStep::Create;
+    return Refuse(messages, path, TIconKind::Error, {created ? parmsg::WriteFailed : parmsg::CannotCreate});
+}
+
 } // namespace
 
 std::string FileNameOf(const std::string& path) {
@@ -335,8 +340,15 @@ bool WriteParamFile(const std::string& path, const TFrequencyConverter& model, I
         if (progress) progress->Advance(image.writes[piece]);
     };
     if (WriteFileReplacing(path, pieces, advance, &failure)) return true;
-    const bool created = failure.step != TWriteStep::Inspect && failure.step != TWriteStep::Create;
-    return Refuse(messages, path, TIconKind::Error, {created ? parmsg::WriteFailed : parmsg::CannotCreate});
+    return RefuseWrite(messages, path, failure);
+}
+
+bool WriteParamFileBytes(const std::string& path, const TBytes& bytes, IMessageDialog& messages) {
+    const std::vector<std::string_view> pieces{
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
+    TWriteFailure failure;
+    if (WriteFileReplacing(path, pieces, [](std::size_t) {}, &failure)) return true;
+    return RefuseWrite(messages, path, failure);
 }
 
 TParamReadResult DecodeParamFile(const TBytes& bytes, TFrequencyConverter& model, std::string* detail) {
@@ -352,7 +364,7 @@ TParamReadResult DecodeParamFile(const TBytes& bytes, TFrequencyConverter& model
     return TParamReadResult::Ok;
 }
 
-bool ReadParamFile(const std::string& path, TFrequencyConverter& model, IMessageDialog& messages) {
+bool ReadParamFile(const std::string& path, TFrequencyConverter& model, IMessageDialog& messages, TBytes* read) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refuse(messages, path, TIconKind::Error, {parmsg::CannotOpen});
     TBytes bytes(kMaxFileBytes);
@@ -361,7 +373,9 @@ bool ReadParamFile(const std::string& path, TFrequencyConverter& model, IMessage
     bytes.resize(static_cast<std::size_t>(in.gcount()));
 
     switch (DecodeParamFile(bytes, model)) {
-    case TParamReadResult::Ok: return true;
+    case TParamReadResult::Ok:
+        if (read) *read = std::move(bytes);
+        return true;
     case TParamReadResult::NotParamFile: return Refuse(messages, path, TIconKind::Error, {parmsg::NotParamFile});
     case TParamReadResult::Newer: return Refuse(messages, path, TIconKind::Warning, {parmsg::NewerProgram});
     case TParamReadResult::CheckFailed: break;

@@ -70,6 +70,9 @@ public:
 // the file name as title) and returns false.
 bool WriteParamFile(const std::string& path, const TFrequencyConverter& model, IMessageDialog& messages,
                     IParamSaveProgress* progress = nullptr);
+// The same for a file's bytes as they were read (a set saved with no edits stays
+// byte for byte the file it was).
+bool WriteParamFileBytes(const std::string& path, const TBytes& bytes, IMessageDialog& messages);
 
 enum class TParamReadResult {
     Ok,
@@ -84,8 +87,9 @@ TParamReadResult DecodeParamFile(const TBytes& bytes, TFrequencyConverter& model
 
 // Reads the file at `path` into `model` (a fresh model owned by the caller). On
 // failure shows one message through `messages` and returns false; `model` is then
-// unchanged.
-bool ReadParamFile(const std::string& path, TFrequencyConverter& model, IMessageDialog& messages);
+// unchanged. `bytes` (optional) gets the file's bytes as read.
+bool ReadParamFile(const std::string& path, TFrequencyConverter& model, IMessageDialog& messages,
+                   TBytes* bytes = nullptr);
 
 // The file name without its folder: the title of the messages.
 std::string FileNameOf(const std::string& path);
