@@ -23,6 +23,9 @@ namespace tvx {
 
 namespace filetext {
 inline constexpr const char* LoadCaption = "Paraméterek betöltése";
+inline constexpr const char* UnsavedEdits = "A fájl módosításai nincsenek mentve.";
+inline constexpr const char* SaveThem = "Menti a módosításokat?";
+inline constexpr const char* OpenElsewhere = "A fájl egy másik ablakban nyitva van.";
 inline constexpr const char* LoadVerb = "betöltése";
 inline constexpr const char* NotLoadable = "A paraméter nem tölthető be!";
 inline constexpr const char* SameTypeOnly = "A paraméter csak típusegyezés esetén tölthető be!";

@@ -43,6 +43,23 @@ void TDocumentList::Remove(TOpenFileKind kind, const std::string& path) {
     if (changed_) changed_();
 }
 
+bool TDocumentList::Rename(TOpenFileKind kind, const std::string& before, const std::string& now) {
+    if (before == now) return Find(kind, before) != nullptr;
+    if (Find(kind, now)) return false;
+    const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                 [&](const TDocument& d) { return d.kind == kind && d.path == before; });
+    if (it == documents_.end()) return false;
+    it->path = now;
+    if (menus_) {
+        // A new entry at the end: the menu lists the files in the order they got their names.
+        menus_->RemoveEntry(kind, it->entry);
+        it->entry = nextEntry_++;
+        menus_->AddEntry(kind, it->entry, std::filesystem::path(now).filename().string(), now);
+    }
+    if (changed_) changed_();
+    return true;
+}
+
 std::vector<IDocumentWindow*> TDocumentList::Windows(TOpenFileKind kind) const {
     std::vector<IDocumentWindow*> windows;
     for (const TDocument& document : documents_)

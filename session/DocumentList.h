@@ -62,6 +62,9 @@ public:
     void EntryChosen(int entry);
     // The window is closing: the document leaves the list with exactly its own entry.
     void Remove(TOpenFileKind kind, const std::string& path);
+    // The document at `before` was saved as `now`: its menu entry names the new file.
+    // False (nothing changed) when `now` is another open document's or `before` is not open.
+    bool Rename(TOpenFileKind kind, const std::string& before, const std::string& now);
 
     // The windows of `kind`, in the order their documents were opened.
     std::vector<IDocumentWindow*> Windows(TOpenFileKind kind) const;

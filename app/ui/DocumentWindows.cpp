@@ -117,6 +117,12 @@ QMdiSubWindow* TDocumentWindows::MakeFileWindow(TOpenFileKind kind, const std::s
     connect(window, &TForm_ParamOpen::Closed, this, [this](const QString& closed) {
         session_.Documents().Remove(TOpenFileKind::ParamFile, closed.toStdString());
     });
+    window->SetPathTaken([this](const std::string& other) {
+        return session_.Documents().Find(TOpenFileKind::ParamFile, other) != nullptr;
+    });
+    connect(window, &TForm_ParamOpen::PathChanged, this, [this](const QString& before, const QString& now) {
+        session_.Documents().Rename(TOpenFileKind::ParamFile, before.toStdString(), now.toStdString());
+    });
     return window;
 }
 

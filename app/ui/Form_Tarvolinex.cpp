@@ -18,6 +18,7 @@
 #include "link/qt/QtMainThreadGate.h"
 #include "model/ui/Form_Entries.h"
 #include "params/ui/Form_ParamModify.h"
+#include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "reports/ui/Form_ParamExport.h"
@@ -251,6 +252,15 @@ void TForm_Tarvolinex::SetClientSize(int width, int height) {
 }
 
 void TForm_Tarvolinex::closeEvent(QCloseEvent* event) {
+    // A file window with unsaved edits may keep the program open ("Mégse").
+    if (!closing_) {
+        for (TForm_ParamOpen* window : ParamFileWindows()) {
+            if (!window->MayClose()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
     // Close can be asked for twice (menu, then the window system); save once.
     if (!closing_) {
         closing_ = true;

@@ -268,6 +268,10 @@ void TForm_ParamModify::LineBusyChanged() {
     btDownload_->setEnabled(!LineBusy());
 }
 
+void TForm_ParamModify::SetDownloadOffered(bool offered) {
+    btDownload_->setVisible(offered);
+}
+
 void TForm_ParamModify::ModelRebuilt() {
     if (isVisible()) done(kCancelled);
 }

@@ -43,6 +43,8 @@ public:
     void SetCommands(IMainCommands* commands);
     // While a readout or a transfer owns the line (the commands say so) "Letöltés" is off.
     void LineBusyChanged();
+    // A set with no converter behind it (a parameter file's) has no "Letöltés".
+    void SetDownloadOffered(bool offered);
     // The tables were read anew: the edited line may be another one now, so an open
     // dialog closes (as cancelled) rather than commit into it.
     void ModelRebuilt();

@@ -5,6 +5,7 @@
 #include "line/LinkEngine.h"
 #include "params/ParamSelection.h"
 #include "params/ui/Form_ParamCompare.h"
+#include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
@@ -12,6 +13,8 @@
 #include "params/ui/SetStatusBar.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -30,14 +33,19 @@ struct TButtonSpec {
     const char* hint;
 };
 
-enum { kLoad, kExport, kPrint, kCompare };
-const TButtonSpec kButtons[4] = {
+enum { kLoad, kExport, kPrint, kCompare, kModify, kSetDefault, kSave, kSaveAs };
+const TButtonSpec kButtons[8] = {
     {"Bt_Load", "Betöltés a\nParaméterek\nablakba", QRect(390, 5, 91, 60),
      "A kiválasztott paraméter értékének letöltése a frekvenciaváltóba"},
     {"Bt_Export", "  Exportálás  ", QRect(390, 80, 91, 25), "A paraméterkészlet exportálása "},
     {"Bt_Print", "  Nyomtatás ", QRect(390, 110, 91, 25), "A paraméterkészlet nyomtatása"},
     {"Bt_Compare", "Összehasonlítás", QRect(390, 140, 91, 25),
      "A paraméterkészlet összehasonlítása a frekvenciaváltóéval vagy egy másik megnyitott paraméter fájléval"},
+    {"Bt_Modify", "Módosítás", QRect(390, 180, 91, 25), "A kiválasztott paraméter értékének módosítása a fájlban"},
+    {"Bt_SetDefault", "Alapbeállít.", QRect(390, 210, 91, 25),
+     "A kiválasztott paraméter, ág vagy a teljes készlet alapértékre állítása a fájlban"},
+    {"Bt_Save", "Mentés", QRect(390, 250, 91, 25), "A paraméterkészlet mentése a fájlba"},
+    {"Bt_SaveAs", "Mentés másként...", QRect(390, 280, 91, 25), "A paraméterkészlet mentése új néven"},
 };
 
 constexpr std::array<const char*, 3> kLegendTexts = {
@@ -63,6 +71,12 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         return AskCompareWith(this, QString::fromStdString(FileNameOf(path_)), choices);
     };
     shower_ = [](TForm_ParamCompare& dialog) { dialog.exec(); };
+    modifyRunner_ = [](TForm_ParamModify& dialog) { return dialog.exec(); };
+    saveAsker_ = [this](const std::string& proposed) {
+        return QFileDialog::getSaveFileName(this, QString::fromUtf8("Mentés másként"), QString::fromStdString(proposed),
+                                            QString::fromUtf8("Paraméter fájl (*.par)"))
+            .toStdString();
+    };
 
     client_ = new QWidget(this);
     client_->setObjectName("Client");
@@ -94,12 +108,26 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         gridView_->setFocus(Qt::OtherFocusReason);
     });
     connect(buttons_[kCompare], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_CompareClick);
-    // The caption is one long word: a smaller font keeps it whole in the column's width.
-    QFont compareFont = buttons_[kCompare]->font();
-    while (compareFont.pointSizeF() > 6 &&
-           QFontMetrics(compareFont).horizontalAdvance(buttons_[kCompare]->text()) > kButtons[kCompare].geometry.width() - 10)
-        compareFont.setPointSizeF(compareFont.pointSizeF() - 0.5);
-    buttons_[kCompare]->setFont(compareFont);
+    connect(buttons_[kModify], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_ModifyClick);
+    connect(buttons_[kSetDefault], &QPushButton::clicked, this, &TForm_ParamOpen::Bt_SetDefaultClick);
+    connect(buttons_[kSave], &QPushButton::clicked, this, [this] { Bt_SaveClick(); });
+    connect(buttons_[kSaveAs], &QPushButton::clicked, this, [this] { Bt_SaveAsClick(); });
+    // Long one-line captions: a smaller font keeps them whole in the column's width.
+    for (QPushButton* button : {buttons_[kCompare], buttons_[kSaveAs]}) {
+        QFont font = button->font();
+        while (font.pointSizeF() > 6 &&
+               QFontMetrics(font).horizontalAdvance(button->text()) > kButtons[kCompare].geometry.width() - 10)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        button->setFont(font);
+    }
+    for (const int y : {172, 242}) {
+        auto* line = new QFrame(client_);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(390, y, 91, 2);
+    }
+    connect(gridView_, &TMenuGrid::CurrentRowChanged, this, [this] { EditsChanged(); });
+
     auto* buttonLine = new QFrame(client_);
     buttonLine->setObjectName("Bevel_Buttons");
     buttonLine->setFrameShape(QFrame::HLine);
@@ -129,13 +157,150 @@ TForm_ParamOpen::~TForm_ParamOpen() = default;
 
 bool TForm_ParamOpen::Create(const std::string& path) {
     path_ = path;
-    setWindowTitle(QString::fromStdString("Paraméterek - " + FileNameOf(path)));
-    if (!ReadParamFile(path, *file_, messages_)) return false;
+    UpdateTitle();
+    if (!ReadParamFile(path, *file_, messages_, &opened_)) return false;
+    edits_ = std::make_unique<TParamSetEdits>(*file_);
+    modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
+    modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
     DrawLegend();
     grid_.BuildRows(0);
     gridView_->RowsChanged();
     FillStatusBar();
+    EditsChanged();
     return true;
+}
+
+void TForm_ParamOpen::UpdateTitle() {
+    const bool unsaved = edits_ && edits_->Unsaved();
+    setWindowTitle(QString::fromStdString("Paraméterek - " + FileNameOf(path_) + (unsaved ? "*" : "")));
+}
+
+void TForm_ParamOpen::EditsChanged() {
+    UpdateTitle();
+    const int row = gridView_->CurrentRow();
+    const TButtonGuards guards = row >= 0 ? grid_.Guards(static_cast<std::size_t>(row)) : TButtonGuards{};
+    buttons_[kModify]->setEnabled(edits_ && guards.Modify);
+    buttons_[kSetDefault]->setEnabled(edits_ && guards.SetDefault);
+    buttons_[kSave]->setEnabled(edits_ != nullptr);
+    buttons_[kSaveAs]->setEnabled(edits_ != nullptr);
+}
+
+void TForm_ParamOpen::Bt_ModifyClick() {
+    const int row = gridView_->CurrentRow();
+    const auto r = static_cast<std::size_t>(row);
+    if (edits_ && row >= 0 && grid_.Guards(r).Modify) {
+        const std::size_t m = grid_.Row(r).MenuIndex;
+        bool started = true;
+        try {
+            modify_->SetEdit(file_->BeginEdit(m, TValueSlot::Value));
+        } catch (const TRangeError&) {
+            started = false;
+        }
+        // The dialog commits into the file's model; the step is what it changed.
+        if (started && edits_->Change([&] { modifyRunner_(*modify_); })) {
+            for (const std::size_t changed : grid_.LineValueChanged(m)) grid_.UpdateValueCells(changed);
+            gridView_->viewport()->update();
+            EditsChanged();
+        }
+    }
+    gridView_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ParamOpen::Bt_SetDefaultClick() {
+    const int row = gridView_->CurrentRow();
+    if (!edits_ || row < 0) return;
+    const auto r = static_cast<std::size_t>(row);
+    if (!grid_.Guards(r).SetDefault) return;
+    const bool single = grid_.Guards(r).Modify;
+    select_.Configure("Alapérték beállítása", "", single);
+    select_.Layout(false, false);
+    const int code = asker_(select_);
+    if (edits_->Change([&] { grid_.SetDefault(r, code, single); })) {
+        grid_.BuildRows(0);
+        gridView_->RowsChanged();
+        EditsChanged();
+    }
+    gridView_->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_ParamOpen::keyPressEvent(QKeyEvent* event) {
+    // Keys the grid leaves come here; the search field keeps its own Ctrl+Z.
+    const bool ctrl = event->modifiers() == Qt::ControlModifier;
+    if (ctrl && event->key() == Qt::Key_Z) {
+        Undo();
+    } else if (ctrl && event->key() == Qt::Key_Y) {
+        Redo();
+    } else {
+        QMdiSubWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TForm_ParamOpen::Undo() {
+    if (!edits_ || !edits_->Undo()) return;
+    grid_.BuildRows(0);
+    gridView_->RowsChanged();
+    EditsChanged();
+}
+
+void TForm_ParamOpen::Redo() {
+    if (!edits_ || !edits_->Redo()) return;
+    grid_.BuildRows(0);
+    gridView_->RowsChanged();
+    EditsChanged();
+}
+
+bool TForm_ParamOpen::SaveTo(const std::string& path) {
+    if (!edits_) return false;
+    // Values as the file had them: its own bytes, so an unedited file never changes.
+    const bool written = edits_->AtOpenedState() ? WriteParamFileBytes(path, opened_, messages_)
+                                                 : WriteParamFile(path, *file_, messages_);
+    if (written) edits_->Saved();
+    EditsChanged();
+    return written;
+}
+
+bool TForm_ParamOpen::Bt_SaveClick() {
+    const bool saved = SaveTo(path_);
+    gridView_->setFocus(Qt::OtherFocusReason);
+    return saved;
+}
+
+bool TForm_ParamOpen::Bt_SaveAsClick() {
+    if (!edits_) return false;
+    const std::string path = saveAsker_(path_);
+    gridView_->setFocus(Qt::OtherFocusReason);
+    if (path.empty()) return false;
+    if (path != path_ && pathTaken_ && pathTaken_(path)) {
+        messages_.QueueLine(filetext::OpenElsewhere);
+        messages_.Show(TIconKind::Warning, parmsg::Caption, FileNameOf(path), btn::Ok);
+        return false;
+    }
+    // Saved under another name, the opened bytes are no longer that file's.
+    const bool opened = edits_->AtOpenedState();
+    const bool written = opened ? WriteParamFileBytes(path, opened_, messages_) : WriteParamFile(path, *file_, messages_);
+    if (!written) return false;
+    const std::string before = path_;
+    path_ = path;
+    edits_->Saved();
+    EditsChanged();
+    if (before != path_) emit PathChanged(QString::fromStdString(before), QString::fromStdString(path_));
+    return true;
+}
+
+bool TForm_ParamOpen::MayClose() {
+    if (!edits_ || !edits_->Unsaved() || editsDropped_) return true;
+    messages_.QueueLine(filetext::UnsavedEdits);
+    messages_.QueueLine(filetext::SaveThem);
+    const int answer = messages_.Show(TIconKind::Question, "Paraméter fájl", FileNameOf(path_),
+                                      btn::Yes | btn::No | btn::Cancel);
+    if (answer == btn::Yes) return Bt_SaveClick();
+    if (answer == btn::No) {
+        editsDropped_ = true;
+        return true;
+    }
+    return false; // "Mégse", or the message closed
 }
 
 void TForm_ParamOpen::LineBusyChanged() {
@@ -194,8 +359,11 @@ QPushButton* TForm_ParamOpen::Button(const char* name) const {
 }
 
 void TForm_ParamOpen::MenuGridActivate(int row) {
-    // Only headings react: a value is not modified in a file.
-    if (grid_.ToggleExpanded(static_cast<std::size_t>(row))) gridView_->RowsChanged();
+    if (grid_.ToggleExpanded(static_cast<std::size_t>(row))) {
+        gridView_->RowsChanged();
+        return;
+    }
+    if (row >= 0 && grid_.Guards(static_cast<std::size_t>(row)).Modify) Bt_ModifyClick();
 }
 
 void TForm_ParamOpen::Bt_LoadClick() {
@@ -295,6 +463,10 @@ void TForm_ParamOpen::Bt_CompareClick() {
 }
 
 void TForm_ParamOpen::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     emit Closed(QString::fromStdString(path_));
     QMdiSubWindow::closeEvent(event);
 }

@@ -5,12 +5,16 @@
 // (aqua) be loaded, the load of a selection into the parameters window's working
 // set, a search field above the grid, and the comparison of the file's set with
 // the converter's or another open file's. The file has a model of its own that
-// never talks to a converter. What the window decides lives in TParamGrid
-// (TGridView::File), TParamSearch, TParamFileLoad and CompareSets; this class
-// draws it and wires it.
+// never talks to a converter; its values are edited here by the modify dialog's
+// rules (without "Letöltés"), undone and redone, and saved in place or under a new
+// name. What the window decides lives in TParamGrid (TGridView::File),
+// TParamSearch, TParamFileLoad, TParamSetEdits and CompareSets; this class draws it
+// and wires it.
 #include "params/MainCommands.h"
 #include "params/ParamFileLoad.h"
 #include "params/ParamGrid.h"
+#include "params/ParamSetEdits.h"
+#include "protocol/Bytes.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -28,6 +32,7 @@ class QPushButton;
 namespace tvx {
 
 class TForm_ParamCompare;
+class TForm_ParamModify;
 class TForm_ParamSelect;
 class TForm_Parameters;
 class TLinkEngine;
@@ -77,8 +82,18 @@ public:
     void SetCompareChooser(TCompareChooser chooser) { chooser_ = std::move(chooser); }
     using TCompareShower = std::function<void(TForm_ParamCompare&)>;
     void SetCompareShower(TCompareShower shower) { shower_ = std::move(shower); }
+    // How the modify dialog is run (its exec() result), and which name "Mentés
+    // másként..." saves under (empty: cancelled); tests replace both.
+    using TModifyRunner = std::function<int(TForm_ParamModify&)>;
+    void SetModifyRunner(TModifyRunner runner) { modifyRunner_ = std::move(runner); }
+    using TSaveAsker = std::function<std::string(const std::string& proposed)>;
+    void SetSaveAsker(TSaveAsker asker) { saveAsker_ = std::move(asker); }
+    // Whether another window has the file at a path open (no save goes over it).
+    using TPathTaken = std::function<bool(const std::string& path)>;
+    void SetPathTaken(TPathTaken taken) { pathTaken_ = std::move(taken); }
 
     TFrequencyConverter& FileModel() { return *file_; }
+    const TParamSetEdits& Edits() const { return *edits_; }
     TParamGrid& Core() { return grid_; }
     TParamFileLoad& Loader() { return load_; }
     TMenuGrid* Grid() const { return gridView_; }
@@ -93,14 +108,27 @@ public:
     void Bt_LoadClick();
     // Compares the file with the converter's working set or another open file.
     void Bt_CompareClick();
-    void MenuGridActivate(int row); // double click and Enter
+    void MenuGridActivate(int row); // double click and Enter: a heading opens, a value is modified
+    void Bt_ModifyClick();
+    void Bt_SetDefaultClick();
+    // False when nothing was saved (a failure has been shown, or the name was not given).
+    bool Bt_SaveClick();
+    bool Bt_SaveAsClick();
+    void Undo(); // Ctrl+Z
+    void Redo(); // Ctrl+Y
+    // Unsaved edits are asked about: "Igen" saves, "Nem" drops them, "Mégse" keeps
+    // the window (false). The program asks every file window before it ends.
+    bool MayClose();
 
 signals:
     // The window is closing: the main window removes its entry from the parameter menu.
     void Closed(const QString& path);
+    // Saved under a new name: the window is now that file's.
+    void PathChanged(const QString& before, const QString& now);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -109,6 +137,9 @@ private:
     void DrawLegend();
     void FillStatusBar();
     bool ConverterSetReplaced() const;
+    bool SaveTo(const std::string& path);
+    void EditsChanged();
+    void UpdateTitle();
 
     std::unique_ptr<TFrequencyConverter> file_;
     TParamGrid grid_;
@@ -119,6 +150,13 @@ private:
     TSelectionAsker asker_;
     TCompareChooser chooser_;
     TCompareShower shower_;
+    TModifyRunner modifyRunner_;
+    TSaveAsker saveAsker_;
+    TPathTaken pathTaken_;
+    std::unique_ptr<TParamSetEdits> edits_;
+    TBytes opened_; // the file as it was read, written back while no value differs from it
+    std::unique_ptr<TForm_ParamModify> modify_;
+    bool editsDropped_ = false; // "Nem" was answered: the window closes without asking again
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;
@@ -126,7 +164,7 @@ private:
     QWidget* client_ = nullptr;
     TMenuGrid* gridView_ = nullptr;
     TSearchField* search_ = nullptr;
-    std::array<QPushButton*, 4> buttons_{};
+    std::array<QPushButton*, 8> buttons_{};
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
     std::array<QLabel*, 3> legendLabels_{};

@@ -18,7 +18,10 @@
 #include "tests/support/SampleModel.h"
 #include "tests/support/TestFolders.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -30,6 +33,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tvx {
 namespace {
@@ -124,7 +131,13 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
     EXPECT_EQ(Mark(RowOf("4-1-11")), QColor(0, 255, 255));
     EXPECT_EQ(Mark(RowOf("11-1-1")), QColor(255, 0, 0));
 
-    // Enter on a heading closes and reopens its branch; on a parameter nothing happens.
+    // Enter on a heading closes and reopens its branch; on a parameter it opens the
+    // modify dialog (cancelled here), which changes nothing.
+    int modifies = 0;
+    form_->SetModifyRunner([&](TForm_ParamModify&) {
+        ++modifies;
+        return TForm_ParamModify::kCancelled;
+    });
     const std::vector<TParamGridRow> rows = form_->Core().Rows();
     form_->Grid()->setFocus();
     for (const char* number : {"4", "4", "2-1-1"}) {
@@ -135,6 +148,9 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
         }
     }
     EXPECT_EQ(form_->Core().Rows(), rows);
+    EXPECT_EQ(modifies, 1);
+    EXPECT_FALSE(form_->Edits().Unsaved());
+    EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Paraméterek - gep 7.par"));
 }
 
 // The search field as the user types into it: each key searches, Enter steps on
@@ -434,6 +450,156 @@ TEST_F(ParamOpenWindow, ExportAndPrintHandOverTheFilesSet) {
         EXPECT_EQ(handed->TypeText(), source_.TypeText());
         const std::size_t m = LineOf(*handed, "2-1-1");
         EXPECT_EQ(handed->ValueText(m, TValueSlot::Value, true), source_.ValueText(LineOf(source_, "2-1-1"), TValueSlot::Value, true));
+    }
+}
+
+// Edits in the file's window: the modify dialog without "Letöltés", undo and redo
+// back to the opened bytes, the caption's mark and the question before closing.
+class ParamOpenEdits : public ParamOpenWindow {
+protected:
+    // The modify dialog as the user fills it: `text` typed, then OK.
+    void TypeOnModify(const std::string& text) {
+        form_->SetModifyRunner([this, text](TForm_ParamModify& dialog) {
+            dialog.show();
+            downloadShown_ = dialog.ButtonDownload()->isVisibleTo(&dialog);
+            dialog.EditParameter()->setText(QString::fromStdString(text));
+            dialog.ButtonOK()->click();
+            return dialog.result();
+        });
+    }
+    void Modify(const std::string& number, const std::string& text) {
+        TypeOnModify(text);
+        form_->Grid()->SetCurrentRow(RowOf(number));
+        form_->Bt_ModifyClick();
+    }
+    std::string InFile(const std::string& number) {
+        TFrequencyConverter& file = form_->FileModel();
+        return Trimmed(file.ValueText(LineOf(file, number), TValueSlot::Value, true));
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    QString Title(const char* name, bool unsaved) {
+        return QString::fromUtf8("Paraméterek - ") + QString::fromUtf8(name) + (unsaved ? "*" : "");
+    }
+
+    bool downloadShown_ = true;
+};
+
+TEST_F(ParamOpenEdits, ModifyUndoRedoAndSaveBackToTheOpenedBytes) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string opened = Bytes(path_);
+    const std::string before = InFile("2-1-3");
+    const std::string working = Working("2-1-3");
+
+    Modify("2-1-3", "12,3");
+    EXPECT_FALSE(downloadShown_) << "nothing reaches a converter from a file's edit";
+    EXPECT_EQ(InFile("2-1-3"), "12,3");
+    EXPECT_EQ(Trimmed(form_->Core().Cells(static_cast<std::size_t>(RowOf("2-1-3"))).Text[3]), "12,3");
+    EXPECT_EQ(Working("2-1-3"), working) << "the converter's set is not touched";
+    EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", true));
+    EXPECT_TRUE(form_->Edits().Edited(LineOf(form_->FileModel(), "2-1-3")));
+
+    // A refused value changes nothing and is no step.
+    messages_.ScriptAnswer(btn::Ok);
+    Modify("2-1-3", "600,1");
+    EXPECT_EQ(InFile("2-1-3"), "12,3");
+
+    form_->Grid()->setFocus();
+    QTest::keyClick(form_->Grid(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(InFile("2-1-3"), before);
+    EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", false));
+    QTest::keyClick(form_->Grid(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(InFile("2-1-3"), "12,3");
+
+    ASSERT_TRUE(form_->Bt_SaveClick());
+    EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", false));
+    TFrequencyConverter saved;
+    ASSERT_TRUE(ReadParamFile(path_, saved, messages_));
+    EXPECT_EQ(Trimmed(saved.ValueText(LineOf(saved, "2-1-3"), TValueSlot::Value, true)), "12,3");
+
+    // Undone after the save: unsaved again, and saved it is the opened file byte for byte.
+    form_->Undo();
+    EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", true));
+    ASSERT_TRUE(form_->Bt_SaveClick());
+    EXPECT_EQ(Bytes(path_), opened);
+}
+
+TEST_F(ParamOpenEdits, DefaultsThroughTheSelectionDialogAsOneStep) {
+    Differ("2-1-1");
+    Differ("2-1-3");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string differing = InFile("2-1-3");
+    // The whole set to its defaults.
+    form_->SetSelectionAsker([](TForm_ParamSelect&) { return 15; });
+    form_->Grid()->SetCurrentRow(RowOf("2-1-3"));
+    form_->Bt_SetDefaultClick();
+    TFrequencyConverter& file = form_->FileModel();
+    for (const char* number : {"2-1-1", "2-1-3"})
+        EXPECT_TRUE(file.EqualsDefault(LineOf(file, number), true)) << number;
+    EXPECT_TRUE(form_->Edits().Unsaved());
+    form_->Undo();
+    EXPECT_EQ(InFile("2-1-3"), differing);
+    EXPECT_FALSE(form_->Edits().Unsaved());
+}
+
+TEST_F(ParamOpenEdits, SaveAsTakesTheNewNameAndRefusesAnOpenOne) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string opened = Bytes(path_);
+    Modify("2-1-3", "12,3");
+    const std::string other = (dir_ / "masik.par").string();
+    QSignalSpy renamed(form_, &TForm_ParamOpen::PathChanged);
+
+    form_->SetPathTaken([&](const std::string& path) { return path == other; });
+    form_->SetSaveAsker([&](const std::string&) { return other; });
+    messages_.ScriptAnswer(btn::Ok);
+    EXPECT_FALSE(form_->Bt_SaveAsClick());
+    EXPECT_FALSE(std::filesystem::exists(other));
+    ASSERT_FALSE(messages_.Shown().empty());
+    EXPECT_EQ(messages_.Shown().back().lines, std::vector<std::string>{filetext::OpenElsewhere});
+
+    form_->SetPathTaken([](const std::string&) { return false; });
+    form_->SetSaveAsker([](const std::string&) { return std::string(); }); // cancelled
+    EXPECT_FALSE(form_->Bt_SaveAsClick());
+    form_->SetSaveAsker([&](const std::string&) { return other; });
+    ASSERT_TRUE(form_->Bt_SaveAsClick());
+    EXPECT_EQ(form_->Hint(), other);
+    EXPECT_EQ(form_->windowTitle(), Title("masik.par", false));
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed[0][1].toString().toStdString(), other);
+    EXPECT_EQ(Bytes(path_), opened) << "the file it came from stays as it was";
+}
+
+TEST_F(ParamOpenEdits, ClosingWithUnsavedEditsAsks) {
+    struct TCase {
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    const TCase cases[] = {{btn::Cancel, false, false}, {btn::No, true, false}, {btn::Yes, true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_NO_FATAL_FAILURE(Open());
+        const std::string opened = Bytes(path_);
+        Modify("2-1-3", "12,3");
+        messages_.ScriptAnswer(c.answer);
+        const std::size_t shown = messages_.Shown().size();
+        QPointer<TForm_ParamOpen> form = form_;
+        form_->close();
+        ASSERT_EQ(messages_.Shown().size(), shown + 1);
+        EXPECT_EQ(messages_.Shown().back().lines,
+                  (std::vector<std::string>{filetext::UnsavedEdits, filetext::SaveThem}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form.isNull(), c.closes);
+        EXPECT_EQ(Bytes(path_) != opened, c.saved);
+        if (form) {
+            EXPECT_TRUE(form->Edits().Unsaved());
+            form->Undo();
+            form->close(); // nothing unsaved now: no question
+            EXPECT_EQ(messages_.Shown().size(), shown + 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
