@@ -35,6 +35,9 @@ const std::vector<TCommand>& Commands() {
         {"edit", "edit FÁJL.par MENÜSZÁM=ÉRTÉK... [-o KIMENET.par]",
          "paraméter fájl értékeinek módosítása frekvenciaváltó nélkül, a set szabályaival (szám, N, választókapcsoló szövege vagy #N, menüszám, szöveg), a párok sorrendjében; ha bármelyiket nem fogadja el, az ok a párral a hibakimeneten, a fájl nem változik, kilépés 1-gyel. -o nélkül a fájlt cseréli le (új fájlba ír, majd átnevezi)",
          {"o"}, RunEdit},
+        {"new", "new --from CACHE.dat|--sample -o KIMENET.par",
+         "előkészített paraméterkészlet frekvenciaváltó nélkül: egy már látott frekvenciaváltó típus táblái a tábla gyorsítótár fájlból (--from; a data mappában), vagy a beépített minta frekvenciaváltóé (--sample); minden paraméter az alapértékén, a gyártási szám helyén 0 (a show „előkészített”-nek írja). A menühivatkozást tartalmazó sorok az alapértéküket tartják: ezeket a hibakimenet ellenőrzendőnek sorolja fel. 1 ha a gyorsítótár fájl hiányzik, idegen vagy sérült (az ok a hibakimeneten)",
+         {"from", "o"}, RunNew, {"sample"}},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

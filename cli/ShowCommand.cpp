@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "files/ParamFile.h"
 #include "files/ParamRows.h"
+#include "model/PreparedSet.h"
 
 #include <ostream>
 
@@ -20,10 +21,11 @@ std::string Marks(const TParamFileRow& row) {
 }
 
 // The status bar of the file's window; a block too short to identify leaves it out.
+// A set prepared without a converter has no manufacturer number to show.
 void PrintIdentity(const TFrequencyConverter& model, std::ostream& out) {
     try {
         out << "# Frekvenciaváltó: " << model.TypeText() << '\n'
-            << "# " << model.ManufacturerNumberText() << '\n'
+            << "# " << (IsPreparedSet(model) ? std::string("előkészített") : model.ManufacturerNumberText()) << '\n'
             << "# " << model.SoftwareVersionText(true) << '\n';
     } catch (const TRangeError&) {
     }

@@ -1,9 +1,11 @@
 // The table cache loader: the file checked on its own, then found and loaded for
 // the converter it names and the model built from it with a RAM of zeros, as a
-// table readout does when the cache spares it the tables. A file that fails its
-// check word is read again with it recomputed.
+// table readout does when the cache spares it the tables; the set prepared from it
+// without a converter, and the list of seen types that names it. A file that fails
+// its check word is read again with it recomputed.
 #include "fuzz/FuzzSupport.h"
 #include "model/DataCache.h"
+#include "model/PreparedSet.h"
 
 #include <filesystem>
 
@@ -14,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto file = fuzz::WriteScratch("check.dat", bytes);
         TCacheContents contents;
         if (ReadCacheFile(file, contents).empty()) {
+            TFrequencyConverter prepared;
+            if (BuildPreparedSet(contents, prepared).empty()) {
+                fuzz::ReadEveryText(prepared);
+                (void)MenuReferenceLines(prepared);
+            }
+            (void)ListSeenConverterTypes({file.parent_path(), {}});
             TFrequencyConverter model;
             try {
                 model.SetDirectory(contents.Directory);
