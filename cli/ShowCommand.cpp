@@ -25,7 +25,7 @@ std::string Marks(const TParamFileRow& row) {
 void PrintIdentity(const TFrequencyConverter& model, std::ostream& out) {
     try {
         out << "# Frekvenciaváltó: " << model.TypeText() << '\n'
-            << "# " << (IsPreparedSet(model) ? std::string("előkészített") : model.ManufacturerNumberText()) << '\n'
+            << "# " << (IsPreparedSet(model) ? std::string(kPreparedText) : model.ManufacturerNumberText()) << '\n'
             << "# " << model.SoftwareVersionText(true) << '\n';
     } catch (const TRangeError&) {
     }

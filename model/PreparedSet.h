@@ -29,6 +29,8 @@ void ClearManufacturerNumber(TFrequencyConverter& model);
 // True for a set whose manufacturer number names no unit (a prepared set); false
 // too for an identification block too short to tell.
 bool IsPreparedSet(const TFrequencyConverter& model);
+// What stands in place of a prepared set's manufacturer number.
+inline constexpr const char* kPreparedText = "előkészített";
 
 // The menu lines whose parameter holds a menu line's index (format 6). In a
 // prepared set they keep the default word, which names a line of the converter's

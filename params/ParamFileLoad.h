@@ -26,6 +26,7 @@ inline constexpr const char* LoadCaption = "Paraméterek betöltése";
 inline constexpr const char* UnsavedEdits = "A fájl módosításai nincsenek mentve.";
 inline constexpr const char* SaveThem = "Menti a módosításokat?";
 inline constexpr const char* OpenElsewhere = "A fájl egy másik ablakban nyitva van.";
+inline constexpr const char* Untitled = "Névtelen";
 inline constexpr const char* LoadVerb = "betöltése";
 inline constexpr const char* NotLoadable = "A paraméter nem tölthető be!";
 inline constexpr const char* SameTypeOnly = "A paraméter csak típusegyezés esetén tölthető be!";
@@ -41,6 +42,13 @@ inline constexpr const char* TextNotEncodable =
 // "A paraméter menüszáma a fájlban 3-2-3, a frekvenciaváltóban 3-2-4."
 std::string MenuNumbersDiffer(const std::string& inFile, const std::string& inConverter);
 } // namespace filetext
+
+// "Új → Paraméter fájl...": the choice of the converter type a new set is made of.
+namespace newsettext {
+inline constexpr const char* Caption = "Új paraméter fájl";
+inline constexpr const char* Prompt = "A frekvenciaváltó típusa (az eddig látott táblák szerint):";
+inline constexpr const char* Sample = "Minta frekvenciaváltó (szimulátor)";
+} // namespace newsettext
 
 // What became of one line of a load.
 enum class TFileLoadOutcome {

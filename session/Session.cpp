@@ -49,7 +49,8 @@ private:
 
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
                    std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
-                   std::function<void()> processMessages) {
+                   std::function<void()> processMessages)
+    : cacheFolders_(TCacheFolders::Under(cacheBase)) {
     port_ = std::make_unique<TPortThread>(dialog, gate);
     port_->SetLinkFactory(CreateLinkWithSim);
     writer_ = std::make_unique<TPortWriter<TPortThread>>(*port_);
@@ -60,7 +61,7 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     engine_ =
         std::make_unique<TLinkEngine>(converter_, terminal_, *writer_, *linkNews_, outcomes_, search_.get());
     readout_ = std::make_unique<TReadout>(converter_, *engine_, journal_, dialog, outcomes_, nullptr,
-                                          TCacheFolders::Under(cacheBase));
+                                          cacheFolders_);
     transfer_ = std::make_unique<TTransfer>(converter_, *engine_, outcomes_, nullptr);
     outcomes_.Attach(*engine_, *readout_, *transfer_);
     // First among the subscribers: the trend stops before any window redraws.

@@ -16,6 +16,7 @@
 #include "line/LinkEngine.h"
 #include "line/LinkInterfaces.h"
 #include "line/LinkJournal.h"
+#include "model/DataCache.h"
 #include "session/DocumentList.h"
 #include "session/LineOutcomes.h"
 #include "session/SessionObserver.h"
@@ -66,6 +67,8 @@ public:
     // The parameter and log files open in windows of their own; a change is
     // announced (DocumentsChanged).
     TDocumentList& Documents() { return documents_; }
+    // Where the table cache files are: the converter types whose tables were seen.
+    const TCacheFolders& CacheFolders() const { return cacheFolders_; }
     const TDocumentList& Documents() const { return documents_; }
 
     // Opens a port by its port menu name; a name the menu does not list (a device
@@ -103,6 +106,7 @@ private:
     TFrequencyConverter converter_;
     TLineOutcomes outcomes_{converter_};
     TDocumentList documents_;
+    TCacheFolders cacheFolders_;
     TTerminalState terminal_;
     TJournal journal_;
     std::unique_ptr<TPortThread> port_;

@@ -1,16 +1,23 @@
 #include "app/ui/DocumentWindows.h"
 
 #include "app/ui/Form_MessageDialog.h"
+#include "files/ParamFile.h"
 #include "files/ui/Form_ParamSave.h"
+#include "model/PreparedSet.h"
 #include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_Parameters.h"
 #include "session/Session.h"
+#include "sim/model/SimModel.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QInputDialog>
+#include <QLocale>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <algorithm>
+#include <chrono>
 
 namespace tvx {
 
@@ -80,7 +87,11 @@ void TDocumentWindows::Open(TOpenFileKind kind) {
     const std::string path = chosen->toStdString();
     if (session_.Documents().BringForward(kind, path)) return;
     QMdiSubWindow* window = MakeFileWindow(kind, path);
-    if (!window) return;
+    if (window) Place(kind, path, *window);
+}
+
+void TDocumentWindows::Place(TOpenFileKind kind, const std::string& path, QMdiSubWindow& shown) {
+    QMdiSubWindow* window = &shown;
     QMdiArea& area = *windows_.area;
     session_.Documents().Add(kind, path, std::make_unique<TMdiDocument>(area, *window));
     window->show();
@@ -113,6 +124,57 @@ QMdiSubWindow* TDocumentWindows::MakeFileWindow(TOpenFileKind kind, const std::s
         delete window;
         return nullptr;
     }
+    WireParamWindow(*window);
+    return window;
+}
+
+void TDocumentWindows::NewParamFile() {
+    const std::vector<TSeenConverterType> seen = ListSeenConverterTypes(session_.CacheFolders());
+    QStringList choices;
+    for (const TSeenConverterType& type : seen) {
+        // The file's time on the system clock: its distance from now on both clocks.
+        const auto age = std::filesystem::file_time_type::clock::now() - type.Time;
+        const auto when = std::chrono::system_clock::now() -
+                          std::chrono::duration_cast<std::chrono::system_clock::duration>(age);
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count());
+        choices << QString::fromStdString(type.TypeText + ", " + type.SoftwareVersion + " — ") +
+                       QLocale().toString(time, QLocale::ShortFormat);
+    }
+    choices << QString::fromUtf8(newsettext::Sample);
+    int chosen = -1;
+    if (newSetChooser_) {
+        chosen = newSetChooser_(choices);
+    } else {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(windows_.area->window(), QString::fromUtf8(newsettext::Caption),
+                                                   QString::fromUtf8(newsettext::Prompt), choices, 0, false, &ok);
+        chosen = ok ? static_cast<int>(choices.indexOf(item)) : -1;
+    }
+    if (chosen < 0 || chosen >= choices.size()) return;
+
+    TFrequencyConverter model;
+    const auto index = static_cast<std::size_t>(chosen);
+    const std::string failure =
+        index < seen.size() ? PreparedSetFromCache(seen[index].File, model) : SamplePreparedSet(model);
+    if (!failure.empty()) {
+        windows_.messages->QueueLine(failure);
+        windows_.messages->Show(TIconKind::Error, parmsg::Caption, newsettext::Caption, btn::Ok);
+        return;
+    }
+    // Untitled windows are told apart by their names until they are saved.
+    std::string name = filetext::Untitled;
+    for (int n = 2; session_.Documents().Find(TOpenFileKind::ParamFile, name); ++n)
+        name = std::string(filetext::Untitled) + " " + std::to_string(n);
+    auto* window = new TForm_ParamOpen(session_.Converter(), *windows_.messages, *windows_.select,
+                                       *windows_.parameters, windows_.area);
+    window->CreatePrepared(std::move(model), name);
+    WireParamWindow(*window);
+    Place(TOpenFileKind::ParamFile, name, *window);
+}
+
+void TDocumentWindows::WireParamWindow(TForm_ParamOpen& form) {
+    TForm_ParamOpen* window = &form;
     window->SetCommands(commands_);
     connect(window, &TForm_ParamOpen::Closed, this, [this](const QString& closed) {
         session_.Documents().Remove(TOpenFileKind::ParamFile, closed.toStdString());
@@ -123,7 +185,6 @@ QMdiSubWindow* TDocumentWindows::MakeFileWindow(TOpenFileKind kind, const std::s
     connect(window, &TForm_ParamOpen::PathChanged, this, [this](const QString& before, const QString& now) {
         session_.Documents().Rename(TOpenFileKind::ParamFile, before.toStdString(), now.toStdString());
     });
-    return window;
 }
 
 template <class TWindow> std::vector<TWindow*> TDocumentWindows::Windows(TOpenFileKind kind) const {

@@ -41,12 +41,19 @@ public:
     using TParamFileNameSource = std::function<std::optional<QString>()>;
     void SetLogFileNameSource(TLogFileNameSource source) { logFileName_ = std::move(source); }
     void SetParamFileNameSource(TParamFileNameSource source) { paramFileName_ = std::move(source); }
+    // Which converter type a new set is made of: the index in `choices`, or -1.
+    using TNewSetChooser = std::function<int(const QStringList& choices)>;
+    void SetNewSetChooser(TNewSetChooser chooser) { newSetChooser_ = std::move(chooser); }
     // A file's name from its dialog (or the test's source), starting in the folder
     // last used for its kind, which then remembers the answer. Parameter files are only opened here.
     std::optional<QString> AskFileName(TOpenFileKind kind, bool save);
 
     // Asks for a file of `kind` and brings its open window forward, or opens it in a new one.
     void Open(TOpenFileKind kind);
+    // "Új → Paraméter fájl...": a set of a converter type whose tables were seen (or
+    // the sample converter's) with every value at its default, in a new file window
+    // named "Névtelen" until it is saved.
+    void NewParamFile();
     // The windows of `kind`, in the order their files were opened.
     std::vector<TForm_ParamOpen*> ParamFileWindows() const;
     std::vector<TForm_Log*> LogFileWindows() const;
@@ -59,6 +66,9 @@ private:
     // The window of a file read from `path`; null when it could not be read (the
     // failure has been shown).
     QMdiSubWindow* MakeFileWindow(TOpenFileKind kind, const std::string& path);
+    void WireParamWindow(TForm_ParamOpen& window);
+    // Lists the window and shows it, in view and active.
+    void Place(TOpenFileKind kind, const std::string& path, QMdiSubWindow& shown);
     template <class TWindow> std::vector<TWindow*> Windows(TOpenFileKind kind) const;
     QMenu& MenuOf(TOpenFileKind kind) const;
 
@@ -72,6 +82,7 @@ private:
     ILogWindowHost* logHost_ = nullptr;
     TLogFileNameSource logFileName_;
     TParamFileNameSource paramFileName_;
+    TNewSetChooser newSetChooser_;
     // The open documents' entries in their menus, by entry number.
     std::map<int, QPointer<QAction>> entries_;
 };

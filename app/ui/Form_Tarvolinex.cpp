@@ -110,6 +110,7 @@ void TForm_Tarvolinex::WireMenus() {
     const auto on = [this](QAction* item, void (TForm_Tarvolinex::*slot)()) {
         connect(item, &QAction::triggered, this, slot);
     };
+    on(menus_.newParam, &TForm_Tarvolinex::Menu_NewParameterFileClick);
     on(menus_.openParam, &TForm_Tarvolinex::Menu_OpenParameterFileClick);
     on(menus_.openLog, &TForm_Tarvolinex::Menu_OpenLogFileClick);
     on(menus_.exit, &TForm_Tarvolinex::Menu_ExitClick);
@@ -296,6 +297,10 @@ void TForm_Tarvolinex::SetParamFileNameSource(TDocumentWindows::TParamFileNameSo
     documents_->SetParamFileNameSource(std::move(source));
 }
 
+void TForm_Tarvolinex::SetNewSetChooser(TDocumentWindows::TNewSetChooser chooser) {
+    documents_->SetNewSetChooser(std::move(chooser));
+}
+
 TForm_Trend& TForm_Tarvolinex::ShowTrendWindow() {
     return commands_->ShowTrend();
 }
@@ -338,6 +343,7 @@ void TForm_Tarvolinex::Menu_HideErrorLogClick() {
 
 void TForm_Tarvolinex::Menu_OpenLogFileClick() { documents_->Open(TOpenFileKind::LogFile); }
 void TForm_Tarvolinex::Menu_OpenParameterFileClick() { documents_->Open(TOpenFileKind::ParamFile); }
+void TForm_Tarvolinex::Menu_NewParameterFileClick() { documents_->NewParamFile(); }
 void TForm_Tarvolinex::Menu_FindAvailablePortsClick() { Session().Ports().Rebuild(); }
 void TForm_Tarvolinex::Menu_FindFrequencyConverterClick() { Session().Ports().ToggleSearch(); }
 void TForm_Tarvolinex::Menu_OpenHelpClick() { ShowHelp(QString::fromUtf8(kHelpContentsPage)); }

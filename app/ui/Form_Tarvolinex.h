@@ -83,6 +83,7 @@ public:
     // Where the file dialogs' answers come from; the default shows the dialogs.
     void SetLogFileNameSource(TDocumentWindows::TLogFileNameSource source);
     void SetParamFileNameSource(TDocumentWindows::TParamFileNameSource source);
+    void SetNewSetChooser(TDocumentWindows::TNewSetChooser chooser);
 
     // The main window's client area: the frame without its menu bar and status bar.
     QSize ClientSize() const;
@@ -114,6 +115,7 @@ public slots:
     void Menu_HideErrorLogClick();
     void Menu_OpenLogFileClick();
     void Menu_OpenParameterFileClick();
+    void Menu_NewParameterFileClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -35,6 +35,8 @@ QMenu* Submenu(QMenu* parent, const char* name, const char* caption) {
 TMainMenus BuildMainMenus(QMenuBar& bar, QObject& owner) {
     TMainMenus m;
     QMenu* file = Menu(bar, "Menu_File", "Fájl");
+    QMenu* create = Submenu(file, "Menu_New", "Új");
+    m.newParam = Item(create, "Menu_NewParameter", "Paraméter fájl...");
     QMenu* open = Submenu(file, "Menu_Open", "Megnyitás");
     m.openParam = Item(open, "Menu_OpenParameter", "Paraméter fájl");
     m.openLog = Item(open, "Menu_OpenLog", "Napló fájl");

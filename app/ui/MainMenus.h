@@ -16,6 +16,7 @@ namespace tvx {
 class TPortMenu;
 
 struct TMainMenus {
+    QAction* newParam = nullptr;
     QAction* openParam = nullptr;
     QAction* openLog = nullptr;
     QAction* exit = nullptr;

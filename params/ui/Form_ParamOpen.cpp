@@ -170,6 +170,20 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     return true;
 }
 
+void TForm_ParamOpen::CreatePrepared(TFrequencyConverter&& model, const std::string& name) {
+    path_ = name;
+    untitled_ = true;
+    *file_ = std::move(model);
+    edits_ = std::make_unique<TParamSetEdits>(*file_, false); // never on disk yet
+    modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
+    modify_->SetDownloadOffered(false);
+    DrawLegend();
+    grid_.BuildRows(0);
+    gridView_->RowsChanged();
+    FillStatusBar();
+    EditsChanged();
+}
+
 void TForm_ParamOpen::UpdateTitle() {
     const bool unsaved = edits_ && edits_->Unsaved();
     setWindowTitle(QString::fromStdString("Paraméterek - " + FileNameOf(path_) + (unsaved ? "*" : "")));
@@ -254,14 +268,15 @@ void TForm_ParamOpen::Redo() {
 bool TForm_ParamOpen::SaveTo(const std::string& path) {
     if (!edits_) return false;
     // Values as the file had them: its own bytes, so an unedited file never changes.
-    const bool written = edits_->AtOpenedState() ? WriteParamFileBytes(path, opened_, messages_)
-                                                 : WriteParamFile(path, *file_, messages_);
+    const bool written = !opened_.empty() && edits_->AtOpenedState() ? WriteParamFileBytes(path, opened_, messages_)
+                                                                     : WriteParamFile(path, *file_, messages_);
     if (written) edits_->Saved();
     EditsChanged();
     return written;
 }
 
 bool TForm_ParamOpen::Bt_SaveClick() {
+    if (untitled_) return Bt_SaveAsClick();
     const bool saved = SaveTo(path_);
     gridView_->setFocus(Qt::OtherFocusReason);
     return saved;
@@ -269,7 +284,7 @@ bool TForm_ParamOpen::Bt_SaveClick() {
 
 bool TForm_ParamOpen::Bt_SaveAsClick() {
     if (!edits_) return false;
-    const std::string path = saveAsker_(path_);
+    const std::string path = saveAsker_(untitled_ ? path_ + ".par" : path_);
     gridView_->setFocus(Qt::OtherFocusReason);
     if (path.empty()) return false;
     if (path != path_ && pathTaken_ && pathTaken_(path)) {
@@ -277,12 +292,13 @@ bool TForm_ParamOpen::Bt_SaveAsClick() {
         messages_.Show(TIconKind::Warning, parmsg::Caption, FileNameOf(path), btn::Ok);
         return false;
     }
-    // Saved under another name, the opened bytes are no longer that file's.
-    const bool opened = edits_->AtOpenedState();
+    // A set made here has no bytes read from a file.
+    const bool opened = !opened_.empty() && edits_->AtOpenedState();
     const bool written = opened ? WriteParamFileBytes(path, opened_, messages_) : WriteParamFile(path, *file_, messages_);
     if (!written) return false;
     const std::string before = path_;
     path_ = path;
+    untitled_ = false;
     edits_->Saved();
     EditsChanged();
     if (before != path_) emit PathChanged(QString::fromStdString(before), QString::fromStdString(path_));

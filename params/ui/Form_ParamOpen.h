@@ -58,6 +58,10 @@ public:
     // Reads the file at `path`; false after a failure, which has been shown
     // through the message dialog (the caller then discards the window).
     bool Create(const std::string& path);
+    // A set made here (every value at its default), under `name` until it is saved:
+    // "Mentés" then asks for a file name.
+    void CreatePrepared(TFrequencyConverter&& model, const std::string& name);
+    bool Untitled() const { return untitled_; }
     // The full path: it tells the window apart from other file windows.
     const std::string& Hint() const { return path_; }
 
@@ -156,7 +160,8 @@ private:
     std::unique_ptr<TParamSetEdits> edits_;
     TBytes opened_; // the file as it was read, written back while no value differs from it
     std::unique_ptr<TForm_ParamModify> modify_;
-    bool editsDropped_ = false; // "Nem" was answered: the window closes without asking again
+    bool editsDropped_ = false;
+    bool untitled_ = false; // "Nem" was answered: the window closes without asking again
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;

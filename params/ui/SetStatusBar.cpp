@@ -1,5 +1,7 @@
 #include "params/ui/SetStatusBar.h"
 
+#include "model/PreparedSet.h"
+
 #include <QLabel>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -24,7 +26,9 @@ TSetStatusBar::TSetStatusBar(QWidget* parent) : QStatusBar(parent) {
 void TSetStatusBar::Fill(const TFrequencyConverter& model) {
     std::array<std::string, 3> texts;
     try {
-        texts = {"Frekvenciaváltó: " + model.TypeText(), model.ManufacturerNumberText(),
+        // A set prepared without a converter names no unit.
+        texts = {"Frekvenciaváltó: " + model.TypeText(),
+                 IsPreparedSet(model) ? std::string(kPreparedText) : model.ManufacturerNumberText(),
                  model.SoftwareVersionText(true)};
     } catch (const TRangeError&) {
         texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block

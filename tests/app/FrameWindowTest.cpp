@@ -6,6 +6,8 @@
 #include "line/LinkEngine.h"
 #include "link/PortThread.h"
 #include "files/ParamFile.h"
+#include "model/DataCache.h"
+#include "model/PreparedSet.h"
 #include "params/ui/Form_ParamOpen.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "model/ui/Form_Entries.h"
@@ -138,6 +140,7 @@ TEST(FrameWindow, MenusAndStatusBarAtStart) {
         bool enabled;
     };
     const Item items[] = {
+        {"Menu_NewParameter", "Paraméter fájl...", true},
         {"Menu_OpenParameter", "Paraméter fájl", true},
         {"Menu_OpenParameterFile", "Paraméter fájl megnyitása...", true},
         {"Menu_Exit", "Kilépés", true},
@@ -374,6 +377,78 @@ TEST(FrameWindow, OneParameterFileWindowPerPathWithItsEntryInTheParameterMenu) {
     EXPECT_EQ(windows(), 1);
     EXPECT_EQ(entries(), QStringList{first});
     frame.close();
+}
+
+TEST(FrameWindow, ANewSetOfASeenTypeOrTheSampleOpensUntitledUntilSaved) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nPort=\n");
+    TFrequencyConverter seen;
+    ASSERT_EQ(testing::BuildSampleModel(seen), "");
+    TForm_Tarvolinex frame(ini.string());
+    frame.show();
+    ASSERT_TRUE(SaveCache(seen, frame.Session().CacheFolders()));
+    QStringList offered;
+    int pick = 0;
+    frame.SetNewSetChooser([&](const QStringList& choices) {
+        offered = choices;
+        return pick;
+    });
+    const auto windows = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<TForm_ParamOpen*> list = frame.ParamFileWindows();
+        return list;
+    };
+
+    frame.findChild<QAction*>("Menu_NewParameter")->trigger();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered[0].startsWith(QString::fromStdString(seen.TypeText()))) << offered[0].toStdString();
+    EXPECT_EQ(offered[1], QString::fromUtf8("Minta frekvenciaváltó (szimulátor)"));
+    ASSERT_EQ(windows().size(), 1u);
+    TForm_ParamOpen* made = windows()[0];
+    EXPECT_TRUE(made->Untitled());
+    EXPECT_EQ(made->windowTitle(), QString::fromUtf8("Paraméterek - Névtelen*"));
+    EXPECT_EQ(made->PanelText(1), "előkészített");
+    TFrequencyConverter& set = made->FileModel();
+    for (std::size_t m = 1; m < set.LineCount(); ++m) {
+        if (!set.MenuTable[m].Has(TMenuFlag::Heading)) {
+            EXPECT_TRUE(set.EqualsDefault(m, true)) << m;
+        }
+    }
+
+    // A second new set gets a name of its own.
+    pick = 1;
+    frame.Menu_NewParameterFileClick();
+    ASSERT_EQ(windows().size(), 2u);
+    EXPECT_EQ(windows()[1]->windowTitle(), QString::fromUtf8("Paraméterek - Névtelen 2*"));
+
+    // "Mentés" of an untitled set asks for a name; the file is what the writer makes of the same cache.
+    const std::string path = (dir / "elokeszitett.par").string();
+    made->SetSaveAsker([&](const std::string& proposed) {
+        EXPECT_EQ(proposed, "Névtelen.par");
+        return path;
+    });
+    ASSERT_TRUE(made->Bt_SaveClick());
+    EXPECT_FALSE(made->Untitled());
+    EXPECT_EQ(made->windowTitle(), QString::fromUtf8("Paraméterek - elokeszitett.par"));
+    EXPECT_NE(frame.Session().Documents().Find(TOpenFileKind::ParamFile, path), nullptr);
+    TFrequencyConverter expected;
+    ASSERT_EQ(PreparedSetFromCache(FindCacheFile(seen, frame.Session().CacheFolders()), expected), "");
+    TParamFileImage image;
+    ASSERT_TRUE(BuildParamFileImage(expected, image));
+    const TBytes bytes = ParamFileBytes(image);
+    EXPECT_EQ(TTempFolder::Read(path), std::string(bytes.begin(), bytes.end()));
+
+    // The other one was never saved: closing the program asks, and "Nem" drops it.
+    QStringList asked;
+    QTimer::singleShot(0, &frame, [&] {
+        auto& dialog = frame.MessageDialog();
+        for (auto* label : dialog.LineLabels()) asked << label->text();
+        dialog.done(btn::No);
+    });
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(asked, (QStringList{QString::fromUtf8("A fájl módosításai nincsenek mentve."),
+                                  QString::fromUtf8("Menti a módosításokat?")}));
 }
 
 TEST(FrameWindow, AboutBoxFromTheHelpMenu) {
