@@ -233,7 +233,7 @@ TCellLook TParamGrid::CellLook(std::size_t r, int c, std::size_t selectedRow) {
             else if (view_ == TGridView::Memory)
                 MarkMemoryCell(look, m, selected);
             else
-                MarkFileCell(look, entry, selected);
+                MarkFileCell(look, m, selected);
         }
         if (!heading && r > 0 && rows_[r - 1].IsMenuRow) {
             const std::size_t above = rows_[r - 1].MenuIndex;
@@ -288,9 +288,15 @@ void TParamGrid::MarkMemoryCell(TCellLook& look, std::size_t m, bool selected) {
     if (differs) look.Background = colours::Yellow & mask;
 }
 
-void TParamGrid::MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool selected) {
-    if (entry.Has(TMenuFlag::LoadAnyType)) return;
+void TParamGrid::MarkFileCell(TCellLook& look, std::size_t m, bool selected) const {
+    const TMenuEntry& entry = model_.MenuTable[m];
     const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
+    // The load marks stay in the lower strip under an edit's mark.
+    if (edited_ && edited_(m)) {
+        look.HasUpperFill = true;
+        look.UpperFill = colours::Green & mask;
+    }
+    if (entry.Has(TMenuFlag::LoadAnyType)) return;
     look.Background = (entry.HasAccess(TAccessFlag::LoadSameType) ? colours::Aqua : colours::Red) & mask;
 }
 

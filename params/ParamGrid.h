@@ -162,6 +162,9 @@ public:
     // Asked whether a readout or a transfer owns the line: Readout and Download are
     // off meanwhile. Without it the line counts as free.
     void SetLineBusyQuery(std::function<bool()> lineBusy) { lineBusy_ = std::move(lineBusy); }
+    // A file's grid: asked whether menu line m was edited since the file was opened;
+    // such a line's mark cell gets a green upper part.
+    void SetEditedQuery(std::function<bool(std::size_t)> edited) { edited_ = std::move(edited); }
 
     // The value of menu line m changed in the model (a parameter read from the
     // converter) or its marks did: the value text of its rows anew. Returns those
@@ -186,7 +189,7 @@ private:
     std::size_t SkipDeeper(std::size_t m) const; // last line of m's subtree
     void MarkWorkingCell(TCellLook& look, const TMenuEntry& entry, bool selected) const;
     void MarkMemoryCell(TCellLook& look, std::size_t m, bool selected);
-    static void MarkFileCell(TCellLook& look, const TMenuEntry& entry, bool selected);
+    void MarkFileCell(TCellLook& look, std::size_t m, bool selected) const;
 
     TFrequencyConverter& model_;
     TGridView view_;
@@ -197,6 +200,7 @@ private:
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
     std::function<bool()> lineBusy_;
+    std::function<bool(std::size_t)> edited_;
 };
 
 } // namespace tvx

@@ -48,10 +48,11 @@ const TButtonSpec kButtons[8] = {
     {"Bt_SaveAs", "Mentés másként...", QRect(390, 280, 91, 25), "A paraméterkészlet mentése új néven"},
 };
 
-constexpr std::array<const char*, 3> kLegendTexts = {
+constexpr std::array<const char*, 4> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter nem tölthető be.",
     "A paraméter csak típusegyezés esetén tölthető be",
+    "A paraméter értéke módosult a fájl megnyitása óta",
 };
 
 constexpr int kLegendLabelLeft = 20;
@@ -160,6 +161,7 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     UpdateTitle();
     if (!ReadParamFile(path, *file_, messages_, &opened_)) return false;
     edits_ = std::make_unique<TParamSetEdits>(*file_);
+    grid_.SetEditedQuery([this](std::size_t m) { return edits_ && edits_->Edited(m); });
     modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
     modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
     DrawLegend();
@@ -175,6 +177,7 @@ void TForm_ParamOpen::CreatePrepared(TFrequencyConverter&& model, const std::str
     untitled_ = true;
     *file_ = std::move(model);
     edits_ = std::make_unique<TParamSetEdits>(*file_, false); // never on disk yet
+    grid_.SetEditedQuery([this](std::size_t m) { return edits_ && edits_->Edited(m); });
     modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
     modify_->SetDownloadOffered(false);
     DrawLegend();
@@ -339,15 +342,16 @@ void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
 }
 
 void TForm_ParamOpen::DrawLegend() {
-    legendImage_->setPixmap(LegendSquares({colours::White, colours::Red, colours::Aqua}, palette().color(QPalette::Window)));
+    const std::array<std::uint32_t, 4> fills{colours::White, colours::Red, colours::Aqua, colours::Green};
+    legendImage_->setPixmap(LegendSquares(fills, palette().color(QPalette::Window)));
 }
 
 void TForm_ParamOpen::LayoutClient(int clientHeight) {
     search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
     gridView_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kGridBottomBand - TSearchField::kGridTop);
-    gridLine_->setGeometry(0, clientHeight - 76, kGridWidth, 2);
-    legendImage_->setGeometry(0, clientHeight - 72, 16, 46);
-    const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
+    gridLine_->setGeometry(0, clientHeight - kGridBottomBand, kGridWidth, 2);
+    legendImage_->setGeometry(0, clientHeight - kGridBottomBand + 4, 16, 61);
+    const int tops[4] = {clientHeight - 85, clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
     statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);

@@ -47,7 +47,7 @@ public:
     static constexpr int kClientHeight = 450; // at creation
     static constexpr int kMinHeight = 380;    // the window's, frame included
     static constexpr int kGridWidth = 381;
-    static constexpr int kGridBottomBand = 76; // legend and status bar below the grid
+    static constexpr int kGridBottomBand = 91; // legend and status bar below the grid
 
     // `connected` is the converter's model whose working set a load changes;
     // `parameters` the window that shows it. The window stays empty until Create.
@@ -172,7 +172,7 @@ private:
     std::array<QPushButton*, 8> buttons_{};
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
-    std::array<QLabel*, 3> legendLabels_{};
+    std::array<QLabel*, 4> legendLabels_{};
     TSetStatusBar* statusBar_ = nullptr;
 };
 

@@ -37,11 +37,12 @@ void DrawStar(QPainter& painter, int x, int y, const QColor& colour) {
     painter.drawLine(x + 5, y + 9, x + 10, y + 4);
 }
 
-QPixmap LegendSquares(const std::array<std::uint32_t, 3>& fills, const QColor& background) {
-    QImage image(16, 46, QImage::Format_RGB32);
+QPixmap LegendSquares(std::span<const std::uint32_t> fills, const QColor& background) {
+    const int count = static_cast<int>(fills.size());
+    QImage image(16, 16 + 15 * std::max(count - 1, 0), QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int top = i * 15;
         painter.fillRect(QRect(0, top, 16, 16), ToQColor(fills[static_cast<std::size_t>(i)]));
         painter.setPen(ToQColor(colours::Silver));

@@ -9,6 +9,8 @@
 #include <QPixmap>
 
 #include <array>
+#include <initializer_list>
+#include <span>
 
 namespace tvx {
 
@@ -16,9 +18,12 @@ namespace tvx {
 QColor ToQColor(std::uint32_t bgr);
 // The star mark of a value that differs from its default, from the cell's top left.
 void DrawStar(QPainter& painter, int x, int y, const QColor& colour);
-// The legend beside a grid: three 16 x 16 squares outlined in silver, overlapping by
+// The legend beside a grid: a 16 x 16 square per line outlined in silver, overlapping by
 // one pixel, filled with `fills` from the top; the first carries the star mark.
-QPixmap LegendSquares(const std::array<std::uint32_t, 3>& fills, const QColor& background);
+QPixmap LegendSquares(std::span<const std::uint32_t> fills, const QColor& background);
+inline QPixmap LegendSquares(std::initializer_list<std::uint32_t> fills, const QColor& background) {
+    return LegendSquares(std::span<const std::uint32_t>(fills.begin(), fills.size()), background);
+}
 
 class TMenuGrid : public QAbstractScrollArea {
     Q_OBJECT

@@ -41,10 +41,10 @@ std::string TSetStatusBar::PanelText(int panel) const {
     return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
 }
 
-std::array<QLabel*, 3> MakeLegendLabels(const std::array<const char*, 3>& texts, QWidget* parent) {
+std::vector<QLabel*> MakeLegendLabels(std::span<const char* const> texts, QWidget* parent) {
     QFont small = parent->font();
     small.setPixelSize(11);
-    std::array<QLabel*, 3> labels{};
+    std::vector<QLabel*> labels(texts.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         labels[i] = new QLabel(QString::fromUtf8(texts[i]), parent);
         labels[i]->setObjectName(QString("Label_Legend%1").arg(i + 1));

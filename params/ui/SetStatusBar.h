@@ -6,8 +6,11 @@
 
 #include <QStatusBar>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMdiSubWindow;
@@ -31,7 +34,13 @@ private:
 };
 
 // The three legend labels beside a legend image, in the small legend font.
-std::array<QLabel*, 3> MakeLegendLabels(const std::array<const char*, 3>& texts, QWidget* parent);
+std::vector<QLabel*> MakeLegendLabels(std::span<const char* const> texts, QWidget* parent);
+template <std::size_t N> std::array<QLabel*, N> MakeLegendLabels(const std::array<const char*, N>& texts, QWidget* parent) {
+    const std::vector<QLabel*> made = MakeLegendLabels(std::span<const char* const>(texts), parent);
+    std::array<QLabel*, N> labels{};
+    std::copy(made.begin(), made.end(), labels.begin());
+    return labels;
+}
 
 // Gives a fixed-width child window its client size at creation and a minimum
 // height; the frame around the client is known only once the window is polished

@@ -119,9 +119,9 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
     EXPECT_EQ(form_->widget()->size(), QSize(498, 450));
     // The search field takes the top band; the grid's bottom edge stays.
     EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 76 - 25));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 91 - 25));
     EXPECT_EQ(form_->Button("Bt_Load")->geometry(), QRect(390, 5, 91, 60));
-    EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 72, 16, 46));
+    EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 87, 16, 61));
     EXPECT_EQ(form_->PanelText(0), "Frekvenciaváltó: " + source_.TypeText());
     EXPECT_EQ(form_->PanelText(1), source_.ManufacturerNumberText());
     EXPECT_EQ(form_->PanelText(2), source_.SoftwareVersionText(true));
@@ -500,6 +500,8 @@ TEST_F(ParamOpenEdits, ModifyUndoRedoAndSaveBackToTheOpenedBytes) {
     EXPECT_EQ(Working("2-1-3"), working) << "the converter's set is not touched";
     EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", true));
     EXPECT_TRUE(form_->Edits().Edited(LineOf(form_->FileModel(), "2-1-3")));
+    EXPECT_EQ(Mark(RowOf("2-1-3")), QColor(0, 255, 0)) << "an edited line's own mark";
+    EXPECT_EQ(Mark(RowOf("2-1-1")), QColor(Qt::white));
 
     // A refused value changes nothing and is no step.
     messages_.ScriptAnswer(btn::Ok);
@@ -509,6 +511,8 @@ TEST_F(ParamOpenEdits, ModifyUndoRedoAndSaveBackToTheOpenedBytes) {
     form_->Grid()->setFocus();
     QTest::keyClick(form_->Grid(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(InFile("2-1-3"), before);
+    EXPECT_EQ(Mark(RowOf("2-1-3")), QColor(Qt::white));
+    form_->Grid()->setFocus();
     EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", false));
     QTest::keyClick(form_->Grid(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(InFile("2-1-3"), "12,3");
