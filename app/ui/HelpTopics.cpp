@@ -9,7 +9,7 @@ namespace tvx {
 
 namespace {
 
-constexpr std::array<THelpPage, 19> kPages{{
+constexpr std::array<THelpPage, 20> kPages{{
     {"index.html", "Témakörök"},
     {"foablak.html", "A főablak"},
     {"uzenetek.html", "Üzenetek ablak"},
@@ -22,6 +22,7 @@ constexpr std::array<THelpPage, 19> kPages{{
     {"atvitel.html", "Paraméterek letöltése és kiolvasása"},
     {"memoria.html", "Memóriában tárolt paraméterek"},
     {"parameterfajl.html", "Paraméter fájl ablak"},
+    {"elokeszites.html", "Paraméterkészlet előkészítése frekvenciaváltó nélkül"},
     {"naplok.html", "Eseménynapló és hibanapló"},
     {"trend.html", "Trend ablak"},
     {"exportalas.html", "Exportálás"},
