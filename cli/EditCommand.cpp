@@ -42,9 +42,7 @@ int RunEdit(const TArgs& args, TIo& io) {
         }
     }
     // Values equal to the file's own leave its bytes exactly as they were.
-    const bool written = edits.AtOpenedState() ? WriteParamFileBytes(out, opened, messages)
-                                               : WriteParamFile(out, model, messages);
-    return written ? kExitOk : kExitFailed;
+    return WriteParamSet(out, model, opened, edits.AtOpenedState(), messages) ? kExitOk : kExitFailed;
 }
 
 } // namespace tvx::cli

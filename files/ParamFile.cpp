@@ -343,7 +343,9 @@ bool WriteParamFile(const std::string& path, const TFrequencyConverter& model, I
     return RefuseWrite(messages, path, failure);
 }
 
-bool WriteParamFileBytes(const std::string& path, const TBytes& bytes, IMessageDialog& messages) {
+bool WriteParamSet(const std::string& path, const TFrequencyConverter& model, const TBytes& bytes, bool unchanged,
+                   IMessageDialog& messages) {
+    if (!unchanged || bytes.empty()) return WriteParamFile(path, model, messages);
     const std::vector<std::string_view> pieces{
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
     TWriteFailure failure;

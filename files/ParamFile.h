@@ -70,9 +70,11 @@ public:
 // the file name as title) and returns false.
 bool WriteParamFile(const std::string& path, const TFrequencyConverter& model, IMessageDialog& messages,
                     IParamSaveProgress* progress = nullptr);
-// The same for a file's bytes as they were read (a set saved with no edits stays
-// byte for byte the file it was).
-bool WriteParamFileBytes(const std::string& path, const TBytes& bytes, IMessageDialog& messages);
+// The same for a set read from a file: while its values are as read (`unchanged`)
+// the file's own bytes are written back, so a set saved with no edits stays byte
+// for byte the file it was; otherwise, or with no bytes, the model is written.
+bool WriteParamSet(const std::string& path, const TFrequencyConverter& model, const TBytes& readBytes, bool unchanged,
+                   IMessageDialog& messages);
 
 enum class TParamReadResult {
     Ok,

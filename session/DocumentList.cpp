@@ -43,6 +43,12 @@ void TDocumentList::Remove(TOpenFileKind kind, const std::string& path) {
     if (changed_) changed_();
 }
 
+std::string TDocumentList::FreeName(TOpenFileKind kind, const std::string& base) const {
+    std::string name = base;
+    for (int n = 2; Find(kind, name); ++n) name = base + " " + std::to_string(n);
+    return name;
+}
+
 bool TDocumentList::Rename(TOpenFileKind kind, const std::string& before, const std::string& now) {
     if (before == now) return Find(kind, before) != nullptr;
     if (Find(kind, now)) return false;

@@ -62,6 +62,8 @@ public:
     void EntryChosen(int entry);
     // The window is closing: the document leaves the list with exactly its own entry.
     void Remove(TOpenFileKind kind, const std::string& path);
+    // `base`, or "`base` 2", "`base` 3"...: the first name no open document of `kind` has.
+    std::string FreeName(TOpenFileKind kind, const std::string& base) const;
     // The document at `before` was saved as `now`: its menu entry names the new file.
     // False (nothing changed) when `now` is another open document's or `before` is not open.
     bool Rename(TOpenFileKind kind, const std::string& before, const std::string& now);

@@ -163,9 +163,7 @@ void TDocumentWindows::NewParamFile() {
         return;
     }
     // Untitled windows are told apart by their names until they are saved.
-    std::string name = filetext::Untitled;
-    for (int n = 2; session_.Documents().Find(TOpenFileKind::ParamFile, name); ++n)
-        name = std::string(filetext::Untitled) + " " + std::to_string(n);
+    const std::string name = session_.Documents().FreeName(TOpenFileKind::ParamFile, filetext::Untitled);
     auto* window = new TForm_ParamOpen(session_.Converter(), *windows_.messages, *windows_.select,
                                        *windows_.parameters, windows_.area);
     window->CreatePrepared(std::move(model), name);

@@ -253,17 +253,15 @@ void TForm_Tarvolinex::SetClientSize(int width, int height) {
 }
 
 void TForm_Tarvolinex::closeEvent(QCloseEvent* event) {
-    // A file window with unsaved edits may keep the program open ("Mégse").
+    // Close can be asked for twice (menu, then the window system); save once.
     if (!closing_) {
+        // A file window with unsaved edits may keep the program open ("Mégse").
         for (TForm_ParamOpen* window : ParamFileWindows()) {
             if (!window->MayClose()) {
                 event->ignore();
                 return;
             }
         }
-    }
-    // Close can be asked for twice (menu, then the window system); save once.
-    if (!closing_) {
         closing_ = true;
         poll_->Stop();
         StoreWindowSettings(*this, windows_, Settings());

@@ -160,15 +160,7 @@ bool TForm_ParamOpen::Create(const std::string& path) {
     path_ = path;
     UpdateTitle();
     if (!ReadParamFile(path, *file_, messages_, &opened_)) return false;
-    edits_ = std::make_unique<TParamSetEdits>(*file_);
-    grid_.SetEditedQuery([this](std::size_t m) { return edits_ && edits_->Edited(m); });
-    modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
-    modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
-    DrawLegend();
-    grid_.BuildRows(0);
-    gridView_->RowsChanged();
-    FillStatusBar();
-    EditsChanged();
+    StartEditing(true);
     return true;
 }
 
@@ -176,10 +168,14 @@ void TForm_ParamOpen::CreatePrepared(TFrequencyConverter&& model, const std::str
     path_ = name;
     untitled_ = true;
     *file_ = std::move(model);
-    edits_ = std::make_unique<TParamSetEdits>(*file_, false); // never on disk yet
+    StartEditing(false); // never on disk yet
+}
+
+void TForm_ParamOpen::StartEditing(bool onDisk) {
+    edits_ = std::make_unique<TParamSetEdits>(*file_, onDisk);
     grid_.SetEditedQuery([this](std::size_t m) { return edits_ && edits_->Edited(m); });
     modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
-    modify_->SetDownloadOffered(false);
+    modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
     DrawLegend();
     grid_.BuildRows(0);
     gridView_->RowsChanged();
@@ -270,9 +266,7 @@ void TForm_ParamOpen::Redo() {
 
 bool TForm_ParamOpen::SaveTo(const std::string& path) {
     if (!edits_) return false;
-    // Values as the file had them: its own bytes, so an unedited file never changes.
-    const bool written = !opened_.empty() && edits_->AtOpenedState() ? WriteParamFileBytes(path, opened_, messages_)
-                                                                     : WriteParamFile(path, *file_, messages_);
+    const bool written = WriteParamSet(path, *file_, opened_, edits_->AtOpenedState(), messages_);
     if (written) edits_->Saved();
     EditsChanged();
     return written;
@@ -295,10 +289,7 @@ bool TForm_ParamOpen::Bt_SaveAsClick() {
         messages_.Show(TIconKind::Warning, parmsg::Caption, FileNameOf(path), btn::Ok);
         return false;
     }
-    // A set made here has no bytes read from a file.
-    const bool opened = !opened_.empty() && edits_->AtOpenedState();
-    const bool written = opened ? WriteParamFileBytes(path, opened_, messages_) : WriteParamFile(path, *file_, messages_);
-    if (!written) return false;
+    if (!WriteParamSet(path, *file_, opened_, edits_->AtOpenedState(), messages_)) return false;
     const std::string before = path_;
     path_ = path;
     untitled_ = false;

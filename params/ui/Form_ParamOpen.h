@@ -142,6 +142,8 @@ private:
     void FillStatusBar();
     bool ConverterSetReplaced() const;
     bool SaveTo(const std::string& path);
+    // The edits, the modify dialog and the grid over the set just read or made.
+    void StartEditing(bool onDisk);
     void EditsChanged();
     void UpdateTitle();
 
