@@ -19,9 +19,8 @@ namespace tvx {
 
 namespace comparetext {
 inline constexpr const char* Caption = "Összehasonlítás";
-inline constexpr const char* NothingToCompare = "Nincs mivel összehasonlítani.";
-inline constexpr const char* NothingToCompareWhy =
-    "Nincs kapcsolat a frekvenciaváltóval, és nincs más paraméter fájl megnyitva.";
+// The last choice of what to compare with, always offered.
+inline constexpr const char* FromDisk = "Paraméter fájl a lemezről...";
 } // namespace comparetext
 
 // Stands for a value on the side that has no such parameter.

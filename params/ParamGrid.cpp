@@ -292,9 +292,9 @@ void TParamGrid::MarkFileCell(TCellLook& look, std::size_t m, bool selected) con
     const TMenuEntry& entry = model_.MenuTable[m];
     const std::uint32_t mask = selected ? colours::Grey : 0xFFFFFFu;
     // The load marks stay in the lower strip under an edit's mark.
-    if (edited_ && edited_(m)) {
+    if (const TFileLineMark mark = fileMark_ ? fileMark_(m) : TFileLineMark::None; mark != TFileLineMark::None) {
         look.HasUpperFill = true;
-        look.UpperFill = colours::Green & mask;
+        look.UpperFill = (mark == TFileLineMark::Edited ? colours::Green : colours::Magenta) & mask;
     }
     if (entry.Has(TMenuFlag::LoadAnyType)) return;
     look.Background = (entry.HasAccess(TAccessFlag::LoadSameType) ? colours::Aqua : colours::Red) & mask;

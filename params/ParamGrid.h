@@ -113,6 +113,10 @@ struct TCellLook {
     std::uint32_t MarkColour = colours::Grey; // of the cross and the star
 };
 
+// A file's line, by its edits: unchanged, edited since the file was opened, or
+// to be reviewed before a download.
+enum class TFileLineMark { None, Edited, Review };
+
 // Outcome of an operation over many lines.
 struct TLinesDone {
     std::size_t Changed = 0;    // lines the operation acted on
@@ -162,9 +166,9 @@ public:
     // Asked whether a readout or a transfer owns the line: Readout and Download are
     // off meanwhile. Without it the line counts as free.
     void SetLineBusyQuery(std::function<bool()> lineBusy) { lineBusy_ = std::move(lineBusy); }
-    // A file's grid: asked whether menu line m was edited since the file was opened;
-    // such a line's mark cell gets a green upper part.
-    void SetEditedQuery(std::function<bool(std::size_t)> edited) { edited_ = std::move(edited); }
+    // A file's grid: asked for menu line m's mark above its load mark, a green upper
+    // part for an edit since the file was opened, a magenta one for a line to review.
+    void SetFileMarkQuery(std::function<TFileLineMark(std::size_t)> mark) { fileMark_ = std::move(mark); }
 
     // The value of menu line m changed in the model (a parameter read from the
     // converter) or its marks did: the value text of its rows anew. Returns those
@@ -200,7 +204,7 @@ private:
     std::vector<TParamGridRow> rows_;
     std::vector<TParamRowCells> cells_;
     std::function<bool()> lineBusy_;
-    std::function<bool(std::size_t)> edited_;
+    std::function<TFileLineMark(std::size_t)> fileMark_;
 };
 
 } // namespace tvx

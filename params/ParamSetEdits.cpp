@@ -1,6 +1,7 @@
 #include "params/ParamSetEdits.h"
 
 #include "base/TextTrim.h"
+#include "model/PreparedSet.h"
 #include "protocol/ValueFormat.h"
 
 namespace tvx {
@@ -17,7 +18,8 @@ TParameterLookup FindParameterLine(const TFrequencyConverter& model, std::string
     return {line, {}};
 }
 
-TParamSetEdits::TParamSetEdits(TFrequencyConverter& model, bool onDisk) : model_(model) {
+TParamSetEdits::TParamSetEdits(TFrequencyConverter& model, bool onDisk)
+    : model_(model), prepared_(IsPreparedSet(model)) {
     states_.push_back(Capture());
     if (onDisk) saved_ = 0;
 }
@@ -104,6 +106,14 @@ bool TParamSetEdits::Edited(std::size_t m) const {
             return true;
     }
     return false;
+}
+
+bool TParamSetEdits::ToReview(std::size_t m) const {
+    if (!prepared_ || m >= model_.LineCount() || Edited(m)) return false;
+    const TMenuEntry& entry = model_.MenuTable[m];
+    if (entry.Has(TMenuFlag::Heading) || entry.ParamIndex() >= model_.ParamTable.size()) return false;
+    const TParamEntry& param = model_.ParamTable[entry.ParamIndex()];
+    return valueformat::IsMenuLine(param.Format()) && param.Value == param.DefaultValue;
 }
 
 } // namespace tvx

@@ -55,6 +55,10 @@ public:
     bool AtOpenedState() const { return Capture() == states_.front(); }
     // Line m's value differs from the opened state's.
     bool Edited(std::size_t m) const;
+    // Line m of a prepared set refers to a menu line (format 6) and still holds its
+    // default word, unedited: what that word names is not settled for defaults, so
+    // it is worth a look before the set is downloaded.
+    bool ToReview(std::size_t m) const;
 
 private:
     // What an edit can change: the parameters' values, the text variables' values
@@ -72,6 +76,7 @@ private:
     std::vector<TState> states_; // [0] the opened state; position_ the present one
     std::size_t position_ = 0;
     std::optional<std::size_t> saved_;
+    bool prepared_ = false; // the identity never changes by an edit
 };
 
 } // namespace tvx

@@ -48,11 +48,12 @@ const TButtonSpec kButtons[8] = {
     {"Bt_SaveAs", "Mentés másként...", QRect(390, 280, 91, 25), "A paraméterkészlet mentése új néven"},
 };
 
-constexpr std::array<const char*, 4> kLegendTexts = {
+constexpr std::array<const char*, 5> kLegendTexts = {
     "A paraméter értéke nem egyezik meg az alapbeállítással",
     "A paraméter nem tölthető be.",
     "A paraméter csak típusegyezés esetén tölthető be",
     "A paraméter értéke módosult a fájl megnyitása óta",
+    "Menühivatkozás alapértéken: letöltés előtt ellenőrizendő",
 };
 
 constexpr int kLegendLabelLeft = 20;
@@ -72,6 +73,11 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
         return AskCompareWith(this, QString::fromStdString(FileNameOf(path_)), choices);
     };
     shower_ = [](TForm_ParamCompare& dialog) { dialog.exec(); };
+    compareFileAsker_ = [this] {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8(comparetext::Caption), QString(),
+                                            QString::fromUtf8("Paraméter fájl (*.par);;Minden fájl (*)"))
+            .toStdString();
+    };
     modifyRunner_ = [](TForm_ParamModify& dialog) { return dialog.exec(); };
     saveAsker_ = [this](const std::string& proposed) {
         return QFileDialog::getSaveFileName(this, QString::fromUtf8("Mentés másként"), QString::fromStdString(proposed),
@@ -173,7 +179,11 @@ void TForm_ParamOpen::CreatePrepared(TFrequencyConverter&& model, const std::str
 
 void TForm_ParamOpen::StartEditing(bool onDisk) {
     edits_ = std::make_unique<TParamSetEdits>(*file_, onDisk);
-    grid_.SetEditedQuery([this](std::size_t m) { return edits_ && edits_->Edited(m); });
+    grid_.SetFileMarkQuery([this](std::size_t m) {
+        if (!edits_) return TFileLineMark::None;
+        if (edits_->Edited(m)) return TFileLineMark::Edited;
+        return edits_->ToReview(m) ? TFileLineMark::Review : TFileLineMark::None;
+    });
     modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
     modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
     DrawLegend();
@@ -333,7 +343,8 @@ void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
 }
 
 void TForm_ParamOpen::DrawLegend() {
-    const std::array<std::uint32_t, 4> fills{colours::White, colours::Red, colours::Aqua, colours::Green};
+    const std::array<std::uint32_t, 5> fills{colours::White, colours::Red, colours::Aqua, colours::Green,
+                                             colours::Magenta};
     legendImage_->setPixmap(LegendSquares(fills, palette().color(QPalette::Window)));
 }
 
@@ -341,8 +352,9 @@ void TForm_ParamOpen::LayoutClient(int clientHeight) {
     search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
     gridView_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kGridBottomBand - TSearchField::kGridTop);
     gridLine_->setGeometry(0, clientHeight - kGridBottomBand, kGridWidth, 2);
-    legendImage_->setGeometry(0, clientHeight - kGridBottomBand + 4, 16, 61);
-    const int tops[4] = {clientHeight - 85, clientHeight - 70, clientHeight - 55, clientHeight - 40};
+    legendImage_->setGeometry(0, clientHeight - kGridBottomBand + 4, 16, 76);
+    const int tops[5] = {clientHeight - 100, clientHeight - 85, clientHeight - 70, clientHeight - 55,
+                         clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
         legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
     statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
@@ -402,7 +414,8 @@ void TForm_ParamOpen::Bt_LoadClick() {
 }
 
 void TForm_ParamOpen::Bt_CompareClick() {
-    // The converter's working set, when there is one, then the other open files.
+    // The converter's working set, when there is one, the other open files, and
+    // always a file from disk (the file's own, to see its unsaved edits).
     std::vector<QString> choices;
     std::vector<TForm_ParamOpen*> others;
     const bool converter = load_.ConnectedReady();
@@ -418,35 +431,45 @@ void TForm_ParamOpen::Bt_CompareClick() {
     if (QMdiArea* area = mdiArea()) {
         for (QMdiSubWindow* window : area->subWindowList()) {
             auto* other = qobject_cast<TForm_ParamOpen*>(window);
-            if (!other || other == this || other->path_.empty()) continue;
+            if (!other || other == this) continue;
             others.push_back(other);
             choices.push_back(QString::fromStdString(FileNameOf(other->path_)));
         }
     }
-    if (choices.empty()) {
-        messages_.QueueLine(comparetext::NothingToCompare);
-        messages_.QueueLine(comparetext::NothingToCompareWhy);
-        messages_.Show(TIconKind::Information, comparetext::Caption, FileNameOf(path_), btn::Ok);
-        gridView_->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    choices.push_back(QString::fromUtf8(comparetext::FromDisk));
     const int chosen = choices.size() == 1 ? 0 : chooser_(choices);
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= choices.size()) {
         gridView_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const auto index = static_cast<std::size_t>(chosen);
 
     const QString fileName = QString::fromStdString(FileNameOf(path_));
-    const bool withConverter = converter && chosen == 0;
+    const bool withConverter = converter && index == 0;
+    const bool fromDisk = index + 1 == choices.size();
     // The converter's set is offered, but not compared while a readout replaces it.
     if (withConverter && ConverterSetReplaced()) {
         ShowLineBusy(messages_);
         gridView_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    TFrequencyConverter disk;
+    QString otherName;
+    if (fromDisk) {
+        const std::string path = compareFileAsker_();
+        // A file that cannot be read has said why.
+        if (path.empty() || !ReadParamFile(path, disk, messages_)) {
+            gridView_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // The file's own copy on disk stands against its unsaved edits.
+        otherName = QString::fromStdString(FileNameOf(path) + (path == path_ ? " (lemezen)" : ""));
+    } else {
+        otherName = withConverter ? QString::fromUtf8("Frekvenciaváltó") : choices[index];
+    }
     TFrequencyConverter& other = withConverter ? load_.Connected()
-                                               : others[static_cast<std::size_t>(chosen - (converter ? 1 : 0))]->FileModel();
-    const QString otherName = withConverter ? QString::fromUtf8("Frekvenciaváltó") : choices[static_cast<std::size_t>(chosen)];
+                                 : fromDisk    ? disk
+                                               : others[index - (converter ? 1 : 0)]->FileModel();
     TForm_ParamCompare::TLoader loader;
     // Values go only into the converter's working set, and not while a transfer runs.
     if (withConverter && MayLoad()) {

@@ -47,7 +47,7 @@ public:
     static constexpr int kClientHeight = 450; // at creation
     static constexpr int kMinHeight = 380;    // the window's, frame included
     static constexpr int kGridWidth = 381;
-    static constexpr int kGridBottomBand = 91; // legend and status bar below the grid
+    static constexpr int kGridBottomBand = 106; // legend and status bar below the grid
 
     // `connected` is the converter's model whose working set a load changes;
     // `parameters` the window that shows it. The window stays empty until Create.
@@ -86,6 +86,9 @@ public:
     void SetCompareChooser(TCompareChooser chooser) { chooser_ = std::move(chooser); }
     using TCompareShower = std::function<void(TForm_ParamCompare&)>;
     void SetCompareShower(TCompareShower shower) { shower_ = std::move(shower); }
+    // Which parameter file on disk to compare with (empty: cancelled); tests replace it.
+    using TCompareFileAsker = std::function<std::string()>;
+    void SetCompareFileAsker(TCompareFileAsker asker) { compareFileAsker_ = std::move(asker); }
     // How the modify dialog is run (its exec() result), and which name "Mentés
     // másként..." saves under (empty: cancelled); tests replace both.
     using TModifyRunner = std::function<int(TForm_ParamModify&)>;
@@ -110,7 +113,8 @@ public:
 
     // ---- event handlers ----
     void Bt_LoadClick();
-    // Compares the file with the converter's working set or another open file.
+    // Compares the file, unsaved edits included, with the converter's working set,
+    // another open file or a parameter file chosen from disk.
     void Bt_CompareClick();
     void MenuGridActivate(int row); // double click and Enter: a heading opens, a value is modified
     void Bt_ModifyClick();
@@ -156,14 +160,15 @@ private:
     TSelectionAsker asker_;
     TCompareChooser chooser_;
     TCompareShower shower_;
+    TCompareFileAsker compareFileAsker_;
     TModifyRunner modifyRunner_;
     TSaveAsker saveAsker_;
     TPathTaken pathTaken_;
     std::unique_ptr<TParamSetEdits> edits_;
     TBytes opened_; // the file as it was read, written back while no value differs from it
     std::unique_ptr<TForm_ParamModify> modify_;
-    bool editsDropped_ = false;
-    bool untitled_ = false; // "Nem" was answered: the window closes without asking again
+    bool editsDropped_ = false; // "Nem" was answered: the window closes without asking again
+    bool untitled_ = false;
     IMainCommands* commands_ = nullptr;
     std::string path_;
     TFileLoadSummary lastLoad_;
@@ -174,7 +179,7 @@ private:
     std::array<QPushButton*, 8> buttons_{};
     QWidget* gridLine_ = nullptr;
     QLabel* legendImage_ = nullptr;
-    std::array<QLabel*, 4> legendLabels_{};
+    std::array<QLabel*, 5> legendLabels_{};
     TSetStatusBar* statusBar_ = nullptr;
 };
 

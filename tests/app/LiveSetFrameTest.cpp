@@ -140,6 +140,7 @@ TEST_F(LiveSetFrame, CommandsOverTheConvertersSetAreRefusedWhileItsTablesAreRead
     open->SetSelectionAsker(select);
     memory->SetSelectionAsker(select);
     open->SetCompareShower([&](TForm_ParamCompare&) { ++compares; });
+    open->SetCompareChooser([](const std::vector<QString>&) { return 0; }); // the converter's set
 
     TForm_Parameters& parameters = frame_->ParametersWindow();
     const struct {

@@ -12,12 +12,14 @@
 #include "params/ui/MenuGrid.h"
 #include "params/ui/SearchField.h"
 #include "params/ui/Form_ParamCompare.h"
+#include "sim/model/SimModel.h"
 #include "tests/params/MenuNumberSwap.h"
 #include "tests/params/RecordingCommands.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 #include "tests/support/TestFolders.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -65,6 +67,9 @@ protected:
         ASSERT_TRUE(WriteParamFile(path_, source_, messages_));
         form_ = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
         ASSERT_TRUE(form_->Create(path_));
+        // No modal choice or file dialog: the converter's set unless a test says otherwise.
+        form_->SetCompareChooser([](const std::vector<QString>&) { return 0; });
+        form_->SetCompareFileAsker([] { return std::string(); });
         form_->move(0, 0);
         form_->show();
     }
@@ -119,9 +124,9 @@ TEST_F(ParamOpenWindow, LayoutCaptionStatusBarAndMarks) {
     EXPECT_EQ(form_->widget()->size(), QSize(498, 450));
     // The search field takes the top band; the grid's bottom edge stays.
     EXPECT_EQ(form_->SearchField()->geometry(), QRect(0, 1, 381, 22));
-    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 91 - 25));
+    EXPECT_EQ(form_->Grid()->geometry(), QRect(0, 25, 381, 450 - 106 - 25));
     EXPECT_EQ(form_->Button("Bt_Load")->geometry(), QRect(390, 5, 91, 60));
-    EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 87, 16, 61));
+    EXPECT_EQ(form_->LegendImage()->geometry(), QRect(0, 450 - 102, 16, 76));
     EXPECT_EQ(form_->PanelText(0), "Frekvenciaváltó: " + source_.TypeText());
     EXPECT_EQ(form_->PanelText(1), source_.ManufacturerNumberText());
     EXPECT_EQ(form_->PanelText(2), source_.SoftwareVersionText(true));
@@ -272,7 +277,7 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
     });
     form_->Button("Bt_Compare")->click();
     ASSERT_TRUE(shown);
-    ASSERT_EQ(offered.size(), 2u);
+    ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[0], QString::fromStdString("a frekvenciaváltó paraméterkészlete (" + connected_.TypeText() + ")"));
     EXPECT_EQ(offered[1], QString::fromUtf8("masik.par"));
     EXPECT_TRUE(connected_.MenuTable[LineOf(connected_, "2-1-1")].Has(TMenuFlag::Modified));
@@ -289,18 +294,7 @@ TEST_F(ParamOpenWindow, CompareWithTheConverterOrAnotherOpenFile) {
     form_->Button("Bt_Compare")->click();
     EXPECT_TRUE(shown);
 
-    // Without a converter and another file there is nothing to compare with.
-    TFrequencyConverter none;
-    auto* alone = new TForm_ParamOpen(none, messages_, *select_, *params_);
-    ASSERT_TRUE(alone->Create(path_));
-    alone->SetCompareShower([](TForm_ParamCompare&) { ADD_FAILURE() << "no list to show"; });
-    messages_.Clear();
-    alone->Button("Bt_Compare")->click();
-    ASSERT_EQ(messages_.Shown().size(), 1u);
-    EXPECT_EQ(messages_.Shown()[0].caption, comparetext::Caption);
-    EXPECT_EQ(messages_.Shown()[0].lines,
-              (std::vector<std::string>{comparetext::NothingToCompare, comparetext::NothingToCompareWhy}));
-    delete alone;
+    EXPECT_EQ(offered.back(), QString::fromUtf8(comparetext::FromDisk)) << "a file from disk is always offered";
 }
 
 // A file from a converter that showed two parameters at each other's menu numbers.
@@ -528,6 +522,103 @@ TEST_F(ParamOpenEdits, ModifyUndoRedoAndSaveBackToTheOpenedBytes) {
     EXPECT_EQ(form_->windowTitle(), Title("gep 7.par", true));
     ASSERT_TRUE(form_->Bt_SaveClick());
     EXPECT_EQ(Bytes(path_), opened);
+}
+
+// The file's own copy on disk, chosen from the list or straight away when there is
+// nothing else, stands against its unsaved edits; a file that cannot be read says
+// why and shows no list.
+TEST_F(ParamOpenEdits, CompareWithAFileFromDiskShowsTheUnsavedEdits) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Modify("2-1-3", "12,3");
+    std::vector<QString> offered;
+    form_->SetCompareChooser([&](const std::vector<QString>& choices) {
+        offered = choices;
+        return static_cast<int>(choices.size()) - 1;
+    });
+    std::string asked = path_;
+    form_->SetCompareFileAsker([&] { return asked; });
+    std::vector<std::string> rows;
+    QString header;
+    form_->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        rows.clear();
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            rows.push_back(dialog.List()->topLevelItem(i)->text(TForm_ParamCompare::ColNumber).toStdString());
+        header = dialog.List()->headerItem()->text(TForm_ParamCompare::ColB);
+        EXPECT_TRUE(dialog.LoadButton()->isHidden()) << "nothing loads into a file on disk";
+    });
+    form_->Button("Bt_Compare")->click();
+    EXPECT_EQ(offered.size(), 2u) << "the converter and a file from disk";
+    EXPECT_EQ(rows, std::vector<std::string>{"2-1-3"});
+    EXPECT_EQ(header, QString::fromUtf8("gep 7.par (lemezen)"));
+
+    // Another file on disk goes by its own name.
+    const std::string otherPath = (dir_ / "masik.par").string();
+    Differ("8-1-1");
+    ASSERT_TRUE(WriteParamFile(otherPath, source_, messages_));
+    asked = otherPath;
+    form_->Button("Bt_Compare")->click();
+    EXPECT_EQ(rows, (std::vector<std::string>{"2-1-3", "8-1-1"}));
+    EXPECT_EQ(header, QString::fromUtf8("masik.par"));
+
+    // Cancelled, or unreadable: no list.
+    rows = {"none shown"};
+    asked.clear();
+    form_->Button("Bt_Compare")->click();
+    EXPECT_EQ(rows, std::vector<std::string>{"none shown"});
+    asked = (dir_ / "nincs.par").string();
+    messages_.Clear();
+    messages_.ScriptAnswer(btn::Ok);
+    form_->Button("Bt_Compare")->click();
+    EXPECT_EQ(rows, std::vector<std::string>{"none shown"});
+    EXPECT_EQ(messages_.Shown().size(), 1u) << "the reader says why";
+
+    // Without a converter or another open file the file is asked for at once.
+    TFrequencyConverter none;
+    auto* alone = new TForm_ParamOpen(none, messages_, *select_, *params_);
+    ASSERT_TRUE(alone->Create(otherPath));
+    alone->SetCompareChooser([](const std::vector<QString>&) {
+        ADD_FAILURE() << "one choice needs no list";
+        return -1;
+    });
+    asked = path_;
+    alone->SetCompareShower([&](TForm_ParamCompare& dialog) {
+        rows.clear();
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i)
+            rows.push_back(dialog.List()->topLevelItem(i)->text(TForm_ParamCompare::ColNumber).toStdString());
+    });
+    alone->SetCompareFileAsker([&] { return asked; });
+    alone->Button("Bt_Compare")->click();
+    EXPECT_EQ(rows, std::vector<std::string>{"8-1-1"});
+    delete alone;
+}
+
+// A prepared set's menu references carry a magenta mark until they are edited.
+TEST_F(ParamOpenEdits, APreparedSetsMenuReferencesAreMarkedForReview) {
+    TFrequencyConverter prepared;
+    ASSERT_EQ(SamplePreparedSet(prepared), "");
+    form_ = new TForm_ParamOpen(connected_, messages_, *select_, *params_, area_);
+    form_->CreatePrepared(std::move(prepared), "Névtelen");
+    form_->move(0, 0);
+    form_->show();
+    TFrequencyConverter& file = form_->FileModel();
+    ASSERT_TRUE(form_->Core().RevealLine(LineOf(file, "11-22-1")));
+    const QColor magenta(255, 0, 255);
+    EXPECT_EQ(Mark(RowOf("11-22-1")), magenta);
+    EXPECT_EQ(Mark(RowOf("11-22-2")), magenta);
+    EXPECT_EQ(Mark(RowOf("2-1-3")), QColor(Qt::white));
+    // The reference is picked menu level by menu level.
+    form_->SetModifyRunner([](TForm_ParamModify& dialog) {
+        dialog.show();
+        for (const auto& [level, text] : {std::pair{1, "2"}, std::pair{2, "1"}, std::pair{3, "3"}})
+            dialog.ComboMenu(level)->setCurrentIndex(dialog.ComboMenu(level)->findText(text));
+        dialog.ButtonOK()->click();
+        return dialog.result();
+    });
+    form_->Grid()->SetCurrentRow(RowOf("11-22-1"));
+    form_->Bt_ModifyClick();
+    EXPECT_EQ(InFile("11-22-1"), "2-1-3");
+    EXPECT_EQ(Mark(RowOf("11-22-1")), QColor(0, 255, 0)) << "edited, no more to review";
+    EXPECT_EQ(Mark(RowOf("11-22-2")), magenta);
 }
 
 TEST_F(ParamOpenEdits, DefaultsThroughTheSelectionDialogAsOneStep) {

@@ -1,12 +1,14 @@
 // Edits of a set with no converter behind it: steps undone and redone back to the
 // opened state, the marks of edited lines, and whether the present state is on disk.
 #include "params/ParamSetEdits.h"
+#include "sim/model/SimModel.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tvx {
 namespace {
@@ -103,6 +105,44 @@ TEST_F(ParamSetEditsTest, DefaultsSetThroughAChangeAreOneStep) {
                  TRangeError);
     EXPECT_EQ(Value("2-1-3"), "12,3");
     EXPECT_TRUE(edits.CanRedo());
+}
+
+} // namespace
+} // namespace tvx
+
+namespace tvx {
+namespace {
+
+// A prepared set's menu references hold a default word whose meaning is not settled:
+// each is to be reviewed until it is edited, and after a save and a new opening while
+// it still holds that word. An opened converter's set has nothing to review.
+TEST(ParamSetEditsReview, APreparedSetsMenuReferencesAreReviewedUntilEdited) {
+    testsupport::TDecimalSeparatorScope comma{","};
+    TFrequencyConverter model;
+    ASSERT_EQ(SamplePreparedSet(model), "");
+    const auto review = [&](const TParamSetEdits& edits) {
+        std::vector<std::string> numbers;
+        for (std::size_t m = 0; m < model.LineCount(); ++m)
+            if (edits.ToReview(m)) numbers.push_back(Trimmed(model.MenuNumberText(m, true)));
+        return numbers;
+    };
+    {
+        TParamSetEdits edits(model, false);
+        EXPECT_EQ(review(edits), (std::vector<std::string>{"11-22-1", "11-22-2", "11-22-3"}));
+        ASSERT_EQ(edits.SetValue(LineOf(model, "11-22-2"), "2-1-3"), TEntryMessage::None);
+        EXPECT_EQ(review(edits), (std::vector<std::string>{"11-22-1", "11-22-3"}));
+        ASSERT_TRUE(edits.Undo());
+        EXPECT_EQ(review(edits), (std::vector<std::string>{"11-22-1", "11-22-2", "11-22-3"}));
+        ASSERT_TRUE(edits.Redo());
+    }
+    // Opened again as saved: the edited reference holds a word of its own now.
+    TParamSetEdits reopened(model);
+    EXPECT_EQ(review(reopened), (std::vector<std::string>{"11-22-1", "11-22-3"}));
+
+    TFrequencyConverter read;
+    ASSERT_EQ(testing::BuildSampleModel(read), "");
+    TParamSetEdits converters(read);
+    for (std::size_t m = 0; m < read.LineCount(); ++m) EXPECT_FALSE(converters.ToReview(m)) << m;
 }
 
 } // namespace
