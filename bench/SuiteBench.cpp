@@ -7,12 +7,15 @@
 #include "base/AppPaths.h"
 #include "base/MessageDialog.h"
 #include "base/Settings.h"
+#include "base/TextTrim.h"
 #include "bench/BenchSimulator.h"
 #include "cli/CliSession.h"
 #include "files/ParamFile.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
+#include "params/ParamSetEdits.h"
+#include "protocol/ValueFormat.h"
 #include "protocol/FrameCodec.h"
 #include "reports/ExportJob.h"
 #include "sim/ConverterSim.h"
@@ -634,6 +637,7 @@ std::string LargeConverterDescription(std::size_t count, std::uint16_t below) {
 struct TOfflineFigures {
     std::size_t params = 0, rows = 0, fileParams = 0;
     TFigure build, save, saveBytes, open;
+    TFigure editOpen, editValue, editSave; // a set edited with no converter behind it
     std::vector<std::pair<std::string, TFigure>> exports;
     std::vector<std::pair<std::string, TFigure>> exportBytes; // into memory: no file, no flush
     bool ok = true;
@@ -655,6 +659,66 @@ bool BuildImage(std::size_t count, std::uint16_t below, TConverterImage& image) 
         return true;
     std::cerr << "bench: the large converter does not build: " << error << '\n';
     return false;
+}
+
+// A file window's work on the set at `par`: opened for editing (read, its bytes
+// kept, the opened state captured), one value changed by the modify dialog's rules
+// (one undo step), and the edited set saved.
+void RunOfflineEditCases(const std::string& par, int runs, TOfflineFigures& out) {
+    TScriptedMessageDialog messages;
+    std::vector<std::unique_ptr<TFrequencyConverter>> models;
+    std::vector<std::unique_ptr<TParamSetEdits>> opened;
+    std::vector<TBytes> bytes(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) models.push_back(std::make_unique<TFrequencyConverter>());
+    std::size_t k = 0;
+    out.editOpen = Time(runs, [&] {
+        if (!ReadParamFile(par, *models[k], messages, &bytes[k])) out.ok = false;
+        opened.push_back(std::make_unique<TParamSetEdits>(*models[k]));
+        ++k;
+    });
+    if (!out.ok || opened.empty()) return;
+    TFrequencyConverter& model = *models.front();
+    TParamSetEdits& edits = *opened.front();
+    // A number line whose limits differ: its lowest and highest value, typed in turn.
+    std::optional<std::size_t> line;
+    std::string texts[2];
+    for (std::size_t m = 0; m < model.LineCount() && !line; ++m) {
+        const TMenuEntry& e = model.MenuTable[m];
+        if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable) || e.ParamIndex() >= model.ParamTable.size())
+            continue;
+        TParamEntry& p = model.ParamTable[e.ParamIndex()];
+        if (!valueformat::IsNumber(p.Format()) || p.Min >= p.Max) continue;
+        const std::uint16_t was = p.Value;
+        p.Value = p.Min;
+        texts[0] = Trim(model.ValueText(m, TValueSlot::Value, true));
+        p.Value = p.Max;
+        texts[1] = Trim(model.ValueText(m, TValueSlot::Value, true));
+        p.Value = was;
+        line = m;
+    }
+    if (!line) {
+        std::cerr << "bench: no number line to edit\n";
+        out.ok = false;
+        return;
+    }
+    int turn = 0;
+    out.editValue = Time(runs, [&] {
+        const std::string& text = texts[turn++ % 2];
+        if (const TEntryMessage refused = edits.SetValue(*line, text); refused != TEntryMessage::None) {
+            std::cerr << "bench: " << model.MenuNumberText(*line, true) << " refused '" << text << "' ("
+                      << static_cast<int>(refused) << ")\n";
+            out.ok = false;
+        }
+    });
+    const std::string saved = par + ".edited.par";
+    out.editSave = Time(runs, [&] {
+        if (!WriteParamSet(saved, model, bytes.front(), edits.AtOpenedState(), messages)) out.ok = false;
+        edits.Saved();
+    });
+    if (!messages.Shown().empty() || !out.ok) {
+        std::cerr << "bench: editing the parameter file failed\n";
+        out.ok = false;
+    }
 }
 
 void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
@@ -700,6 +764,7 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
         std::cerr << "bench: the parameter file save or open failed\n";
         out.ok = false;
     }
+    RunOfflineEditCases(par, runs, out);
     const std::pair<const char*, TExportFormat> formats[] = {{"text", TExportFormat::Text},
                                                             {"csv", TExportFormat::Csv},
                                                             {"xls", TExportFormat::Worksheet},
@@ -997,6 +1062,11 @@ int main(int argc, char** argv) {
         rows.push_back(LowerIsBetter("  .par save, the bytes alone (no file, no flush)", offline.saveBytes, 0.002, "ms",
                                      ms, "%.3f", "(information)"));
         rows.push_back(LowerIsBetter(".par open, " + n + " params", offline.open, 0.002, "ms", ms, "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter(".par open for editing (with its undo start)", offline.editOpen, 0.003, "ms", ms,
+                                     "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter("edit one value of the file (one undo step)", offline.editValue, 0.001, "ms", ms,
+                                     "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter("save the edited set", offline.editSave, 0.003, "ms", ms, "%.3f", "<= 1"));
         for (std::size_t i = 0; i < offline.exports.size(); ++i) {
             const auto& [name, fig] = offline.exports[i];
             rows.push_back(LowerIsBetter("export, " + std::to_string(offline.params) + " params, " + name, fig, 0.020,
