@@ -294,7 +294,7 @@ void TParamGrid::MarkFileCell(TCellLook& look, std::size_t m, bool selected) con
     // The load marks stay in the lower strip under an edit's mark.
     if (const TFileLineMark mark = fileMark_ ? fileMark_(m) : TFileLineMark::None; mark != TFileLineMark::None) {
         look.HasUpperFill = true;
-        look.UpperFill = (mark == TFileLineMark::Edited ? colours::Green : colours::Magenta) & mask;
+        look.UpperFill = (mark == TFileLineMark::Edited ? colours::Green : colours::Orange) & mask;
     }
     if (entry.Has(TMenuFlag::LoadAnyType)) return;
     look.Background = (entry.HasAccess(TAccessFlag::LoadSameType) ? colours::Aqua : colours::Red) & mask;

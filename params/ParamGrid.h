@@ -59,6 +59,7 @@ inline constexpr std::uint32_t Magenta = 0xFF00FF;
 inline constexpr std::uint32_t Yellow = 0x00FFFF;
 inline constexpr std::uint32_t Red = 0x0000FF;
 inline constexpr std::uint32_t Aqua = 0xFFFF00;
+inline constexpr std::uint32_t Orange = 0x0080FF;
 } // namespace colours
 
 // Which values a grid lists: the working set (the parameters window), the
@@ -167,7 +168,7 @@ public:
     // off meanwhile. Without it the line counts as free.
     void SetLineBusyQuery(std::function<bool()> lineBusy) { lineBusy_ = std::move(lineBusy); }
     // A file's grid: asked for menu line m's mark above its load mark, a green upper
-    // part for an edit since the file was opened, a magenta one for a line to review.
+    // part for an edit since the file was opened, an orange one for a line to review.
     void SetFileMarkQuery(std::function<TFileLineMark(std::size_t)> mark) { fileMark_ = std::move(mark); }
 
     // The value of menu line m changed in the model (a parameter read from the

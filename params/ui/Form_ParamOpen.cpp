@@ -344,7 +344,7 @@ void TForm_ParamOpen::SetCommands(IMainCommands* commands) {
 
 void TForm_ParamOpen::DrawLegend() {
     const std::array<std::uint32_t, 5> fills{colours::White, colours::Red, colours::Aqua, colours::Green,
-                                             colours::Magenta};
+                                             colours::Orange};
     legendImage_->setPixmap(LegendSquares(fills, palette().color(QPalette::Window)));
 }
 

@@ -592,7 +592,7 @@ TEST_F(ParamOpenEdits, CompareWithAFileFromDiskShowsTheUnsavedEdits) {
     delete alone;
 }
 
-// A prepared set's menu references carry a magenta mark until they are edited.
+// A prepared set's menu references carry an orange mark until they are edited.
 TEST_F(ParamOpenEdits, APreparedSetsMenuReferencesAreMarkedForReview) {
     TFrequencyConverter prepared;
     ASSERT_EQ(SamplePreparedSet(prepared), "");
@@ -602,9 +602,9 @@ TEST_F(ParamOpenEdits, APreparedSetsMenuReferencesAreMarkedForReview) {
     form_->show();
     TFrequencyConverter& file = form_->FileModel();
     ASSERT_TRUE(form_->Core().RevealLine(LineOf(file, "11-22-1")));
-    const QColor magenta(255, 0, 255);
-    EXPECT_EQ(Mark(RowOf("11-22-1")), magenta);
-    EXPECT_EQ(Mark(RowOf("11-22-2")), magenta);
+    const QColor orange(255, 128, 0);
+    EXPECT_EQ(Mark(RowOf("11-22-1")), orange);
+    EXPECT_EQ(Mark(RowOf("11-22-2")), orange);
     EXPECT_EQ(Mark(RowOf("2-1-3")), QColor(Qt::white));
     // The reference is picked menu level by menu level.
     form_->SetModifyRunner([](TForm_ParamModify& dialog) {
@@ -618,7 +618,7 @@ TEST_F(ParamOpenEdits, APreparedSetsMenuReferencesAreMarkedForReview) {
     form_->Bt_ModifyClick();
     EXPECT_EQ(InFile("11-22-1"), "2-1-3");
     EXPECT_EQ(Mark(RowOf("11-22-1")), QColor(0, 255, 0)) << "edited, no more to review";
-    EXPECT_EQ(Mark(RowOf("11-22-2")), magenta);
+    EXPECT_EQ(Mark(RowOf("11-22-2")), orange);
 }
 
 TEST_F(ParamOpenEdits, DefaultsThroughTheSelectionDialogAsOneStep) {
