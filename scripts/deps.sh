@@ -8,6 +8,8 @@ packages=(
   # Keeps the objects of earlier builds: a second clean build compiles only what changed.
   ccache
   qt6-base-dev libgl-dev
+  # The converters' history (history/).
+  libsqlite3-dev
   # The trend window's plot (its CMake package needs the OpenGL module's, which Debian packs apart).
   qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
