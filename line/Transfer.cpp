@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tvx {
 
@@ -101,6 +102,13 @@ TTransferStart TTransfer::StartTransfer(TSelectionCode selection, bool download,
     engine_.ForgetPending();
     engine_.Queue().Clear();
     if (Count == 0 && !BlockMode) return {TKind::NothingToTransfer};
+    unended_.clear();
+    if (Download) {
+        // On record before the first of them goes on the line.
+        const std::vector<TPlannedWrite> planned = PlannedWrites();
+        for (const TPlannedWrite& w : planned) unended_.push_back(w.MenuIndex);
+        if (record_ && !planned.empty()) record_->WritesPlanned(converter_, planned);
+    }
 
     engine_.SetTransferJob(this);
     engine_.SetBusyMode(TBusyMode::Transfer);
@@ -176,17 +184,14 @@ void TTransfer::NextTransferStep() {
     const auto& menu = converter_.MenuTable;
     while (Current <= Last && Current < converter_.LineCount()) {
         const TMenuEntry& e = menu[Current];
-        const bool loadable = e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading);
-        bool single = Download && Count > 1 && loadable && e.HasAccess(TAccessFlag::SingleOnly);
-        if (single && OnlyChangedLines(Selection)) single = e.Has(TMenuFlag::Modified);
+        bool single = false;
+        const auto r = Download ? WriteAt(Current, single) : BuildParameterRead(converter_, Current, OnlyChanged);
         if (single) {
             LogParameterMessage(transfertext::SingleOnly, Current);
             StepProgress();
             ++Current;
             continue;
         }
-        const auto r = Download ? BuildParameterWrite(converter_, Current, OnlyChanged)
-                                : BuildParameterRead(converter_, Current, OnlyChanged);
         if (r) {
             // Its result is awaited like any other; the tables are read anew once the
             // window has closed.
@@ -198,6 +203,46 @@ void TTransfer::NextTransferStep() {
     }
     Current = static_cast<std::uint16_t>(Last + 1);
     Finish();
+}
+
+std::optional<TRequest> TTransfer::WriteAt(std::uint16_t i, bool& single) const {
+    const TMenuEntry& e = converter_.MenuTable[i];
+    const bool loadable = e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading);
+    single = Count > 1 && loadable && e.HasAccess(TAccessFlag::SingleOnly);
+    if (single && OnlyChangedLines(Selection)) single = e.Has(TMenuFlag::Modified);
+    if (single) return std::nullopt;
+    return BuildParameterWrite(converter_, i, OnlyChanged);
+}
+
+std::vector<TPlannedWrite> TTransfer::PlannedWrites() const {
+    // As NextTransferStep will walk the lines: a write changes no line's marks but
+    // its own, which the walk has passed by then.
+    std::vector<TPlannedWrite> planned;
+    for (std::uint16_t i = Current; i <= Last && i < converter_.LineCount(); ++i) {
+        bool single = false;
+        if (const auto r = WriteAt(i, single))
+            planned.push_back({i, converter_.MenuTable[i].ParamIndex(), *r});
+        if (i == std::numeric_limits<std::uint16_t>::max()) break;
+    }
+    return planned;
+}
+
+void TTransfer::EndWrite(std::uint16_t menuIndex, TWriteEnding ending, std::uint8_t reason) {
+    const auto it = std::find(unended_.begin(), unended_.end(), menuIndex);
+    if (it == unended_.end()) return;
+    unended_.erase(it);
+    if (record_) record_->WriteEnded(menuIndex, ending, reason);
+}
+
+void TTransfer::EndUnsentWrites(TWriteEnding outstanding) {
+    if (request_) {
+        const TRequest& r = request_->verifies ? *request_->verifies : request_->request;
+        const bool underway = request_->verifies || (IsWrite(r.Code) && request_->sent);
+        if (IsWrite(r.Code) && underway)
+            EndWrite(r.MenuIndex, request_->busy && outstanding == TWriteEnding::NoAnswer ? TWriteEnding::Busy
+                                                                                          : outstanding);
+    }
+    while (!unended_.empty()) EndWrite(unended_.front(), TWriteEnding::NotSent);
 }
 
 void TTransfer::Finish() {
@@ -226,6 +271,8 @@ void TTransfer::Complete() {
 void TTransfer::Cancel() {
     if (!open_ || cancelled_) return;
     if (view_) view_->ShowOk();
+    // A write on its way through a break is lost with the line; else it went unanswered.
+    EndUnsentWrites(panelVisible_ || !engine_.Identified() ? TWriteEnding::LineLost : TWriteEnding::NoAnswer);
     Current = static_cast<std::uint16_t>(Last + 1);
     BlockRequest.Active = 0; // the words read so far are not taken
     request_.reset();
@@ -241,6 +288,7 @@ void TTransfer::Cancel() {
 
 void TTransfer::Close() {
     if (!open_) return;
+    EndUnsentWrites(panelVisible_ || !engine_.Identified() ? TWriteEnding::LineLost : TWriteEnding::NoAnswer);
     open_ = false;
     finished_ = true;
     request_.reset();
@@ -298,6 +346,7 @@ void TTransfer::EndWithChangedConverter() {
     // Found only by the last identification, the move came faster than a break
     // shows: writes since may have reached the other converter.
     const bool afterWrites = finalCheck_ && Download;
+    EndUnsentWrites(TWriteEnding::ConverterChanged);
     converterChanged_ = true;
     finalCheck_ = false;
     finished_ = true;
@@ -440,6 +489,7 @@ bool TTransfer::SendParameterRequest() {
                                             ? transfertext::WriteFailed
                                             : transfertext::ReadFailed,
                                         request_->request.MenuIndex);
+                    EndOutstandingWrite(TWriteEnding::NoAnswer);
                 }
                 Settle();
                 return SendParameterRequest();
@@ -470,6 +520,7 @@ bool TTransfer::SendParameterRequest() {
         LogParameterMessage(IsWrite(r.request.Code) || r.verifies ? transfertext::WriteFailed
                                                                   : transfertext::ReadFailed,
                             r.request.MenuIndex);
+        EndOutstandingWrite(TWriteEnding::NoAnswer);
         Settle();
         return SendParameterRequest();
     } else {
@@ -520,7 +571,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
     const std::uint16_t menuIndex = r.MenuIndex;
     const TWriteResult result = DisplayWriteResult(p);
     switch (result) {
-    case TWriteResult::Accepted: AcceptWrite(r); return;
+    case TWriteResult::Accepted: AcceptWrite(r, TWriteEnding::Accepted); return;
     case TWriteResult::Refused: {
         const char* text = nullptr;
         if (converter_.RefusalReasonWord != 0) {
@@ -539,11 +590,14 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
             text = (p[display::Status] & kRunLamp) && locked ? transfertext::Running : transfertext::Password;
         }
         LogParameterMessage(text, menuIndex);
+        EndWrite(menuIndex, TWriteEnding::Refused,
+                 converter_.RefusalReasonWord != 0 ? static_cast<std::uint8_t>(DisplayRefusalReason(p)) : 0);
         Settle();
         return;
     }
     case TWriteResult::OutOfLimits:
         LogParameterMessage(transfertext::OutOfLimits, menuIndex);
+        EndWrite(menuIndex, TWriteEnding::OutOfLimits);
         Settle();
         return;
     case TWriteResult::Busy:
@@ -551,6 +605,7 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
         // address, so the next attempt is judged only after the echo has moved on.
         request_->sent = false;
         request_->unsettledSinceMs.reset();
+        request_->busy = true;
         return;
     default: {
         // A code that means nothing: perhaps the converter is still at it, and the
@@ -567,12 +622,19 @@ void TTransfer::TakeWriteResult(const TBytes& p) {
     }
 }
 
+void TTransfer::EndOutstandingWrite(TWriteEnding ending) {
+    if (!request_) return;
+    const TRequest& r = request_->verifies ? *request_->verifies : request_->request;
+    if (IsWrite(r.Code)) EndWrite(r.MenuIndex, request_->busy ? TWriteEnding::Busy : ending);
+}
+
 void TTransfer::ReadBack() {
     TOutstanding& w = *request_;
     auto read = BuildParameterRead(converter_, w.request.MenuIndex, false);
     if (!read) {
         const TWriteResult code = w.unsettledCode.value_or(TWriteResult::Accepted);
         LogParameterMessage(transfertext::UnknownResultCodeActs(CodeNumber(code)), w.request.MenuIndex);
+        EndWrite(w.request.MenuIndex, TWriteEnding::UnknownCode);
         Settle();
         return;
     }
@@ -582,7 +644,8 @@ void TTransfer::ReadBack() {
     request_ = readBack;
 }
 
-void TTransfer::AcceptWrite(const TRequest& r) {
+void TTransfer::AcceptWrite(const TRequest& r, TWriteEnding ending) {
+    EndWrite(r.MenuIndex, ending);
     engine_.NoteOwnWrite(ParamOfCode(static_cast<std::uint16_t>(r.Address)));
     if (r.MenuIndex < converter_.MenuTable.size())
         converter_.MenuTable[r.MenuIndex].Flags &=
@@ -595,6 +658,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
     const std::size_t words = write.Code == req::WriteParam2 ? 2 : write.Code == req::WriteParam4 ? 4 : 1;
     if (p.size() < display::ReadWords + 2 * words) {
         LogParameterMessage(transfertext::WriteFailed, write.MenuIndex);
+        EndWrite(write.MenuIndex, TWriteEnding::NoAnswer);
         Settle();
         return;
     }
@@ -603,7 +667,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
     for (std::size_t k = 0; k < words; ++k)
         held = held && DisplayReadWord(p, k) == wanted[k];
     if (held) {
-        AcceptWrite(write);
+        AcceptWrite(write, TWriteEnding::ReadBackHeld);
         return;
     }
     const bool rereads = write.MenuIndex < converter_.MenuTable.size() &&
@@ -614,6 +678,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
         LogParameterMessage(rereads ? transfertext::UnknownResultCodeActs(CodeNumber(*code))
                                     : transfertext::UnknownResultCode(CodeNumber(*code)),
                             write.MenuIndex);
+        EndWrite(write.MenuIndex, TWriteEnding::ReadBackDiffers);
         Settle();
         return;
     }
@@ -621,6 +686,7 @@ void TTransfer::TakeVerifyResult(const TBytes& p) {
         // A parameter that makes the tables be read anew acts on the converter when
         // written (its value may not stay): it is not written a second time unasked.
         LogParameterMessage(rereads ? transfertext::ResultUnknown : transfertext::WriteFailed, write.MenuIndex);
+        EndWrite(write.MenuIndex, TWriteEnding::ReadBackDiffers);
         Settle();
         return;
     }

@@ -14,6 +14,7 @@
 #include "line/LinkInterfaces.h"
 #include "line/LinkState.h"
 #include "line/SelectionCode.h"
+#include "line/WriteRecord.h"
 #include "protocol/DisplayFrame.h"
 #include "protocol/Bytes.h"
 #include "protocol/RequestQueue.h"
@@ -134,6 +135,8 @@ public:
     ~TTransfer() override;
 
     void SetView(ITransferView* view) { view_ = view; }
+    // Who keeps the record of a download's writes; null: nobody.
+    void SetWriteRecord(IWriteRecord* record) { record_ = record; }
 
     // Plans the transfer of `selection` (the chosen line or branch, or every line;
     // marked lines only or all) from menu index `menuIndex`
@@ -190,6 +193,7 @@ private:
         // nothing, and the last such code. A read-back: the code that led to it.
         std::optional<std::uint64_t> unsettledSinceMs;
         std::optional<TWriteResult> unsettledCode;
+        bool busy = false; // the converter's last answer to the write was "busy"
     };
 
     void Plan(TSelectionCode selection, std::uint16_t m);
@@ -210,7 +214,16 @@ private:
     void TakeVerifyResult(const TBytes& payload);
     // The write awaited has gone unsettled too long: its value is read back.
     void ReadBack();
-    void AcceptWrite(const TRequest& write);
+    void AcceptWrite(const TRequest& write, TWriteEnding ending);
+    // The writes the download will send, as NextTransferStep takes them in turn.
+    std::vector<TPlannedWrite> PlannedWrites() const;
+    // The write request for line i, or none; `single` tells a line skipped as single-only.
+    std::optional<TRequest> WriteAt(std::uint16_t i, bool& single) const;
+    void EndWrite(std::uint16_t menuIndex, TWriteEnding ending, std::uint8_t reason = 0);
+    // The write awaited (or read back) failed so: busy when that was its last answer.
+    void EndOutstandingWrite(TWriteEnding ending);
+    // The download ends: the write on its way ends as `outstanding` says, the rest unsent.
+    void EndUnsentWrites(TWriteEnding outstanding);
     void ApplyReadResult(const TRequest& read, const TBytes& payload);
     void ApplyReadResults();
     bool SendParameterRequest();
@@ -224,6 +237,8 @@ private:
     TLinkEngine& engine_;
     ITransferHost& host_;
     ITransferView* view_;
+    IWriteRecord* record_ = nullptr;
+    std::vector<std::uint16_t> unended_; // planned writes whose ending has not been told
 
     TSelectionCode Selection = TSelectionCode::SelectedChanged;
     bool Download = false;

@@ -140,6 +140,11 @@ TEST_P(LineBreak, EveryJobGoesOnOnlyWithItsOwnConverter) {
             return rig.transferView.progressMax ? double(rig.transferView.progress) / rig.transferView.progressMax
                                                 : 0.0;
         };
+        linetest::TWriteLog record(*line.sim);
+        rig.transfer.SetWriteRecord(&record);
+        // Whichever way the case ends, the transfer lets go of the record before it goes.
+        const std::unique_ptr<TTransfer, void (*)(TTransfer*)> detach(&rig.transfer,
+                                                                     [](TTransfer* t) { t->SetWriteRecord(nullptr); });
         const std::size_t memoriesBefore = rig.host.memories.size();
         const std::size_t logsBefore = rig.host.logs.size();
         switch (job) {
@@ -269,6 +274,28 @@ TEST_P(LineBreak, EveryJobGoesOnOnlyWithItsOwnConverter) {
             EXPECT_EQ(FirstChange(otherRam, *line.sim), -1);
         }
         ExpectCachesWhole(folder.Path(), {first, onLine});
+
+        // Every write of a download ended once: taken by its own converter, or
+        // (another one on the line) cut off by the change or never sent.
+        if (job != TJob::Download) return;
+        EXPECT_EQ(record.planned.size(), params.size());
+        int cutOff = 0;
+        for (const TPlannedWrite& w : record.planned) {
+            const auto& ended = record.endings[w.MenuIndex];
+            ASSERT_EQ(ended.size(), 1u) << "parameter " << w.Param;
+            const TWriteEnding ending = ended[0].first;
+            if (after == TAfter::Same) {
+                EXPECT_TRUE(ending == TWriteEnding::Accepted || ending == TWriteEnding::ReadBackHeld)
+                    << "parameter " << w.Param << ": " << static_cast<int>(ending);
+            } else if (ending == TWriteEnding::ConverterChanged) {
+                ++cutOff;
+            } else {
+                EXPECT_TRUE(ending == TWriteEnding::Accepted || ending == TWriteEnding::ReadBackHeld ||
+                            ending == TWriteEnding::NotSent)
+                    << "parameter " << w.Param << ": " << static_cast<int>(ending);
+            }
+        }
+        EXPECT_LE(cutOff, 1) << "one write at a time is on its way";
     });
 }
 
@@ -339,11 +366,16 @@ TEST(LineBreakWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItCounts) {
         bool reached;
         int writesReaching; // writes of the parameter that reach the converter in all
         bool done;
+        TWriteEnding recorded; // the write's ending on record
+        bool cancelInBreak = false; // "Mégse" while the line is down, instead of waiting
     } cases[] = {
-        {"taken, its answer lost: held, not written again", kPlain, true, 1, true},
-        {"lost on its way: written again", kPlain, false, 1, true},
-        {"a parameter that changes others, taken: held", kReread, true, 1, true},
-        {"a parameter that changes others, lost: not written again unasked", kReread, false, 0, false},
+        {"taken, its answer lost: held, not written again", kPlain, true, 1, true, TWriteEnding::ReadBackHeld},
+        {"lost on its way: written again", kPlain, false, 1, true, TWriteEnding::Accepted},
+        {"a parameter that changes others, taken: held", kReread, true, 1, true, TWriteEnding::ReadBackHeld},
+        {"a parameter that changes others, lost: not written again unasked", kReread, false, 0, false,
+         TWriteEnding::ReadBackDiffers},
+        {"taken, the download cancelled while the line is down", kPlain, true, 1, false, TWriteEnding::LineLost,
+         true},
     };
     for (const TCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -380,15 +412,30 @@ TEST(LineBreakWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItCounts) {
             else
                 line.SetCable(false);
         };
+        linetest::TWriteLog record(*line.sim);
+        rig.transfer.SetWriteRecord(&record);
         ASSERT_TRUE(rig.transfer.StartTransfer(TSelectionCode::SelectedChanged, true, menu));
         ASSERT_TRUE(line.RunUntil([&] { return pulled && (!k.reached || pullNow); }, 60000));
-        line.BreakFor(500);
-        line.SetCable(true);
+        if (k.cancelInBreak) {
+            line.SetCable(false);
+            line.RunUntil([] { return false; }, 3000);
+            rig.transfer.Cancel();
+            line.SetCable(true);
+        } else {
+            line.BreakFor(500);
+            line.SetCable(true);
+        }
         ASSERT_TRUE(line.RunUntil([&] { return rig.transfer.Finished(); }, 60000));
+        rig.transfer.SetWriteRecord(nullptr);
+        EXPECT_EQ(record.endings[menu], (std::vector<std::pair<TWriteEnding, std::uint8_t>>{{k.recorded, 0}}));
         EXPECT_EQ(writes, k.writesReaching);
         EXPECT_EQ(line.sim->RamWord(k.param), k.writesReaching ? wanted : before);
         // Counted as done exactly when the converter holds the value.
         EXPECT_EQ(!c.MenuTable[menu].Has(TMenuFlag::Modified), k.done);
+        if (k.cancelInBreak) {
+            rig.transfer.Close();
+            continue;
+        }
         EXPECT_EQ(rig.transfer.ProblemCount(), k.done ? 0 : 1) << ::testing::PrintToString(rig.transfer.LogLines());
         if (!k.done) {
             const auto& log = rig.transfer.LogLines();

@@ -6,12 +6,14 @@
 // chunk by up to `maxDelayMs` (never out of order) and sometimes hands several over
 // at once. The PC side is the engine and the readout as the program wires them; the
 // poll timer ticks every 100 ms of the same clock.
+#include "line/WriteRecord.h"
 #include "tests/readout/ReadoutTestSupport.h"
 #include "tests/support/Seeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,5 +127,22 @@ template <typename F> void ForEachReadLine(int batch, int batches, int seeds, st
         run(line, seed, options);
     });
 }
+
+// The record a download keeps of its writes: what was planned, what the converter
+// held of each when it was planned, and each write's endings.
+struct TWriteLog final : IWriteRecord {
+    explicit TWriteLog(const TConverterSim& converter) : sim(converter) {}
+    void WritesPlanned(const TFrequencyConverter&, const std::vector<TPlannedWrite>& writes) override {
+        planned = writes;
+        for (const TPlannedWrite& w : writes) heldWhenPlanned.push_back(sim.RamWord(w.Param));
+    }
+    void WriteEnded(std::uint16_t menuIndex, TWriteEnding ending, std::uint8_t reason) override {
+        endings[menuIndex].push_back({ending, reason});
+    }
+    const TConverterSim& sim;
+    std::vector<TPlannedWrite> planned;
+    std::vector<std::uint16_t> heldWhenPlanned;
+    std::map<std::uint16_t, std::vector<std::pair<TWriteEnding, std::uint8_t>>> endings;
+};
 
 } // namespace tvx::linetest

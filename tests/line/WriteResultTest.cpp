@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ using linetest::MenuOf;
 using linetest::PlainParameters;
 using linetest::THarnessOptions;
 using linetest::TLineHarness;
+using linetest::TWriteLog;
 using readouttest::Sample;
 using test::TTempFolder;
 
@@ -134,6 +136,21 @@ std::uint16_t OtherValue(const TConverterSim& sim, std::uint16_t param) {
     return static_cast<std::uint16_t>(sim.RamWord(param) == d.min ? d.max : d.min);
 }
 
+// How the record ends the parameter the case is about.
+std::pair<TWriteEnding, std::uint8_t> RecordedEnding(const TResultCase& k) {
+    switch (k.ending) {
+    case TEnding::Accepted:
+    case TEnding::BusyThenAccepted:
+    case TEnding::OddCodeThenAccepted: return {TWriteEnding::Accepted, 0};
+    case TEnding::Refused: return {TWriteEnding::Refused, k.reason};
+    case TEnding::OutOfLimits: return {TWriteEnding::OutOfLimits, 0};
+    case TEnding::NeverAnswered: return {TWriteEnding::NoAnswer, 0};
+    case TEnding::OddCodeStays: return {TWriteEnding::ReadBackDiffers, 0};
+    case TEnding::OddCodeValueTaken: return {TWriteEnding::ReadBackHeld, 0};
+    }
+    return {};
+}
+
 void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     auto& c = line.rig.converter;
     auto& transfer = line.rig.transfer;
@@ -160,6 +177,8 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
     SetFault(*line.sim, k, target);
 
     const int closedBefore = line.rig.transferView.closed;
+    TWriteLog record(*line.sim);
+    transfer.SetWriteRecord(&record);
     ASSERT_TRUE(
         transfer.StartTransfer(shape.inSet ? TSelectionCode::FullChanged : TSelectionCode::SelectedChanged,
                                true, MenuOf(c, target)));
@@ -199,6 +218,23 @@ void RunCase(TLineHarness& line, const TResultCase& k, const TShape& shape) {
         transfer.Close();
     }
     ClearFaults(*line.sim);
+    transfer.SetWriteRecord(nullptr);
+
+    // Every write was on record, in menu order, before any reached the converter,
+    // and each ended once, as the log says.
+    std::vector<std::uint16_t> planned;
+    for (const TPlannedWrite& w : record.planned) planned.push_back(w.Param);
+    EXPECT_EQ(planned, order);
+    for (std::size_t i = 0; i < record.planned.size(); ++i) {
+        const std::uint16_t p = record.planned[i].Param;
+        EXPECT_EQ(record.heldWhenPlanned[i], before[static_cast<std::size_t>(
+                                                 std::find(written.begin(), written.end(), p) - written.begin())]);
+        const auto expectedEnding = p == target || everyoneFails ? RecordedEnding(k)
+                                                                 : std::pair{TWriteEnding::Accepted, std::uint8_t{0}};
+        EXPECT_EQ(record.endings[record.planned[i].MenuIndex],
+                  (std::vector<std::pair<TWriteEnding, std::uint8_t>>{expectedEnding}))
+            << "parameter " << p;
+    }
 
     for (std::size_t i = 0; i < written.size(); ++i) {
         const std::uint16_t p = written[i];
