@@ -319,6 +319,33 @@ bool THistoryStore::WriteEnded(std::int64_t write, TWriteEnding ending, std::uin
     });
 }
 
+bool THistoryStore::OutsideChangesFound(std::int64_t converter, std::int64_t snapshot, bool softwareChanged,
+                                       const std::vector<THistoryChange>& changes) {
+    return Guarded([&] {
+        InTransaction(*db_, [&] {
+            TSqliteStatement insert = db_->Prepare(
+                "INSERT INTO outside_change(converter_id, found, snapshot_id, software_changed, menu_number, param, "
+                "value_then, value_now) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+            const std::int64_t now = clock_();
+            const auto bindCommon = [&] {
+                insert.Bind(1, converter).Bind(2, now).Bind(3, snapshot).Bind(4, std::int64_t{softwareChanged});
+            };
+            if (softwareChanged) {
+                bindCommon();
+                insert.BindNull(5).BindNull(6).BindNull(7).BindNull(8);
+                insert.Run();
+                return;
+            }
+            for (const THistoryChange& c : changes) {
+                bindCommon();
+                insert.Bind(5, c.MenuNumber).Bind(6, std::int64_t{c.Param}).Bind(7, c.Then).Bind(8, c.Now);
+                insert.Run();
+            }
+        });
+        return true;
+    });
+}
+
 std::vector<THistoryConverter> THistoryStore::Converters() {
     return Guarded([&]() -> std::vector<THistoryConverter> {
         TSqliteStatement q =

@@ -5,6 +5,7 @@
 // a file that cannot be opened, is damaged or was written by a newer program is
 // left exactly as it is, said once, and the program goes on without history.
 #include "history/Sqlite.h"
+#include "line/WriteRecord.h"
 #include "model/FrequencyConverter.h"
 
 #include <cstdint>
@@ -57,18 +58,8 @@ TConverterKey ConverterKeyOf(const TKArray& identity);
 
 enum class TSnapshotCause : std::uint8_t { Readout = 1, Download = 2 };
 
-// What became of a parameter write; none yet (or never, when the program was
-// killed before it came) reads as "no result known".
-enum class TWriteEnding : std::uint8_t {
-    Accepted = 1,
-    Refused = 2,
-    OutOfLimits = 3,
-    Busy = 4,
-    NoAnswer = 5,
-    LineLost = 6,
-    ConverterChanged = 7,
-    UnknownReadBack = 8, // the answer was lost; the value read back tells
-};
+// A write's ending (line/WriteRecord.h); none yet, or never when the program was
+// killed before it came, reads as "no result known".
 
 struct THistoryConverter {
     std::int64_t Id = 0;
@@ -111,6 +102,14 @@ struct THistoryWrite {
     std::uint8_t Reason = 0; // the converter's reason of a refusal
 };
 
+// A parameter changed at the converter, not by this program, since a snapshot.
+struct THistoryChange {
+    std::string MenuNumber;
+    std::uint16_t Param = 0;
+    TWords Then;
+    TWords Now;
+};
+
 class THistoryStore {
 public:
     static constexpr int kSchemaVersion = 1;
@@ -139,6 +138,11 @@ public:
     std::optional<std::int64_t> WriteQueued(std::int64_t converter, std::uint16_t software,
                                             const THistoryWriteIntent& intent);
     bool WriteEnded(std::int64_t write, TWriteEnding ending, std::uint8_t reason = 0);
+
+    // What a comparison with the snapshot found changed at the converter: the
+    // software version (no list then), or the parameters.
+    bool OutsideChangesFound(std::int64_t converter, std::int64_t snapshot, bool softwareChanged,
+                             const std::vector<THistoryChange>& changes);
 
     std::vector<THistoryConverter> Converters();
     // Newest first; `since` (milliseconds) leaves out older ones.

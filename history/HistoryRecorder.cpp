@@ -1,0 +1,186 @@
+#include "history/HistoryRecorder.h"
+
+#include "base/TextTrim.h"
+#include "protocol/ValueFormat.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tvx {
+
+namespace {
+
+// The words of parameter p: its value, and a text's words after it.
+TWords ParamWords(const TWords& params, const TWords& texts, const TParamEntry& entry, std::size_t p) {
+    TWords words;
+    if (p < params.size()) words.push_back(params[p]);
+    for (std::size_t k = 0; k < valueformat::TextWords(entry.Format()); ++k) {
+        const std::size_t t = std::size_t{entry.Max} + k;
+        if (t < texts.size()) words.push_back(texts[t]);
+    }
+    return words;
+}
+
+// A write whose ending says it never changed the converter's value.
+bool LeftUnchanged(const std::optional<TWriteEnding>& ending) {
+    return ending && (*ending == TWriteEnding::Refused || *ending == TWriteEnding::OutOfLimits ||
+                      *ending == TWriteEnding::NotSent);
+}
+
+std::string SoftwareText(std::uint16_t software, std::uint16_t build) {
+    TFrequencyConverter named;
+    named.Identity.Words = TWords(kIdentificationWords, 0);
+    named.Identity.Words[0] = software;
+    named.Identity.Words[1] = build;
+    return named.SoftwareVersionText(true);
+}
+
+} // namespace
+
+TWords SetParamWords(const TFrequencyConverter& converter) {
+    TWords words;
+    words.reserve(converter.ParamTable.size());
+    for (const TParamEntry& p : converter.ParamTable) words.push_back(p.Value);
+    return words;
+}
+
+TWords SetTextWords(const TFrequencyConverter& converter) {
+    TWords words;
+    words.reserve(converter.TextVariables.size());
+    for (const TTextVariable& t : converter.TextVariables) words.push_back(t.Value);
+    return words;
+}
+
+std::string TOutsideChangeReport::Summary() const {
+    if (Software) return historytext::SoftwareChanged(Software->first, Software->second);
+    return historytext::ChangedSince(Changes.size());
+}
+
+std::optional<std::int64_t> THistoryRecorder::Seen(const TFrequencyConverter& converter) {
+    try {
+        return store_.ConverterSeen(converter.Identity);
+    } catch (const TRangeError&) {
+        return std::nullopt; // an identity too short to name a converter is kept nowhere
+    }
+}
+
+TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& converter) {
+    TOutsideChangeReport report;
+    const auto unit = Seen(converter);
+    if (!unit) return report;
+    const TWords params = SetParamWords(converter);
+    const TWords texts = SetTextWords(converter);
+    if (const auto last = store_.LastSnapshot(*unit)) {
+        report.SnapshotTaken = last->Taken;
+        const std::uint16_t software = converter.Identity.Word(0), build = converter.Identity.Word(1);
+        if (last->Software != software || last->Build != build) {
+            report.Software = {SoftwareText(last->Software, last->Build), SoftwareText(software, build)};
+        } else {
+            // What this program wrote since may differ for that reason alone.
+            std::set<std::uint16_t> written;
+            for (const THistoryWrite& w : store_.Writes(*unit, last->Taken))
+                if (!LeftUnchanged(w.Ending)) written.insert(w.Intent.Param);
+            std::set<std::uint16_t> listed;
+            TFrequencyConverter then = converter; // shows the old words in the tables' own formats
+            for (std::size_t p = 0; p < then.ParamTable.size() && p < last->Params.size(); ++p)
+                then.ParamTable[p].Value = last->Params[p];
+            for (std::size_t t = 0; t < then.TextVariables.size() && t < last->Texts.size(); ++t)
+                then.TextVariables[t].Value = last->Texts[t];
+            for (std::size_t m = 0; m < converter.LineCount(); ++m) {
+                const TMenuEntry& e = converter.MenuTable[m];
+                if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable)) continue;
+                const std::uint16_t p = e.ParamIndex();
+                if (p >= converter.ParamTable.size() || written.count(p) || listed.count(p)) continue;
+                const std::string number = Trim(converter.MenuNumberText(m, true));
+                // Main menu 1 shows running values: they change by themselves.
+                if (number.rfind("1-", 0) == 0) continue;
+                const TParamEntry& entry = converter.ParamTable[p];
+                const TWords before = ParamWords(last->Params, last->Texts, entry, p);
+                const TWords now = ParamWords(params, texts, entry, p);
+                if (before == now || before.size() != now.size()) continue;
+                listed.insert(p);
+                TOutsideChange change;
+                change.MenuLine = m;
+                change.MenuNumber = number;
+                change.Text = Trim(converter.MenuText(m, true));
+                change.Param = p;
+                change.ValueThen = Trim(then.ValueText(m, TValueSlot::Value, true));
+                change.ValueNow = Trim(converter.ValueText(m, TValueSlot::Value, true));
+                report.Changes.push_back(std::move(change));
+            }
+        }
+        if (!report.Empty()) {
+            std::vector<THistoryChange> kept;
+            for (const TOutsideChange& c : report.Changes) {
+                const TParamEntry& entry = converter.ParamTable[c.Param];
+                kept.push_back({c.MenuNumber, c.Param, ParamWords(last->Params, last->Texts, entry, c.Param),
+                                ParamWords(params, texts, entry, c.Param)});
+            }
+            store_.OutsideChangesFound(*unit, last->Id, report.Software.has_value(), kept);
+        }
+    }
+    store_.StoreSnapshot(*unit, TSnapshotCause::Readout, converter.Identity, params, texts);
+    return report;
+}
+
+void THistoryRecorder::DownloadEnded(const TFrequencyConverter& converter) {
+    Flush();
+    const std::vector<TPlannedWrite> taken = std::move(taken_);
+    taken_.clear();
+    planned_.clear();
+    const auto unit = unit_;
+    unit_.reset();
+    if (!unit || taken.empty()) return;
+    // Known only as the last set kept with what the converter took since: a refused
+    // write's value is the model's, never the converter's.
+    const auto last = store_.LastSnapshot(*unit);
+    if (!last) return;
+    TWords params = last->Params, texts = last->Texts;
+    for (const TPlannedWrite& w : taken) {
+        const TWords words = WriteWords(w.Request);
+        if (w.Param >= params.size() || w.Param >= converter.ParamTable.size()) continue;
+        const TParamEntry& entry = converter.ParamTable[w.Param];
+        if (valueformat::IsText(entry.Format())) {
+            // The words go to the text variables from the parameter's first one.
+            for (std::size_t k = 0; k < words.size(); ++k)
+                if (std::size_t{entry.Max} + k < texts.size()) texts[std::size_t{entry.Max} + k] = words[k];
+        } else {
+            params[w.Param] = words.front();
+        }
+    }
+    store_.StoreSnapshot(*unit, TSnapshotCause::Download, converter.Identity, params, texts);
+}
+
+void THistoryRecorder::WritesPlanned(const TFrequencyConverter& converter, const std::vector<TPlannedWrite>& writes) {
+    Flush();
+    planned_.clear();
+    taken_.clear();
+    unit_ = Seen(converter);
+    if (!unit_) return;
+    const auto last = store_.LastSnapshot(*unit_);
+    const std::uint16_t software = converter.Identity.Word(0);
+    for (const TPlannedWrite& w : writes) {
+        THistoryWriteIntent intent;
+        intent.MenuNumber = Trim(converter.MenuNumberText(w.MenuIndex, true));
+        intent.Param = w.Param;
+        if (last && w.Param < last->Params.size()) intent.OldValue = last->Params[w.Param];
+        intent.Words = WriteWords(w.Request);
+        intent.NewValue = intent.Words.front();
+        if (const auto id = store_.WriteQueued(*unit_, software, intent)) planned_[w.MenuIndex] = {*id, w};
+    }
+}
+
+void THistoryRecorder::WriteEnded(std::uint16_t menuIndex, TWriteEnding ending, std::uint8_t reason) {
+    const auto it = planned_.find(menuIndex);
+    if (it == planned_.end()) return;
+    endings_.emplace_back(it->second.Id, ending, reason);
+    if (ending == TWriteEnding::Accepted || ending == TWriteEnding::ReadBackHeld) taken_.push_back(it->second.Write);
+    planned_.erase(it);
+}
+
+void THistoryRecorder::Flush() {
+    for (const auto& [id, ending, reason] : endings_) store_.WriteEnded(id, ending, reason);
+    endings_.clear();
+}
+
+} // namespace tvx
