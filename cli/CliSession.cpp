@@ -1,5 +1,7 @@
 #include "cli/CliSession.h"
 
+#include "base/Version.h"
+
 #include "base/AppPaths.h"
 #include "line/LineBusy.h"
 #include "link/PortThread.h"
@@ -54,6 +56,9 @@ void TCliTransferView::SetCommErrorPanel(bool visible) {
 TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
     session_->Subscribe(static_cast<ISessionObserver&>(*this));
+    // Without its history the companion still does what it was asked: it says so once.
+    if (!session_->OpenHistory({"tarvolinex-cli", TVX_VERSION}))
+        if (const auto problem = session_->TakeHistoryProblem()) io_.err << *problem << '\n';
     session_->SetPacing(this);
     session_->SetTransferView(&transferView_);
 }
@@ -149,6 +154,11 @@ TCliSession::~TCliSession() {
     session_->SetReadoutView(nullptr);
     session_->SetTransferView(nullptr);
     session_.reset();
+}
+
+void TCliSession::OutsideChanges(const TOutsideChangeReport& report) {
+    io_.err << report.Summary() << '\n';
+    for (const std::string& line : report.Lines()) io_.err << "  " << line << '\n';
 }
 
 bool TCliSession::Open(const std::string& port) {

@@ -104,6 +104,8 @@ private:
     void Wait(int milliseconds) override;
     void LogRead(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
+    // What changed at the converter since the history's last set: on stderr.
+    void OutsideChanges(const TOutsideChangeReport& report) override;
 
     TIo& io_;
     TPumpedMainThreadGate gate_;

@@ -4,6 +4,7 @@
 #include "protocol/ValueFormat.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 namespace tvx {
@@ -56,6 +57,23 @@ std::string TOutsideChangeReport::Summary() const {
     return historytext::ChangedSince(Changes.size());
 }
 
+std::string HistoryTimeText(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
+std::vector<std::string> TOutsideChangeReport::Lines() const {
+    std::vector<std::string> lines;
+    if (SnapshotTaken != 0) lines.push_back("A legutóbbi mentett állapot: " + HistoryTimeText(SnapshotTaken));
+    for (const TOutsideChange& c : Changes)
+        lines.push_back(c.MenuNumber + " " + c.Text + ": " + c.ValueThen + " → " + c.ValueNow);
+    return lines;
+}
+
 std::optional<std::int64_t> THistoryRecorder::Seen(const TFrequencyConverter& converter) {
     try {
         return store_.ConverterSeen(converter.Identity);
@@ -65,12 +83,19 @@ std::optional<std::int64_t> THistoryRecorder::Seen(const TFrequencyConverter& co
 }
 
 TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& converter) {
+    return SetRead(converter, SetParamWords(converter), SetTextWords(converter));
+}
+
+TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& converter, const TWords& readParams,
+                                               const std::optional<TWords>& readTexts) {
     TOutsideChangeReport report;
     const auto unit = Seen(converter);
     if (!unit) return report;
-    const TWords params = SetParamWords(converter);
-    const TWords texts = SetTextWords(converter);
-    if (const auto last = store_.LastSnapshot(*unit)) {
+    TWords params(readParams.begin(),
+                  readParams.begin() + static_cast<std::ptrdiff_t>(std::min(readParams.size(), converter.ParamTable.size())));
+    const auto last = store_.LastSnapshot(*unit);
+    const TWords texts = readTexts ? *readTexts : last ? last->Texts : SetTextWords(converter);
+    if (last) {
         report.SnapshotTaken = last->Taken;
         const std::uint16_t software = converter.Identity.Word(0), build = converter.Identity.Word(1);
         if (last->Software != software || last->Build != build) {
@@ -86,6 +111,11 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
                 then.ParamTable[p].Value = last->Params[p];
             for (std::size_t t = 0; t < then.TextVariables.size() && t < last->Texts.size(); ++t)
                 then.TextVariables[t].Value = last->Texts[t];
+            TFrequencyConverter shown = converter; // and the new ones
+            for (std::size_t p = 0; p < shown.ParamTable.size() && p < params.size(); ++p)
+                shown.ParamTable[p].Value = params[p];
+            for (std::size_t t = 0; t < shown.TextVariables.size() && t < texts.size(); ++t)
+                shown.TextVariables[t].Value = texts[t];
             for (std::size_t m = 0; m < converter.LineCount(); ++m) {
                 const TMenuEntry& e = converter.MenuTable[m];
                 if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable)) continue;
@@ -105,7 +135,7 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
                 change.Text = Trim(converter.MenuText(m, true));
                 change.Param = p;
                 change.ValueThen = Trim(then.ValueText(m, TValueSlot::Value, true));
-                change.ValueNow = Trim(converter.ValueText(m, TValueSlot::Value, true));
+                change.ValueNow = Trim(shown.ValueText(m, TValueSlot::Value, true));
                 report.Changes.push_back(std::move(change));
             }
         }

@@ -43,15 +43,26 @@ struct TOutsideChangeReport {
     bool Empty() const { return !Software && Changes.empty(); }
     // The entry's words: the software change, or the count of changes.
     std::string Summary() const;
+    // The list under it: when the set compared with was kept, then one line per
+    // parameter ("2-1-3 Alapjel: 35,0 → 30,0").
+    std::vector<std::string> Lines() const;
 };
+
+// A time kept in the history (milliseconds since the epoch), in local time:
+// "2026.12.14 15:20:11".
+std::string HistoryTimeText(std::int64_t ms);
 
 class THistoryRecorder final : public IWriteRecord {
 public:
     explicit THistoryRecorder(THistoryStore& store) : store_(store) {}
 
     // The converter's whole set was read: it is compared with the last one kept,
-    // the differences are kept and returned, and the set is kept.
+    // the differences are kept and returned, and the set is kept. The values are
+    // the model's, or `params` when the model keeps its own (the converter's RAM
+    // words, read again); text variables not read again are taken as they were.
     TOutsideChangeReport SetRead(const TFrequencyConverter& converter);
+    TOutsideChangeReport SetRead(const TFrequencyConverter& converter, const TWords& params,
+                                 const std::optional<TWords>& texts);
     // A download ended: the set as the converter holds it now (the last one kept,
     // with the writes it took) is kept.
     void DownloadEnded(const TFrequencyConverter& converter);

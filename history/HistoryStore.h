@@ -20,6 +20,7 @@ namespace tvx {
 
 namespace historytext {
 inline constexpr const char* FileName = "history.sqlite";
+inline constexpr const char* Caption = "Előzmények";
 inline constexpr const char* GoesOn = "A program előzmények nélkül fut tovább.";
 inline constexpr const char* Untouched = "A fájl nem változott.";
 inline std::string CannotOpen(const std::string& path, const std::string& why) {

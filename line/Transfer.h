@@ -161,6 +161,9 @@ public:
 
     // The window is open.
     bool Open() const { return open_; }
+    // The last transfer started was a download; a readout of the whole set as the RAM.
+    bool IsDownload() const { return Download; }
+    bool WholeSet() const { return BlockMode; }
     // Every parameter has been dealt with (or the transfer was cancelled).
     bool Finished() const { return finished_; }
     bool Cancelled() const { return cancelled_; }

@@ -35,6 +35,11 @@ void TLineOutcomes::Subscribe(ISessionObserver& observer) {
         observers_.push_back(&observer);
 }
 
+void TLineOutcomes::SubscribeFirst(ISessionObserver& observer) {
+    std::erase(observers_, &observer);
+    observers_.insert(observers_.begin(), &observer);
+}
+
 void TLineOutcomes::Unsubscribe(ISessionObserver& observer) {
     std::erase(observers_, &observer);
 }
@@ -100,6 +105,7 @@ void TLineOutcomes::TablesFinished(const TWords& ram, bool readoutDue) {
     // The values the program holds stay; what differs at the converter is marked,
     // in both programs alike.
     lastMarks_ = readoutDue ? MarkConverterChanges(converter_, ram) : TChangeMarks{};
+    lastRam_ = ram;
     EndTablesReading(readoutDue ? TTablesChange::Reread : TTablesChange::Built);
 }
 
@@ -125,6 +131,16 @@ void TLineOutcomes::ReadoutClosed(TReadoutMode mode) {
     // trusted to be whole.
     if (mode == TReadoutMode::Tables && tablesReading_) EndTablesReading(TTablesChange::Failed);
     Announce([&](ISessionObserver& o) { o.ReadoutClosed(mode); });
+}
+
+void TLineOutcomes::AnnounceOutsideChanges(const TOutsideChangeReport& report) {
+    for (const TOutsideChange& c : report.Changes) {
+        if (c.MenuLine >= converter_.MenuTable.size()) continue;
+        converter_.MenuTable[c.MenuLine].Flags |= TMenuFlag::ChangedInConverter;
+        const auto line = static_cast<std::uint16_t>(c.MenuLine);
+        Announce([&](ISessionObserver& o) { o.ParameterChanged(line); });
+    }
+    Announce([&](ISessionObserver& o) { o.OutsideChanges(report); });
 }
 
 void TLineOutcomes::AnnounceDocumentsChanged() {

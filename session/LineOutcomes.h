@@ -44,6 +44,8 @@ public:
     // Subscribers hear every change in the order they subscribed; one may leave
     // (or another join) while a change is announced.
     void Subscribe(ISessionObserver& observer);
+    // Before every other subscriber.
+    void SubscribeFirst(ISessionObserver& observer);
     void Unsubscribe(ISessionObserver& observer);
     // Nobody hears anything from now on (the session is being taken apart).
     void UnsubscribeAll() { observers_.clear(); }
@@ -67,6 +69,10 @@ public:
 
     // The open documents changed (they are kept beside the outcomes).
     void AnnounceDocumentsChanged();
+    // The history found changes made at the converter: their lines get the change mark.
+    void AnnounceOutsideChanges(const TOutsideChangeReport& report);
+    // The converter's RAM words of the last table readout that found the tables in.
+    const TWords& LastRam() const { return lastRam_; }
 
 private:
     // ILinkEvents
@@ -98,6 +104,7 @@ private:
     bool tablesReading_ = false;
     bool logsAvailable_ = false;
     TChangeMarks lastMarks_;
+    TWords lastRam_;
 };
 
 } // namespace tvx

@@ -47,6 +47,47 @@ private:
     TSession& session_;
 };
 
+class TSession::THistoryFollower final : public ISessionObserver {
+public:
+    explicit THistoryFollower(TSession& session) : session_(session) {}
+    void TablesChanged(TTablesChange change) override {
+        if (change != TTablesChange::Built && change != TTablesChange::Reread) return;
+        TFrequencyConverter& c = session_.converter_;
+        // Read again, the model keeps its own values: the converter's are its RAM words.
+        const TOutsideChangeReport report =
+            change == TTablesChange::Built ? session_.recorder_->SetRead(c)
+                                           : session_.recorder_->SetRead(c, session_.outcomes_.LastRam(), std::nullopt);
+        Tell(report);
+    }
+    void LineBusyChanged(bool busy) override {
+        TTransfer& transfer = *session_.transfer_;
+        if (busy) {
+            transferRan_ = transfer.Open();
+            return;
+        }
+        if (!transferRan_) return;
+        transferRan_ = false;
+        if (transfer.IsDownload()) {
+            session_.recorder_->DownloadEnded(session_.converter_);
+        } else if (transfer.WholeSet() && transfer.Finished() && !transfer.Cancelled() &&
+                   !transfer.ConverterChanged()) {
+            Tell(session_.recorder_->SetRead(session_.converter_));
+        }
+    }
+
+private:
+    void Tell(const TOutsideChangeReport& report) {
+        if (report.Empty()) return;
+        TJournal& journal = session_.journal_;
+        journal.AddEntry(TEntryKind::Warning, report.Summary(), colour::Red);
+        for (const std::string& line : report.Lines()) journal.AddEntry(TEntryKind::Message, line, colour::Black);
+        journal.AddEntry(TEntryKind::Separator, "", colour::Grey);
+        session_.outcomes_.AnnounceOutsideChanges(report);
+    }
+    TSession& session_;
+    bool transferRan_ = false;
+};
+
 TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& statusBar,
                    std::filesystem::path cacheBase, TPortMenu::TListPorts listPorts,
                    std::function<void()> processMessages)
@@ -69,7 +110,11 @@ TSession::TSession(IMessageDialog& dialog, IMainThreadGate& gate, IStatusBar& st
     outcomes_.Subscribe(*trendFollower_);
     documents_.SetChangeHandler([this] { outcomes_.AnnounceDocumentsChanged(); });
     port_->ApplyLinkPreset(0, 19200);
-    port_->SetReceiveCallback([this](const TBytes& chunk) { engine_->OnChunk(chunk); });
+    port_->SetReceiveCallback([this](const TBytes& chunk) {
+        engine_->OnChunk(chunk);
+        // Write endings wait for the end of the chunk: the PC's turn has been taken.
+        if (recorder_) recorder_->Flush();
+    });
     // The engine acts on whole frames: the main thread need not wake for less.
     port_->SetWholeFrames(true);
     engine_->Queue().ResetToIdentify();
@@ -86,6 +131,27 @@ TSession::~TSession() {
     // The jobs give the line back as they go: nobody is told any more.
     outcomes_.UnsubscribeAll();
     trend_.reset();
+    // The endings that came last are kept before the history closes.
+    transfer_->SetWriteRecord(nullptr);
+    if (recorder_) recorder_->Flush();
+}
+
+bool TSession::OpenHistory(const THistoryProgram& program) {
+    if (history_ && history_->IsOpen()) return true;
+    history_ = std::make_unique<THistoryStore>(program);
+    std::error_code ec;
+    std::filesystem::create_directories(cacheFolders_.data, ec);
+    if (!history_->Open(cacheFolders_.data / historytext::FileName)) return false;
+    recorder_ = std::make_unique<THistoryRecorder>(*history_);
+    historyFollower_ = std::make_unique<THistoryFollower>(*this);
+    // First among the subscribers: the windows hear of the marks it sets.
+    outcomes_.SubscribeFirst(*historyFollower_);
+    transfer_->SetWriteRecord(recorder_.get());
+    return true;
+}
+
+std::optional<std::string> TSession::TakeHistoryProblem() {
+    return history_ ? history_->TakeProblem() : std::nullopt;
 }
 
 TLiveTrend& TSession::OpenTrend() {

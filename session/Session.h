@@ -17,6 +17,8 @@
 #include "line/LinkInterfaces.h"
 #include "line/LinkJournal.h"
 #include "model/DataCache.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
 #include "session/DocumentList.h"
 #include "session/LineOutcomes.h"
 #include "session/SessionObserver.h"
@@ -75,6 +77,14 @@ public:
     // path) is opened directly. Failures are reported by the open itself.
     bool OpenPort(const std::string& name);
 
+    // The converters' history, kept by `program` in the data folder beside the table
+    // cache. False when the file cannot be used: the session goes on without it, and
+    // TakeHistoryProblem says why, once.
+    bool OpenHistory(const THistoryProgram& program);
+    // The history store, or null while there is none.
+    THistoryStore* History() { return history_ && history_->IsOpen() ? history_.get() : nullptr; }
+    std::optional<std::string> TakeHistoryProblem();
+
     // The live trend while a trend window is open, else null. Open makes it (once)
     // and starts it as soon as the converter's tables are in; Close ends its sampling.
     TLiveTrend* Trend() { return trend_.get(); }
@@ -102,6 +112,8 @@ public:
 private:
     // The live trend stops while the tables are read and starts again from the new ones.
     class TTrendFollower;
+    // The history hears the sets read whole and the downloads' ends.
+    class THistoryFollower;
 
     TFrequencyConverter converter_;
     TLineOutcomes outcomes_{converter_};
@@ -120,6 +132,9 @@ private:
     // After the engine: its sampler leaves the engine's turns as it goes.
     std::unique_ptr<TLiveTrend> trend_;
     std::unique_ptr<TTrendFollower> trendFollower_;
+    std::unique_ptr<THistoryStore> history_;
+    std::unique_ptr<THistoryRecorder> recorder_;
+    std::unique_ptr<THistoryFollower> historyFollower_;
 };
 
 } // namespace tvx

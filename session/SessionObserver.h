@@ -3,6 +3,7 @@
 // Windows (and the companion) subscribe and redraw, or print, what changed; they
 // decide nothing themselves, they ask the session. Every call has a do-nothing
 // default, so an observer overrides only what it shows.
+#include "history/HistoryRecorder.h"
 #include "line/LinkInterfaces.h"
 #include "protocol/Bytes.h"
 
@@ -46,6 +47,10 @@ public:
     virtual void TerminalWanted() {}
     // A file was opened or closed in a window of its own.
     virtual void DocumentsChanged() {}
+    // The converter's set, read whole, differs from the one the history kept last
+    // in parameters this program did not write (their lines carry the change mark),
+    // or the converter runs another software version.
+    virtual void OutsideChanges(const TOutsideChangeReport& /*report*/) {}
 
 protected:
     ~ISessionObserver() = default;

@@ -1,5 +1,7 @@
 #include "app/core/DesktopSession.h"
 
+#include "base/Version.h"
+
 namespace tvx {
 
 TDesktopSession::TDesktopSession(std::string settingsPath, IMessageDialog& dialog, IMainThreadGate& gate,
@@ -25,6 +27,13 @@ TDesktopSession::~TDesktopSession() {
 }
 
 const std::string& TDesktopSession::Start() {
+    // Without its history the program still works: it says so once.
+    if (!session_->OpenHistory({"tarvolinex", TVX_VERSION})) {
+        if (const auto problem = session_->TakeHistoryProblem()) {
+            dialog_.QueueLine(*problem);
+            dialog_.Show(TIconKind::Warning, historytext::Caption, historytext::FileName, btn::Ok);
+        }
+    }
     auto& ports = session_->Ports();
     ports.Rebuild();
     ports.SetSearchEnabled(settings_.Tarvolinex.FindFreq);

@@ -77,6 +77,8 @@ TEST(CliRead, ReadsTheConverterIntoACheckedParameterFile) {
     const auto cacheDir = dir / "data";
     ASSERT_TRUE(std::filesystem::is_directory(cacheDir));
     for (const auto& entry : std::filesystem::directory_iterator(cacheDir)) {
+        // The history keeps its database beside the cache.
+        if (entry.path().extension() != ".dat") continue;
         const TRun check = Companion({"check", entry.path().string()});
         EXPECT_EQ(check.code, kExitOk) << check.err;
     }
@@ -113,7 +115,10 @@ TEST(CliRead, TablesThatDoNotFitTogetherFailWithoutAFileOrACache) {
     EXPECT_EQ(r.err.find("Mentve"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
     const auto cacheDir = dir / "data";
-    EXPECT_TRUE(!std::filesystem::is_directory(cacheDir) || std::filesystem::is_empty(cacheDir));
+    std::vector<std::string> cached;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheDir))
+        if (entry.path().extension() == ".dat") cached.push_back(entry.path().filename().string());
+    EXPECT_TRUE(cached.empty()) << cached.front();
 }
 
 TEST(CliRead, UsageAndFailures) {
