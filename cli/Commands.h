@@ -21,6 +21,7 @@ int RunDiff(const TArgs& args, TIo& io);
 int RunWatch(const TArgs& args, TIo& io);
 int RunEdit(const TArgs& args, TIo& io);
 int RunNew(const TArgs& args, TIo& io);
+int RunHistory(const TArgs& args, TIo& io);
 
 // A log file by its header; a file with neither a log nor a parameter file header
 // counts as a log file when its name ends in ".log". For show and check.

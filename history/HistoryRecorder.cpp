@@ -28,6 +28,19 @@ bool LeftUnchanged(const std::optional<TWriteEnding>& ending) {
                       *ending == TWriteEnding::NotSent);
 }
 
+bool InMainMenuOne(const TFrequencyConverter& converter, std::size_t m) {
+    return Trim(converter.MenuNumberText(m, true)).rfind("1-", 0) == 0;
+}
+
+// The parameters main menu 1 shows: values the converter measures as it runs.
+std::vector<std::uint16_t> RunningParams(const TFrequencyConverter& converter) {
+    std::vector<std::uint16_t> running;
+    for (std::size_t m = 0; m < converter.LineCount(); ++m)
+        if (!converter.MenuTable[m].Has(TMenuFlag::Heading) && InMainMenuOne(converter, m))
+            running.push_back(converter.MenuTable[m].ParamIndex());
+    return running;
+}
+
 std::string SoftwareText(std::uint16_t software, std::uint16_t build) {
     TFrequencyConverter named;
     named.Identity.Words = TWords(kIdentificationWords, 0);
@@ -121,9 +134,9 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
                 if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable)) continue;
                 const std::uint16_t p = e.ParamIndex();
                 if (p >= converter.ParamTable.size() || written.count(p) || listed.count(p)) continue;
-                const std::string number = Trim(converter.MenuNumberText(m, true));
                 // Main menu 1 shows running values: they change by themselves.
-                if (number.rfind("1-", 0) == 0) continue;
+                if (InMainMenuOne(converter, m)) continue;
+                const std::string number = Trim(converter.MenuNumberText(m, true));
                 const TParamEntry& entry = converter.ParamTable[p];
                 const TWords before = ParamWords(last->Params, last->Texts, entry, p);
                 const TWords now = ParamWords(params, texts, entry, p);
@@ -149,7 +162,7 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
             store_.OutsideChangesFound(*unit, last->Id, report.Software.has_value(), kept);
         }
     }
-    store_.StoreSnapshot(*unit, TSnapshotCause::Readout, converter.Identity, params, texts);
+    store_.StoreSnapshot(*unit, TSnapshotCause::Readout, converter.Identity, params, texts, RunningParams(converter));
     return report;
 }
 
@@ -178,7 +191,8 @@ void THistoryRecorder::DownloadEnded(const TFrequencyConverter& converter) {
             params[w.Param] = words.front();
         }
     }
-    store_.StoreSnapshot(*unit, TSnapshotCause::Download, converter.Identity, params, texts);
+    store_.StoreSnapshot(*unit, TSnapshotCause::Download, converter.Identity, params, texts,
+                         RunningParams(converter));
 }
 
 void THistoryRecorder::WritesPlanned(const TFrequencyConverter& converter, const std::vector<TPlannedWrite>& writes) {

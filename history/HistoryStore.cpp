@@ -224,7 +224,14 @@ std::optional<std::int64_t> THistoryStore::ConverterSeen(const TKArray& identity
 
 std::optional<std::int64_t> THistoryStore::StoreSnapshot(std::int64_t converter, TSnapshotCause cause,
                                                          const TKArray& identity, const TWords& params,
-                                                         const TWords& texts) {
+                                                         const TWords& texts,
+                                                         const std::vector<std::uint16_t>& running) {
+    const auto sameSet = [&](TWords before) {
+        if (before.size() != params.size()) return false;
+        for (const std::uint16_t p : running)
+            if (p < before.size()) before[p] = params[p];
+        return before == params;
+    };
     const std::uint16_t software = identity.Word(0);
     const std::uint16_t build = identity.Word(1);
     return Guarded([&]() -> std::optional<std::int64_t> {
@@ -233,7 +240,7 @@ std::optional<std::int64_t> THistoryStore::StoreSnapshot(std::int64_t converter,
             TSqliteStatement last = db_->Prepare("SELECT software, build, params, texts FROM snapshot "
                                                  "WHERE converter_id = ?1 ORDER BY taken DESC, id DESC LIMIT 1");
             last.Bind(1, converter);
-            if (last.Step() && last.Integer(0) == software && last.Integer(1) == build && last.Words(2) == params &&
+            if (last.Step() && last.Integer(0) == software && last.Integer(1) == build && sameSet(last.Words(2)) &&
                 last.Words(3) == texts)
                 return;
             TSqliteStatement insert =
@@ -343,6 +350,29 @@ bool THistoryStore::OutsideChangesFound(std::int64_t converter, std::int64_t sna
             }
         });
         return true;
+    });
+}
+
+std::vector<THistoryOutsideChange> THistoryStore::OutsideChanges(std::int64_t converter) {
+    return Guarded([&]() -> std::vector<THistoryOutsideChange> {
+        TSqliteStatement q = db_->Prepare(
+            "SELECT id, found, snapshot_id, software_changed, menu_number, param, value_then, value_now "
+            "FROM outside_change WHERE converter_id = ?1 ORDER BY found DESC, id DESC");
+        q.Bind(1, converter);
+        std::vector<THistoryOutsideChange> out;
+        while (q.Step()) {
+            THistoryOutsideChange c;
+            c.Id = q.Integer(0);
+            c.Found = q.Integer(1);
+            c.Snapshot = q.OptionalInteger(2);
+            c.SoftwareChanged = q.Integer(3) != 0;
+            c.Change.MenuNumber = q.Text(4);
+            c.Change.Param = static_cast<std::uint16_t>(q.Integer(5));
+            c.Change.Then = q.Words(6);
+            c.Change.Now = q.Words(7);
+            out.push_back(std::move(c));
+        }
+        return out;
     });
 }
 

@@ -111,6 +111,14 @@ struct THistoryChange {
     TWords Now;
 };
 
+struct THistoryOutsideChange {
+    std::int64_t Id = 0;
+    std::int64_t Found = 0;
+    std::optional<std::int64_t> Snapshot;
+    bool SoftwareChanged = false;
+    THistoryChange Change; // empty for a software change
+};
+
 class THistoryStore {
 public:
     static constexpr int kSchemaVersion = 1;
@@ -129,9 +137,11 @@ public:
 
     // The converter by its identity: its record, made when first seen, last seen now.
     std::optional<std::int64_t> ConverterSeen(const TKArray& identity);
-    // Stores the set unless it equals the converter's last snapshot (nothing then).
+    // Stores the set unless it equals the converter's last snapshot (nothing then);
+    // the parameters in `running` (values the converter measures) may differ.
     std::optional<std::int64_t> StoreSnapshot(std::int64_t converter, TSnapshotCause cause, const TKArray& identity,
-                                              const TWords& params, const TWords& texts);
+                                              const TWords& params, const TWords& texts,
+                                              const std::vector<std::uint16_t>& running = {});
     std::optional<THistorySnapshot> LastSnapshot(std::int64_t converter);
     std::optional<THistorySnapshot> Snapshot(std::int64_t id);
 
@@ -146,6 +156,8 @@ public:
                              const std::vector<THistoryChange>& changes);
 
     std::vector<THistoryConverter> Converters();
+    // Newest first.
+    std::vector<THistoryOutsideChange> OutsideChanges(std::int64_t converter);
     // Newest first; `since` (milliseconds) leaves out older ones.
     std::vector<THistorySnapshot> Snapshots(std::int64_t converter);
     std::vector<THistoryWrite> Writes(std::int64_t converter, std::optional<std::int64_t> since = std::nullopt);

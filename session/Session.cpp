@@ -62,7 +62,8 @@ public:
     void LineBusyChanged(bool busy) override {
         TTransfer& transfer = *session_.transfer_;
         if (busy) {
-            transferRan_ = transfer.Open();
+            // Told as the transfer takes the line, before its window opens.
+            transferRan_ = session_.engine_->BusyMode() == TBusyMode::Transfer;
             return;
         }
         if (!transferRan_) return;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,48 @@ TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWrite
     const TRun again = Companion({"read", "--port", Link(), "-o", (dir_ / "set.par").string()});
     ASSERT_EQ(again.code, kExitOk) << again.err;
     EXPECT_EQ(again.err.find("megváltozott"), std::string::npos) << again.err;
+
+    // The history, newest first: the write with its ending, the change found, the sets kept.
+    const auto columns = [](const std::string& line) {
+        std::vector<std::string> cells;
+        std::size_t from = 0;
+        for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            cells.push_back(line.substr(from, tab - from));
+        cells.push_back(line.substr(from));
+        return cells;
+    };
+    const TRun all = Companion({"history"});
+    ASSERT_EQ(all.code, kExitOk) << all.err;
+    const std::vector<std::string> lines = Lines(all.out);
+    ASSERT_GE(lines.size(), 5u) << all.out;
+    EXPECT_EQ(lines[0], "Idő\tTípus\tGyári szám\tEsemény\tMenüszám\tRégi érték\tÚj érték\tEredmény\tProgram");
+    std::vector<std::string> events;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto cells = columns(lines[i]);
+        ASSERT_EQ(cells.size(), 9u) << lines[i];
+        EXPECT_EQ(cells[1], "ZYM-T075 7,5 (400V)");
+        if (i > 1) {
+            EXPECT_GE(columns(lines[i - 1])[0], cells[0]) << "newest first";
+        }
+        events.push_back(cells[3] + " " + cells[4] + " " + cells[5] + " " + cells[6] + " " + cells[7]);
+    }
+    const auto has = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
+    EXPECT_TRUE(has("Írás 3-1-1 750 550 elfogadva")) << all.out;
+    EXPECT_TRUE(has("Változás a frekvenciaváltón 2-2-3 0 70 ")) << all.out;
+    EXPECT_TRUE(has("Paraméterkészlet (letöltés után)    ")) << all.out;
+
+    const TRun one = Companion({"history", "--param", "2-2-3"});
+    ASSERT_EQ(one.code, kExitOk) << one.err;
+    for (const std::string& line : Lines(one.out))
+        if (line != lines[0]) {
+            EXPECT_EQ(columns(line).at(4), "2-2-3") << line;
+        }
+    EXPECT_EQ(Lines(Companion({"history", "--serial", "99"}).out).size(), 1u) << "another unit: the header alone";
+    EXPECT_EQ(Lines(Companion({"history", "--serial", "10542"}).out).size(), lines.size());
+    for (const char* bad : {"x", "123456789012345678901", "70000"})
+        EXPECT_EQ(Companion({"history", "--serial", bad}).code, kExitUsage) << bad;
 }
 
 } // namespace

@@ -121,6 +121,11 @@ TEST_F(HistoryStore, ASnapshotIsStoredOnlyWhenTheSetDiffersFromTheLastOne) {
     now_ += 1000;
     EXPECT_FALSE(store.StoreSnapshot(unit, TSnapshotCause::Download, Identity(10542), params, texts))
         << "the same set again";
+    TWords measured = params;
+    measured[1] += 7; // a value the converter measures moved, and nothing else
+    EXPECT_FALSE(store.StoreSnapshot(unit, TSnapshotCause::Readout, Identity(10542), measured, texts, {1}));
+    const auto moved = store.StoreSnapshot(unit, TSnapshotCause::Readout, Identity(10542), measured, texts);
+    ASSERT_TRUE(moved) << "the same words, none of them measured";
     params[22] = 123;
     now_ += 1000;
     const auto second = store.StoreSnapshot(unit, TSnapshotCause::Download, Identity(10542), params, texts);
@@ -143,7 +148,7 @@ TEST_F(HistoryStore, ASnapshotIsStoredOnlyWhenTheSetDiffersFromTheLastOne) {
     EXPECT_EQ(byId->Params[22], 123);
     std::vector<std::int64_t> order;
     for (const THistorySnapshot& s : store.Snapshots(unit)) order.push_back(s.Id);
-    EXPECT_EQ(order, (std::vector<std::int64_t>{*third, *second, *first}));
+    EXPECT_EQ(order, (std::vector<std::int64_t>{*third, *second, *moved, *first}));
     EXPECT_FALSE(store.LastSnapshot(unit + 100));
 }
 

@@ -1,0 +1,120 @@
+#include "history/HistoryTimeline.h"
+
+#include <algorithm>
+
+namespace tvx {
+
+namespace {
+
+TFrequencyConverter Named(const TWords& identity) {
+    TFrequencyConverter named;
+    named.Identity.Words = identity;
+    return named;
+}
+
+} // namespace
+
+std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter,
+                                           const std::optional<std::string>& menuNumber) {
+    std::vector<THistoryEvent> events;
+    std::optional<std::uint16_t> param;
+    const auto wanted = [&](const std::string& number) { return !menuNumber || number == *menuNumber; };
+    for (const THistoryWrite& w : store.Writes(converter)) {
+        if (!wanted(w.Intent.MenuNumber)) continue;
+        param = w.Intent.Param;
+        THistoryEvent e;
+        e.Time = w.Queued;
+        e.Kind = THistoryEventKind::Write;
+        e.Id = w.Id;
+        e.MenuNumber = w.Intent.MenuNumber;
+        e.Param = w.Intent.Param;
+        if (w.Intent.OldValue) e.Then = {*w.Intent.OldValue};
+        e.Now = w.Intent.Words;
+        e.Ending = w.Ending;
+        e.Reason = w.Reason;
+        e.Program = w.Program + " " + w.ProgramVersion;
+        events.push_back(std::move(e));
+    }
+    for (const THistoryOutsideChange& c : store.OutsideChanges(converter)) {
+        if (!c.SoftwareChanged && !wanted(c.Change.MenuNumber)) continue;
+        THistoryEvent e;
+        e.Time = c.Found;
+        e.Id = c.Id;
+        e.Kind = c.SoftwareChanged ? THistoryEventKind::SoftwareChange : THistoryEventKind::OutsideChange;
+        if (!c.SoftwareChanged) {
+            e.MenuNumber = c.Change.MenuNumber;
+            e.Param = c.Change.Param;
+            param = c.Change.Param;
+            e.Then = c.Change.Then;
+            e.Now = c.Change.Now;
+        }
+        events.push_back(std::move(e));
+    }
+    for (const THistorySnapshot& s : store.Snapshots(converter)) {
+        THistoryEvent e;
+        e.Time = s.Taken;
+        e.Kind = THistoryEventKind::Snapshot;
+        e.Id = s.Id;
+        e.Cause = s.Cause;
+        e.Program = s.Program + " " + s.ProgramVersion;
+        if (menuNumber) {
+            // Only with the parameter's value, when its index is known.
+            if (!param || *param >= s.Params.size()) continue;
+            e.MenuNumber = *menuNumber;
+            e.Param = param;
+            e.Now = {s.Params[*param]};
+        }
+        events.push_back(std::move(e));
+    }
+    std::stable_sort(events.begin(), events.end(), [](const THistoryEvent& a, const THistoryEvent& b) {
+        return a.Time != b.Time ? a.Time > b.Time : a.Id > b.Id;
+    });
+    return events;
+}
+
+std::string HistoryEventText(const THistoryEvent& e) {
+    switch (e.Kind) {
+    case THistoryEventKind::Snapshot:
+        return e.Cause == TSnapshotCause::Download ? "Paraméterkészlet (letöltés után)" : "Paraméterkészlet (kiolvasva)";
+    case THistoryEventKind::Write: return "Írás";
+    case THistoryEventKind::OutsideChange: return "Változás a frekvenciaváltón";
+    case THistoryEventKind::SoftwareChange: return "Új szoftver verzió";
+    }
+    return {};
+}
+
+std::string WriteEndingText(const std::optional<TWriteEnding>& ending, std::uint8_t reason) {
+    if (!ending) return historytext::NoResultKnown;
+    switch (*ending) {
+    case TWriteEnding::Accepted: return "elfogadva";
+    case TWriteEnding::Refused: return "elutasítva (" + std::to_string(reason) + ")";
+    case TWriteEnding::OutOfLimits: return "határértéken kívül";
+    case TWriteEnding::Busy: return "foglalt";
+    case TWriteEnding::NoAnswer: return "nincs válasz";
+    case TWriteEnding::LineLost: return "megszakadt a kapcsolat";
+    case TWriteEnding::ConverterChanged: return "másik frekvenciaváltó";
+    case TWriteEnding::ReadBackHeld: return "visszaolvasva: beíródott";
+    case TWriteEnding::ReadBackDiffers: return "visszaolvasva: nem íródott be";
+    case TWriteEnding::NotSent: return "nem lett elküldve";
+    case TWriteEnding::UnknownCode: return "ismeretlen eredménykód";
+    }
+    return historytext::NoResultKnown;
+}
+
+std::string HistoryTypeText(const TWords& identity) {
+    try {
+        return Named(identity).TypeText();
+    } catch (const TRangeError&) {
+        return "?";
+    }
+}
+
+std::string HistorySerialText(const TWords& identity) {
+    try {
+        return Named(identity).ManufacturerNumberText();
+    } catch (const TRangeError&) {
+        return "?";
+    }
+}
+
+} // namespace tvx

@@ -1,0 +1,43 @@
+#pragma once
+// One converter's history as a timeline, newest first: the sets kept, the writes
+// with their endings, and the changes found made at the converter; optionally of
+// one parameter only. The companion's `history` prints it.
+#include "history/HistoryStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+enum class THistoryEventKind { Snapshot, Write, OutsideChange, SoftwareChange };
+
+struct THistoryEvent {
+    std::int64_t Time = 0;
+    THistoryEventKind Kind = THistoryEventKind::Snapshot;
+    std::int64_t Id = 0;
+    std::string MenuNumber;
+    std::optional<std::uint16_t> Param;
+    TWords Then; // a write's old value, a change's value before; a snapshot's value of the parameter asked for
+    TWords Now;
+    std::optional<TWriteEnding> Ending;
+    std::uint8_t Reason = 0;
+    std::string Program;
+    TSnapshotCause Cause = TSnapshotCause::Readout;
+};
+
+// `menuNumber` keeps only that parameter's writes and changes, and the sets kept
+// with its value when the parameter's index is known from them.
+std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter,
+                                           const std::optional<std::string>& menuNumber = std::nullopt);
+
+// The words an event's kind, and a write's ending, are shown with.
+std::string HistoryEventText(const THistoryEvent& event);
+std::string WriteEndingText(const std::optional<TWriteEnding>& ending, std::uint8_t reason);
+
+// The converter's type and serial number from the identification words kept.
+std::string HistoryTypeText(const TWords& identity);
+std::string HistorySerialText(const TWords& identity);
+
+} // namespace tvx
