@@ -11,6 +11,7 @@
 #include "bench/BenchSimulator.h"
 #include "cli/CliSession.h"
 #include "files/ParamFile.h"
+#include "history/HistoryStore.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
@@ -788,6 +789,64 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
     }
 }
 
+// ------------------------------------------------------------------ the history
+
+struct THistoryFigures {
+    TFigure snapshot, write;
+    double bytesPerSnapshot = 0;
+    bool ok = true;
+};
+
+// A converter of 1024 parameters and 400 text words: sets kept one after another,
+// each with one setting changed, and writes with their endings, each in its own
+// transaction as the programs keep them.
+void RunHistoryCases(const fs::path& dir, int runs, THistoryFigures& out) {
+    const fs::path file = dir / "history.sqlite";
+    auto owned = std::make_unique<THistoryStore>(THistoryProgram{"bench", "0"});
+    THistoryStore& store = *owned;
+    if (!store.Open(file)) {
+        std::cerr << "bench: " << store.TakeProblem().value_or("history") << "\n";
+        out.ok = false;
+        return;
+    }
+    TKArray identity;
+    identity.Words = TWords(kIdentificationWords, 1);
+    const auto unit = store.ConverterSeen(identity);
+    if (!unit) {
+        out.ok = false;
+        return;
+    }
+    TWords params(1024), texts(400, 0x2020);
+    for (std::size_t i = 0; i < params.size(); ++i) params[i] = static_cast<std::uint16_t>(i * 13);
+    const int sets = std::max(runs, 200);
+    std::uint16_t turn = 0;
+    out.snapshot = Time(sets, [&] {
+        params[100] = ++turn;
+        if (!store.StoreSnapshot(*unit, TSnapshotCause::Readout, identity, params, texts)) out.ok = false;
+    });
+    out.write = Time(sets, [&] {
+        const auto id = store.WriteQueued(*unit, 1, {"2-1-3", 22, std::uint16_t{350}, 300, {300}});
+        if (!id || !store.WriteEnded(*id, TWriteEnding::Accepted)) out.ok = false;
+    });
+    if (store.TakeProblem()) out.ok = false;
+    owned.reset();
+    // Closed, the store folds its log into the file: the file's growth is what a set costs.
+    const auto keepMore = [&](int count) {
+        THistoryStore more({"bench", "0"});
+        if (!more.Open(file)) return false;
+        for (int i = 0; i < count; ++i) {
+            params[100] = ++turn;
+            if (!more.StoreSnapshot(*unit, TSnapshotCause::Readout, identity, params, texts)) return false;
+        }
+        return true;
+    };
+    std::error_code ec;
+    if (!keepMore(0)) out.ok = false;
+    const auto before = fs::file_size(file, ec);
+    if (!keepMore(100)) out.ok = false;
+    out.bytesPerSnapshot = static_cast<double>(fs::file_size(file, ec) - before) / 100;
+}
+
 // ------------------------------------------------------------------ the desktop program
 
 // Starts the desktop program from a folder of its own (its settings and cache go
@@ -981,6 +1040,9 @@ int main(int argc, char** argv) {
     std::cerr << "bench: offline cases...\n";
     TOfflineFigures offline;
     RunOfflineCases(dir, std::max(runs, 11), offline);
+    std::cerr << "bench: history...\n";
+    THistoryFigures history;
+    RunHistoryCases(dir, runs, history);
     std::cerr << "bench: desktop program...\n";
     TDesktopFigures desktop;
     RunDesktopCases(dir, runs, desktop);
@@ -1052,6 +1114,14 @@ int main(int argc, char** argv) {
             rows.push_back({"  trend samples a second", "", Fmt("%.1f", line.trendPerSecond.Median()) + " /s",
                             "", "", "", "(information)"});
         }
+    }
+    if (history.ok) {
+        rows.push_back(LowerIsBetter("history: keep a set (1024 parameters, its own transaction)", history.snapshot,
+                                     0.010, "ms", ms, "%.3f", "<= 1"));
+        rows.push_back(LowerIsBetter("history: keep a write and its ending", history.write, 0.010, "ms", ms, "%.3f",
+                                     "<= 1"));
+        rows.push_back({"  history: file growth per set kept", "100", Fmt("%.0f", history.bytesPerSnapshot) + " B",
+                        "", "", "", "(information)"});
     }
     if (offline.ok) {
         rows.push_back(LowerIsBetter("model build + rows, " + std::to_string(offline.params) + " params (" +
