@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tvx {
@@ -24,7 +25,11 @@ public:
         if (onChange) onChange();
     }
     void ReadoutClosed(TReadoutMode mode) override { closed.push_back(mode); }
+    void ParameterChanged(std::uint16_t menuIndex) override { lines.push_back(menuIndex); }
+    void OutsideChanges(const TOutsideChangeReport& report) override { reports.push_back(report.Summary()); }
     std::vector<TTablesChange> changes;
+    std::vector<std::uint16_t> lines;
+    std::vector<std::string> reports;
     std::vector<TReadoutMode> closed;
     std::function<void()> onChange;
 };
@@ -126,6 +131,32 @@ TEST_F(LineOutcomesTest, ASubscriberLeavingWhileAChangeIsAnnouncedMissesNothingO
     EXPECT_EQ(first.changes.size(), 1u);
     EXPECT_EQ(leaving.changes.size(), 1u);
     EXPECT_EQ(last.changes, (std::vector<TTablesChange>{TTablesChange::Built, TTablesChange::Failed}));
+}
+
+// Changes the history found made at the converter carry the change mark in both
+// programs: each line is announced as changed, then the report itself.
+TEST_F(LineOutcomesTest, OutsideChangesAreMarkedAndAnnounced) {
+    TRecObserver observer;
+    outcomes_.Subscribe(observer);
+    TOutsideChangeReport report;
+    for (const char* number : {"2-1-3", "3-1-1"}) {
+        TOutsideChange c;
+        c.MenuLine = LineOf(model_, number);
+        c.MenuNumber = number;
+        report.Changes.push_back(c);
+    }
+    TOutsideChange outside;
+    outside.MenuLine = model_.MenuTable.size() + 5; // tables that shrank meanwhile: no line to mark
+    report.Changes.push_back(outside);
+    ASSERT_FALSE(Marked("2-1-3"));
+    outcomes_.AnnounceOutsideChanges(report);
+    EXPECT_TRUE(Marked("2-1-3"));
+    EXPECT_TRUE(Marked("3-1-1"));
+    EXPECT_FALSE(Marked("2-1-1"));
+    EXPECT_EQ(observer.lines, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(LineOf(model_, "2-1-3")),
+                                                          static_cast<std::uint16_t>(LineOf(model_, "3-1-1"))}));
+    EXPECT_EQ(observer.reports, std::vector<std::string>{historytext::ChangedSince(3)});
+    EXPECT_EQ(outcomes_.ChangedAtConverter().size(), 2u);
 }
 
 } // namespace
