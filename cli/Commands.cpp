@@ -38,9 +38,9 @@ const std::vector<TCommand>& Commands() {
         {"new", "new --from CACHE.dat|--sample -o KIMENET.par",
          "előkészített paraméterkészlet frekvenciaváltó nélkül: egy már látott frekvenciaváltó típus táblái a tábla gyorsítótár fájlból (--from; a data mappában), vagy a beépített minta frekvenciaváltóé (--sample); minden paraméter az alapértékén, a gyártási szám helyén 0 (a show „előkészített”-nek írja). A menühivatkozást tartalmazó sorok az alapértéküket tartják: ezeket a hibakimenet ellenőrzendőnek sorolja fel. 1 ha a gyorsítótár fájl hiányzik, idegen vagy sérült (az ok a hibakimeneten)",
          {"from", "o"}, RunNew, {"sample"}},
-        {"history", "history [--serial N] [--type T] [--param MENÜSZÁM]",
-         "a program által látott frekvenciaváltók előzményei tabulátorral, a legújabb elöl, fejléc sorral: idő, típus, gyári szám, esemény (kiolvasott vagy letöltés utáni paraméterkészlet, írás, változás a frekvenciaváltón, új szoftver verzió), menüszám, régi és új érték (nyers szavak), az írás eredménye, program; --serial: a gyári szám sorszáma, --type: a típus eleje, --param: egy paraméter írásai, változásai és értéke a paraméterkészletekben",
-         {"serial", "type", "param"}, RunHistory},
+        {"history", "history [--serial N] [--type T] [--param MENÜSZÁM] | history --snapshot AZONOSÍTÓ -o KIMENET.par",
+         "a program által látott frekvenciaváltók előzményei tabulátorral, a legújabb elöl, fejléc sorral: idő, típus, gyári szám, esemény (kiolvasott vagy letöltés utáni paraméterkészlet, írás, változás a frekvenciaváltón, új szoftver verzió), menüszám, régi és új érték (nyers szavak), az írás eredménye, program; --serial: a gyári szám sorszáma, --type: a típus eleje, --param: egy paraméter írásai, változásai és értéke a paraméterkészletekben; utolsó oszlop: a paraméterkészlet azonosítója. --snapshot: az azonosítójú paraméterkészlet paraméter fájlba (a típus tábla gyorsítótára kell hozzá)",
+         {"serial", "type", "param", "snapshot", "o"}, RunHistory},
         {"check", "check FÁJL.par|FÁJL.log|FÁJL.dat|FÁJL.mem", "paraméter fájl, napló fájl, tábla gyorsítótár fájl vagy terminál memória fájl ellenőrzése: 0 ép, 1 hibás (az olvasó üzenetei a hibakimeneten), 2 más fájl", {}, RunCheck},
     };
     return commands;

@@ -1,5 +1,7 @@
 #include "history/HistoryTimeline.h"
 
+#include "model/PreparedSet.h"
+
 #include <algorithm>
 
 namespace tvx {
@@ -99,6 +101,36 @@ std::string WriteEndingText(const std::optional<TWriteEnding>& ending, std::uint
     case TWriteEnding::UnknownCode: return "ismeretlen eredménykód";
     }
     return historytext::NoResultKnown;
+}
+
+std::string SnapshotSet(const THistorySnapshot& snapshot, const TWords& identity, const TCacheFolders& folders,
+                        TFrequencyConverter& model) {
+    if (identity.size() != kIdentificationWords) return "Hibás azonosító";
+    TWords named = identity;
+    named[0] = snapshot.Software;
+    named[1] = snapshot.Build;
+    std::string name;
+    try {
+        name = Named(named).CacheFileName();
+    } catch (const TRangeError&) {
+        return "Hibás azonosító";
+    }
+    std::string failure;
+    TFrequencyConverter work;
+    for (const auto& folder : {folders.data, folders.fallback}) {
+        if (folder.empty()) continue;
+        failure = PreparedSetFromCache(folder / name, work);
+        if (failure.empty()) break;
+    }
+    if (!failure.empty()) return name + ": " + failure;
+    if (work.ParamTable.size() != snapshot.Params.size() || work.TextVariables.size() != snapshot.Texts.size())
+        return name + ": a táblák nem ehhez a paraméterkészlethez tartoznak";
+    // The unit's own identity again, in place of the prepared set's blank one.
+    std::copy(named.begin(), named.end(), work.Identity.Words.end() - static_cast<std::ptrdiff_t>(kIdentificationWords));
+    for (std::size_t p = 0; p < work.ParamTable.size(); ++p) work.ParamTable[p].Value = snapshot.Params[p];
+    for (std::size_t t = 0; t < work.TextVariables.size(); ++t) work.TextVariables[t].Value = snapshot.Texts[t];
+    model = std::move(work);
+    return {};
 }
 
 std::string HistoryTypeText(const TWords& identity) {

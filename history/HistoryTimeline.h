@@ -3,6 +3,7 @@
 // with their endings, and the changes found made at the converter; optionally of
 // one parameter only. The companion's `history` prints it.
 #include "history/HistoryStore.h"
+#include "model/DataCache.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,12 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
 // The words an event's kind, and a write's ending, are shown with.
 std::string HistoryEventText(const THistoryEvent& event);
 std::string WriteEndingText(const std::optional<TWriteEnding>& ending, std::uint8_t reason);
+
+// A snapshot as a parameter set of its converter: the tables from the table cache
+// of its type and software version, the converter's identity, the snapshot's
+// values. Empty on success, else why not (no such cache file, a damaged one).
+std::string SnapshotSet(const THistorySnapshot& snapshot, const TWords& identity, const TCacheFolders& folders,
+                        TFrequencyConverter& model);
 
 // The converter's type and serial number from the identification words kept.
 std::string HistoryTypeText(const TWords& identity);

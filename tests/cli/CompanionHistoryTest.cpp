@@ -80,11 +80,14 @@ TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWrite
     ASSERT_EQ(all.code, kExitOk) << all.err;
     const std::vector<std::string> lines = Lines(all.out);
     ASSERT_GE(lines.size(), 5u) << all.out;
-    EXPECT_EQ(lines[0], "Idő\tTípus\tGyári szám\tEsemény\tMenüszám\tRégi érték\tÚj érték\tEredmény\tProgram");
+    EXPECT_EQ(lines[0],
+              "Idő\tTípus\tGyári szám\tEsemény\tMenüszám\tRégi érték\tÚj érték\tEredmény\tProgram\tAzonosító");
     std::vector<std::string> events;
+    std::string afterDownload; // the set kept after the companion's write
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto cells = columns(lines[i]);
-        ASSERT_EQ(cells.size(), 9u) << lines[i];
+        ASSERT_EQ(cells.size(), 10u) << lines[i];
+        if (cells[3] == "Paraméterkészlet (letöltés után)") afterDownload = cells[9];
         EXPECT_EQ(cells[1], "ZYM-T075 7,5 (400V)");
         if (i > 1) {
             EXPECT_GE(columns(lines[i - 1])[0], cells[0]) << "newest first";
@@ -108,6 +111,23 @@ TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWrite
     EXPECT_EQ(Lines(Companion({"history", "--serial", "10542"}).out).size(), lines.size());
     for (const char* bad : {"x", "123456789012345678901", "70000"})
         EXPECT_EQ(Companion({"history", "--serial", bad}).code, kExitUsage) << bad;
+
+    // The set kept after the write, as a parameter file: it differs from the set read
+    // since in what was changed at the keypad, not in what the companion wrote.
+    ASSERT_FALSE(afterDownload.empty());
+    const std::string kept = (dir_ / "kept.par").string();
+    const TRun snapshot = Companion({"history", "--snapshot", afterDownload, "-o", kept});
+    ASSERT_EQ(snapshot.code, kExitOk) << snapshot.err;
+    EXPECT_EQ(Companion({"check", kept}).code, kExitOk);
+    const TRun diff = Companion({"diff", kept, (dir_ / "set.par").string()});
+    std::vector<std::string> differing;
+    for (const std::string& line : Lines(diff.out)) {
+        const std::string number = line.substr(0, line.find('\t'));
+        if (number.rfind("1-", 0) != 0) differing.push_back(number); // main menu 1 measures
+    }
+    EXPECT_EQ(differing, std::vector<std::string>{"2-2-3"}) << diff.out;
+    EXPECT_EQ(Companion({"history", "--snapshot", "999", "-o", kept}).code, kExitFailed);
+    EXPECT_EQ(Companion({"history", "--snapshot", afterDownload}).code, kExitUsage);
 }
 
 } // namespace
