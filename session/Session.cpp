@@ -138,7 +138,8 @@ TSession::~TSession() {
 }
 
 bool TSession::OpenHistory(const THistoryProgram& program) {
-    if (history_ && history_->IsOpen()) return true;
+    // Tried once a run: a file it could not use has been said, and stays as it was.
+    if (history_) return history_->IsOpen();
     history_ = std::make_unique<THistoryStore>(program);
     std::error_code ec;
     std::filesystem::create_directories(cacheFolders_.data, ec);

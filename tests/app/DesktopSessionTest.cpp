@@ -93,5 +93,34 @@ TEST(DesktopSession, ADamagedMemoryFileAtStartIsIgnoredSilently) {
     EXPECT_EQ(rig.desktop.Session().Terminal().Memory(), TTerminalMemory{});
 }
 
+// The history beside the table cache: made at a start; a damaged one is said once,
+// left as it was, and the program goes on without history.
+TEST(DesktopSession, TheHistoryOpensAtStartAndADamagedOneIsSaidOnceAndLeftAlone) {
+    {
+        test::TTempFolder dir;
+        TDesktopRig rig(dir / "tarvolinex.ini");
+        rig.desktop.Start();
+        EXPECT_TRUE(rig.dialog.Shown().empty());
+        EXPECT_NE(rig.desktop.Session().History(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(dir / "data" / historytext::FileName));
+    }
+    test::TTempFolder dir;
+    std::filesystem::create_directories(dir / "data");
+    const auto file = dir / "data" / historytext::FileName;
+    const std::string damaged(8192, '\x17');
+    test::TTempFolder::Write(file, damaged);
+    TDesktopRig rig(dir / "tarvolinex.ini");
+    rig.dialog.ScriptAnswer(btn::Ok);
+    rig.desktop.Start();
+    ASSERT_EQ(rig.dialog.Shown().size(), 1u);
+    EXPECT_EQ(rig.dialog.Shown()[0].caption, historytext::Caption);
+    ASSERT_FALSE(rig.dialog.Shown()[0].lines.empty());
+    EXPECT_EQ(rig.dialog.Shown()[0].lines[0].rfind("Az előzmények adatbázisa sérült", 0), 0u);
+    EXPECT_EQ(rig.desktop.Session().History(), nullptr);
+    rig.desktop.Start(); // a second start of the same session says nothing more
+    EXPECT_EQ(rig.dialog.Shown().size(), 1u);
+    EXPECT_EQ(test::TTempFolder::Read(file), damaged);
+}
+
 } // namespace
 } // namespace tvx
