@@ -12,6 +12,7 @@
 #include "cli/CliSession.h"
 #include "files/ParamFile.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryTimeline.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
@@ -793,6 +794,8 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
 
 struct THistoryFigures {
     TFigure snapshot, write;
+    TFigure timeline; // the converters and one's timeline, over a large history
+    std::size_t events = 0;
     double bytesPerSnapshot = 0;
     bool ok = true;
 };
@@ -845,6 +848,35 @@ void RunHistoryCases(const fs::path& dir, int runs, THistoryFigures& out) {
     const auto before = fs::file_size(file, ec);
     if (!keepMore(100)) out.ok = false;
     out.bytesPerSnapshot = static_cast<double>(fs::file_size(file, ec) - before) / 100;
+
+    // Years of use: 10 000 sets and 100 000 writes of one converter.
+    {
+        THistoryStore large({"bench", "0"});
+        if (!large.Open(dir / "large.sqlite")) {
+            out.ok = false;
+            return;
+        }
+        const auto id = large.ConverterSeen(identity);
+        for (int i = 0; i < 10000 && id; ++i) {
+            params[100] = ++turn;
+            large.StoreSnapshot(*id, TSnapshotCause::Readout, identity, params, texts);
+            for (int k = 0; k < 10; ++k) {
+                const auto w = large.WriteQueued(*id, 1, {"2-1-3", 22, std::uint16_t{350}, 300, {300}});
+                if (w) large.WriteEnded(*w, TWriteEnding::Accepted);
+            }
+        }
+        if (!id || large.TakeProblem()) out.ok = false;
+    }
+    out.timeline = Time(std::max(runs, 3), [&] {
+        THistoryStore opened({"bench", "0"});
+        if (!opened.Open(dir / "large.sqlite")) {
+            out.ok = false;
+            return;
+        }
+        const auto converters = opened.Converters();
+        if (converters.empty()) out.ok = false;
+        else out.events = HistoryTimeline(opened, converters.front().Id).size();
+    });
 }
 
 // ------------------------------------------------------------------ the desktop program
@@ -1122,6 +1154,9 @@ int main(int argc, char** argv) {
                                      "<= 1"));
         rows.push_back({"  history: file growth per set kept", "100", Fmt("%.0f", history.bytesPerSnapshot) + " B",
                         "", "", "", "(information)"});
+        rows.push_back(LowerIsBetter("history: open it, list the converters and one's timeline (" +
+                                         std::to_string(history.events) + " events)",
+                                     history.timeline, 0.300, "ms", ms, "%.1f", "<= 1"));
     }
     if (offline.ok) {
         rows.push_back(LowerIsBetter("model build + rows, " + std::to_string(offline.params) + " params (" +

@@ -281,11 +281,19 @@ std::optional<THistorySnapshot> THistoryStore::Snapshot(std::int64_t id) {
     });
 }
 
-std::vector<THistorySnapshot> THistoryStore::Snapshots(std::int64_t converter) {
+std::vector<THistorySnapshot> THistoryStore::Snapshots(std::int64_t converter, bool words,
+                                                      std::optional<std::uint16_t> param) {
     return Guarded([&]() -> std::vector<THistorySnapshot> {
-        TSqliteStatement q =
-            db_->Prepare(std::string(kSnapshotColumns) + "WHERE converter_id = ?1 ORDER BY taken DESC, id DESC");
+        // Only what is asked for leaves the file: ten thousand sets are 40 MB of words.
+        const std::string columns =
+            words   ? std::string(kSnapshotColumns)
+            : param ? "SELECT id, converter_id, taken, cause, software, build, program, program_version, "
+                      "substr(params, ?2 * 2 + 1, 2), x'' FROM snapshot "
+                    : "SELECT id, converter_id, taken, cause, software, build, program, program_version, x'', x'' "
+                      "FROM snapshot ";
+        TSqliteStatement q = db_->Prepare(columns + "WHERE converter_id = ?1 ORDER BY taken DESC, id DESC");
         q.Bind(1, converter);
+        if (!words && param) q.Bind(2, std::int64_t{*param});
         std::vector<THistorySnapshot> out;
         while (q.Step()) out.push_back(SnapshotOfRow(q));
         return out;

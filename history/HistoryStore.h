@@ -158,8 +158,11 @@ public:
     std::vector<THistoryConverter> Converters();
     // Newest first.
     std::vector<THistoryOutsideChange> OutsideChanges(std::int64_t converter);
-    // Newest first; `since` (milliseconds) leaves out older ones.
-    std::vector<THistorySnapshot> Snapshots(std::int64_t converter);
+    // Newest first; `since` (milliseconds) leaves out older ones. `words` false
+    // leaves the sets' words out (a timeline needs only when and why); `param`
+    // keeps the word of that parameter alone, as Params[0].
+    std::vector<THistorySnapshot> Snapshots(std::int64_t converter, bool words = true,
+                                            std::optional<std::uint16_t> param = std::nullopt);
     std::vector<THistoryWrite> Writes(std::int64_t converter, std::optional<std::int64_t> since = std::nullopt);
 
 private:

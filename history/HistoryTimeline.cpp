@@ -14,6 +14,13 @@ TFrequencyConverter Named(const TWords& identity) {
     return named;
 }
 
+std::vector<THistoryEvent> Sorted(std::vector<THistoryEvent> events) {
+    std::stable_sort(events.begin(), events.end(), [](const THistoryEvent& a, const THistoryEvent& b) {
+        return a.Time != b.Time ? a.Time > b.Time : a.Id > b.Id;
+    });
+    return events;
+}
+
 } // namespace
 
 std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter,
@@ -52,7 +59,9 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
         }
         events.push_back(std::move(e));
     }
-    for (const THistorySnapshot& s : store.Snapshots(converter)) {
+    // The sets' words stay in the file but for the one parameter asked for.
+    if (menuNumber && !param) return Sorted(std::move(events));
+    for (const THistorySnapshot& s : store.Snapshots(converter, false, menuNumber ? param : std::nullopt)) {
         THistoryEvent e;
         e.Time = s.Taken;
         e.Kind = THistoryEventKind::Snapshot;
@@ -60,18 +69,15 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
         e.Cause = s.Cause;
         e.Program = s.Program + " " + s.ProgramVersion;
         if (menuNumber) {
-            // Only with the parameter's value, when its index is known.
-            if (!param || *param >= s.Params.size()) continue;
+            // With the parameter's value; a set too short to hold it is left out.
+            if (s.Params.empty()) continue;
             e.MenuNumber = *menuNumber;
             e.Param = param;
-            e.Now = {s.Params[*param]};
+            e.Now = {s.Params[0]};
         }
         events.push_back(std::move(e));
     }
-    std::stable_sort(events.begin(), events.end(), [](const THistoryEvent& a, const THistoryEvent& b) {
-        return a.Time != b.Time ? a.Time > b.Time : a.Id > b.Id;
-    });
-    return events;
+    return Sorted(std::move(events));
 }
 
 std::string HistoryEventText(const THistoryEvent& e) {

@@ -149,6 +149,15 @@ TEST_F(HistoryStore, ASnapshotIsStoredOnlyWhenTheSetDiffersFromTheLastOne) {
     std::vector<std::int64_t> order;
     for (const THistorySnapshot& s : store.Snapshots(unit)) order.push_back(s.Id);
     EXPECT_EQ(order, (std::vector<std::int64_t>{*third, *second, *moved, *first}));
+    // A timeline asks for when and why, or for one parameter's word, not for every set's words.
+    const auto light = store.Snapshots(unit, false);
+    ASSERT_EQ(light.size(), 4u);
+    EXPECT_TRUE(light[0].Params.empty());
+    EXPECT_EQ(light[1].Cause, TSnapshotCause::Download);
+    std::vector<TWords> of22;
+    for (const THistorySnapshot& s : store.Snapshots(unit, false, 22)) of22.push_back(s.Params);
+    EXPECT_EQ(of22, (std::vector<TWords>{{123}, {123}, {22 * 7}, {22 * 7}}));
+    EXPECT_TRUE(store.Snapshots(unit, false, 5000)[0].Params.empty()) << "no such parameter: no word";
     EXPECT_FALSE(store.LastSnapshot(unit + 100));
 }
 
