@@ -41,6 +41,50 @@ std::vector<std::uint16_t> RunningParams(const TFrequencyConverter& converter) {
     return running;
 }
 
+// The converter's tables holding other words: a value's text in the tables' own format.
+TFrequencyConverter WithWords(const TFrequencyConverter& converter, const TWords& params, const TWords& texts) {
+    TFrequencyConverter copy = converter;
+    for (std::size_t p = 0; p < copy.ParamTable.size() && p < params.size(); ++p) copy.ParamTable[p].Value = params[p];
+    for (std::size_t t = 0; t < copy.TextVariables.size() && t < texts.size(); ++t)
+        copy.TextVariables[t].Value = texts[t];
+    return copy;
+}
+
+// The settings whose words differ from the set kept, leaving out what this program
+// wrote since, lines that are not transferred and main menu 1: each as the report
+// shows it and as the history keeps it.
+void FindChanges(const TFrequencyConverter& converter, const THistorySnapshot& last, const TWords& params,
+                 const TWords& texts, const std::set<std::uint16_t>& written, std::vector<TOutsideChange>& changes,
+                 std::vector<THistoryChange>& kept) {
+    std::set<std::uint16_t> listed;
+    std::optional<TFrequencyConverter> then, now; // made only when something changed
+    for (std::size_t m = 0; m < converter.LineCount(); ++m) {
+        const TMenuEntry& e = converter.MenuTable[m];
+        const std::uint16_t p = e.ParamIndex();
+        if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable) || p >= converter.ParamTable.size() ||
+            written.count(p) || listed.count(p) || InMainMenuOne(converter, m))
+            continue;
+        const TParamEntry& entry = converter.ParamTable[p];
+        TWords before = ParamWords(last.Params, last.Texts, entry, p);
+        TWords after = ParamWords(params, texts, entry, p);
+        if (before == after || before.size() != after.size()) continue;
+        listed.insert(p);
+        if (!then) {
+            then = WithWords(converter, last.Params, last.Texts);
+            now = WithWords(converter, params, texts);
+        }
+        TOutsideChange change;
+        change.MenuLine = m;
+        change.MenuNumber = Trim(converter.MenuNumberText(m, true));
+        change.Text = Trim(converter.MenuText(m, true));
+        change.Param = p;
+        change.ValueThen = Trim(then->ValueText(m, TValueSlot::Value, true));
+        change.ValueNow = Trim(now->ValueText(m, TValueSlot::Value, true));
+        kept.push_back({change.MenuNumber, p, std::move(before), std::move(after)});
+        changes.push_back(std::move(change));
+    }
+}
+
 std::string SoftwareText(std::uint16_t software, std::uint16_t build) {
     TFrequencyConverter named;
     named.Identity.Words = TWords(kIdentificationWords, 0);
@@ -111,6 +155,7 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
     if (last) {
         report.SnapshotTaken = last->Taken;
         const std::uint16_t software = converter.Identity.Word(0), build = converter.Identity.Word(1);
+        std::vector<THistoryChange> kept;
         if (last->Software != software || last->Build != build) {
             report.Software = {SoftwareText(last->Software, last->Build), SoftwareText(software, build)};
         } else {
@@ -118,49 +163,9 @@ TOutsideChangeReport THistoryRecorder::SetRead(const TFrequencyConverter& conver
             std::set<std::uint16_t> written;
             for (const THistoryWrite& w : store_.Writes(*unit, last->Taken))
                 if (!LeftUnchanged(w.Ending)) written.insert(w.Intent.Param);
-            std::set<std::uint16_t> listed;
-            TFrequencyConverter then = converter; // shows the old words in the tables' own formats
-            for (std::size_t p = 0; p < then.ParamTable.size() && p < last->Params.size(); ++p)
-                then.ParamTable[p].Value = last->Params[p];
-            for (std::size_t t = 0; t < then.TextVariables.size() && t < last->Texts.size(); ++t)
-                then.TextVariables[t].Value = last->Texts[t];
-            TFrequencyConverter shown = converter; // and the new ones
-            for (std::size_t p = 0; p < shown.ParamTable.size() && p < params.size(); ++p)
-                shown.ParamTable[p].Value = params[p];
-            for (std::size_t t = 0; t < shown.TextVariables.size() && t < texts.size(); ++t)
-                shown.TextVariables[t].Value = texts[t];
-            for (std::size_t m = 0; m < converter.LineCount(); ++m) {
-                const TMenuEntry& e = converter.MenuTable[m];
-                if (e.Has(TMenuFlag::Heading) || !e.Has(TMenuFlag::Transferable)) continue;
-                const std::uint16_t p = e.ParamIndex();
-                if (p >= converter.ParamTable.size() || written.count(p) || listed.count(p)) continue;
-                // Main menu 1 shows running values: they change by themselves.
-                if (InMainMenuOne(converter, m)) continue;
-                const std::string number = Trim(converter.MenuNumberText(m, true));
-                const TParamEntry& entry = converter.ParamTable[p];
-                const TWords before = ParamWords(last->Params, last->Texts, entry, p);
-                const TWords now = ParamWords(params, texts, entry, p);
-                if (before == now || before.size() != now.size()) continue;
-                listed.insert(p);
-                TOutsideChange change;
-                change.MenuLine = m;
-                change.MenuNumber = number;
-                change.Text = Trim(converter.MenuText(m, true));
-                change.Param = p;
-                change.ValueThen = Trim(then.ValueText(m, TValueSlot::Value, true));
-                change.ValueNow = Trim(shown.ValueText(m, TValueSlot::Value, true));
-                report.Changes.push_back(std::move(change));
-            }
+            FindChanges(converter, *last, params, texts, written, report.Changes, kept);
         }
-        if (!report.Empty()) {
-            std::vector<THistoryChange> kept;
-            for (const TOutsideChange& c : report.Changes) {
-                const TParamEntry& entry = converter.ParamTable[c.Param];
-                kept.push_back({c.MenuNumber, c.Param, ParamWords(last->Params, last->Texts, entry, c.Param),
-                                ParamWords(params, texts, entry, c.Param)});
-            }
-            store_.OutsideChangesFound(*unit, last->Id, report.Software.has_value(), kept);
-        }
+        if (!report.Empty()) store_.OutsideChangesFound(*unit, last->Id, report.Software.has_value(), kept);
     }
     store_.StoreSnapshot(*unit, TSnapshotCause::Readout, converter.Identity, params, texts, RunningParams(converter));
     return report;

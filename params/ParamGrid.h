@@ -14,6 +14,7 @@
 // kept in the tree with its menu number and the text kUnreadableText, and no
 // command can be started on it; an operation over many lines skips such a line and
 // counts it, so a single bad line never takes the window down.
+#include "params/ParamSetEdits.h"
 #include "model/FrequencyConverter.h"
 #include "model/LineView.h"
 
@@ -113,10 +114,6 @@ struct TCellLook {
     bool Star = false;
     std::uint32_t MarkColour = colours::Grey; // of the cross and the star
 };
-
-// A file's line, by its edits: unchanged, edited since the file was opened, or
-// to be reviewed before a download.
-enum class TFileLineMark { None, Edited, Review };
 
 // Outcome of an operation over many lines.
 struct TLinesDone {

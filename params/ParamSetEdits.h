@@ -25,6 +25,10 @@ struct TParameterLookup {
 };
 TParameterLookup FindParameterLine(const TFrequencyConverter& model, std::string_view menuNumber);
 
+// A file's line, by its edits: unchanged, edited since the file was opened, or
+// to be reviewed before a download.
+enum class TFileLineMark { None, Edited, Review };
+
 class TParamSetEdits {
 public:
     // The model as it is now is the opened state, and it is on disk when `onDisk`.
@@ -59,6 +63,10 @@ public:
     // default word, unedited: what that word names is not settled for defaults, so
     // it is worth a look before the set is downloaded.
     bool ToReview(std::size_t m) const;
+    // The mark line m carries: an edit, else a review, else none.
+    TFileLineMark Mark(std::size_t m) const {
+        return Edited(m) ? TFileLineMark::Edited : ToReview(m) ? TFileLineMark::Review : TFileLineMark::None;
+    }
 
 private:
     // What an edit can change: the parameters' values, the text variables' values

@@ -179,11 +179,7 @@ void TForm_ParamOpen::CreatePrepared(TFrequencyConverter&& model, const std::str
 
 void TForm_ParamOpen::StartEditing(bool onDisk) {
     edits_ = std::make_unique<TParamSetEdits>(*file_, onDisk);
-    grid_.SetFileMarkQuery([this](std::size_t m) {
-        if (!edits_) return TFileLineMark::None;
-        if (edits_->Edited(m)) return TFileLineMark::Edited;
-        return edits_->ToReview(m) ? TFileLineMark::Review : TFileLineMark::None;
-    });
+    grid_.SetFileMarkQuery([this](std::size_t m) { return edits_ ? edits_->Mark(m) : TFileLineMark::None; });
     modify_ = std::make_unique<TForm_ParamModify>(*file_, messages_, this);
     modify_->SetDownloadOffered(false); // nothing reaches a converter from a file's edit
     DrawLegend();

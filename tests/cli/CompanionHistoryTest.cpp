@@ -1,13 +1,11 @@
 // The companion's history against tarvolinex-sim: a value changed at the converter
 // between two connections is reported on stderr when the set is read; a value the
 // companion wrote itself is not.
-#include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "history/HistoryRecorder.h"
-#include "tests/cli/CliRun.h"
+#include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/support/DecimalSeparatorScope.h"
-#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +21,9 @@ using clitest::Lines;
 using clitest::TRun;
 using clitest::TSimProcess;
 
-class CompanionHistory : public ::testing::Test {
+class CompanionHistory : public clitest::TCompanionTest {
 public:
-    void SetUp() override { SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config")); }
-    void TearDown() override { SetAppPaths(saved_); }
-    std::string Link() const { return (dir_ / "zym").string(); }
-
     testsupport::TDecimalSeparatorScope comma_{","};
-    test::TTempFolder dir_;
-    TAppPaths saved_ = AppPaths();
 };
 
 TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWriteIsNot) {

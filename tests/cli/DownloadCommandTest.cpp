@@ -52,18 +52,7 @@ public:
         ASSERT_TRUE(WriteParamFile(FilePath(), model_, messages));
     }
     // The parameters the simulator was asked to write.
-    std::set<std::uint16_t> Written() const {
-        std::set<std::uint16_t> params;
-        std::ifstream in(Journal());
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string write;
-            unsigned param = 0;
-            if (words >> write >> param && write == "write") params.insert(static_cast<std::uint16_t>(param));
-        }
-        return params;
-    }
+    std::set<std::uint16_t> Written() const { return clitest::WrittenParams(Journal()); }
 
     test::TTempFolder dir_;
     TAppPaths saved_ = AppPaths();

@@ -92,17 +92,10 @@ TEST(HistoryKill, EveryWriteThatWentHadItsIntentAndTheFileStaysSound) {
         Integers(db, "PRAGMA integrity_check", &check);
         ASSERT_EQ(check, "ok");
     }
-    std::set<long> sent;
-    std::ifstream in(journal);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string write;
-        long param = 0;
-        if (words >> write >> param && write == "write") sent.insert(param);
-    }
+    const std::set<std::uint16_t> sent = clitest::WrittenParams(journal);
     ASSERT_FALSE(sent.empty()) << "no kill came late enough for a write";
     const std::set<long> intended = Integers(db, "SELECT DISTINCT param FROM param_write");
-    for (const long param : sent) EXPECT_TRUE(intended.count(param)) << "a write without its intent: " << param;
+    for (const std::uint16_t param : sent) EXPECT_TRUE(intended.count(param)) << "a write without its intent: " << param;
     // The history goes on after every kill.
     EXPECT_EQ(RunCompanion(program, {"history"}, -1), 0);
 }

@@ -1,23 +1,19 @@
 // A set read from tarvolinex-sim, edited with no converter behind it (the file
 // window's edits and the companion's edit), and taken back to the converter: what
 // reaches the converter is exactly what was edited, and it reads back so.
-#include "base/AppPaths.h"
 #include "cli/CliCommand.h"
 #include "files/ParamFile.h"
 #include "params/ParamSetEdits.h"
-#include "tests/cli/CliRun.h"
+#include "tests/cli/CompanionFixture.h"
 #include "tests/cli/SimProcess.h"
 #include "tests/support/DecimalSeparatorScope.h"
 #include "tests/support/SampleModel.h"
-#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,36 +27,20 @@ using clitest::TSimProcess;
 using testing::LineOf;
 using testing::Trimmed;
 
-class OfflineEditRoundTrip : public ::testing::Test {
+class OfflineEditRoundTrip : public clitest::TCompanionTest {
 public:
-    void SetUp() override { SetAppPaths(TAppPaths(dir_ / "tarvolinex", dir_ / "config")); }
-    void TearDown() override { SetAppPaths(saved_); }
-
     std::string Path(const char* name) const { return (dir_ / name).string(); }
     // The parameters the simulator was asked to write.
-    std::set<std::uint16_t> Written() const {
-        std::set<std::uint16_t> params;
-        std::ifstream in(Path("journal.txt"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string write;
-            unsigned param = 0;
-            if (words >> write >> param && write == "write") params.insert(static_cast<std::uint16_t>(param));
-        }
-        return params;
-    }
+    std::set<std::uint16_t> Written() const { return clitest::WrittenParams(Path("journal.txt")); }
 
     testsupport::TDecimalSeparatorScope comma_{","};
-    test::TTempFolder dir_;
-    TAppPaths saved_ = AppPaths();
 };
 
 TEST_F(OfflineEditRoundTrip, EditedValuesOfEveryFormatFamilyReachTheConverterAndNothingElse) {
-    TSimProcess sim(Path("zym"), {"--password-level", "3", "--journal", Path("journal.txt")});
+    TSimProcess sim(Link(), {"--password-level", "3", "--journal", Path("journal.txt")});
     ASSERT_TRUE(sim.Serving());
     const std::string read = Path("read.par"), window = Path("window.par"), edited = Path("edited.par");
-    const TRun readRun = Companion({"read", "--port", Path("zym"), "-o", read});
+    const TRun readRun = Companion({"read", "--port", Link(), "-o", read});
     ASSERT_EQ(readRun.code, kExitOk) << readRun.err;
 
     // As the file window edits: a number with decimals, a signed one, a text (typed, shown).
@@ -110,7 +90,7 @@ TEST_F(OfflineEditRoundTrip, EditedValuesOfEveryFormatFamilyReachTheConverterAnd
     for (const std::string& line : Lines(diff.out)) differing.insert(line.substr(0, line.find('\t')));
     EXPECT_EQ(differing, expected) << diff.out;
 
-    const TRun download = Companion({"download", "--port", Path("zym"), edited});
+    const TRun download = Companion({"download", "--port", Link(), edited});
     EXPECT_EQ(download.code, kExitFailed) << download.err;
     EXPECT_NE(download.err.find(notLoadable), std::string::npos) << download.err;
     // The running values of main menu 1 (the DC bus voltage) move at the converter
@@ -123,7 +103,7 @@ TEST_F(OfflineEditRoundTrip, EditedValuesOfEveryFormatFamilyReachTheConverterAnd
 
     for (const std::string& number : expected) {
         if (number == notLoadable) continue;
-        const TRun get = Companion({"get", "--port", Path("zym"), number});
+        const TRun get = Companion({"get", "--port", Link(), number});
         ASSERT_EQ(get.code, kExitOk) << number << ": " << get.err;
         const std::size_t m = LineOf(after, number);
         EXPECT_EQ(get.out.substr(0, get.out.find('\t')), Trimmed(after.ValueText(m, TValueSlot::Value, true)))

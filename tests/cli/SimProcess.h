@@ -1,6 +1,10 @@
 #pragma once
 // tarvolinex-sim in a child process, for the companion's tests over a pseudo-terminal.
 #include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,5 +48,18 @@ private:
     pid_t pid_ = -1;
     std::string path_;
 };
+
+// The parameters tarvolinex-sim was asked to write, from its --journal file.
+inline std::set<std::uint16_t> WrittenParams(const std::string& journal) {
+    std::set<std::uint16_t> params;
+    std::ifstream in(journal);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string write;
+        unsigned param = 0;
+        if (words >> write >> param && write == "write") params.insert(static_cast<std::uint16_t>(param));
+    }
+    return params;
+}
 
 } // namespace tvx::clitest
