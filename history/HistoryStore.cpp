@@ -282,18 +282,20 @@ std::optional<THistorySnapshot> THistoryStore::Snapshot(std::int64_t id) {
 }
 
 std::vector<THistorySnapshot> THistoryStore::Snapshots(std::int64_t converter, bool words,
-                                                      std::optional<std::uint16_t> param) {
+                                                      std::optional<std::uint16_t> param,
+                                                      std::pair<std::uint16_t, std::uint16_t> texts) {
     return Guarded([&]() -> std::vector<THistorySnapshot> {
         // Only what is asked for leaves the file: ten thousand sets are 40 MB of words.
         const std::string columns =
             words   ? std::string(kSnapshotColumns)
             : param ? "SELECT id, converter_id, taken, cause, software, build, program, program_version, "
-                      "substr(params, ?2 * 2 + 1, 2), x'' FROM snapshot "
+                      "substr(params, ?2 * 2 + 1, 2), substr(texts, ?3 * 2 + 1, ?4 * 2) FROM snapshot "
                     : "SELECT id, converter_id, taken, cause, software, build, program, program_version, x'', x'' "
                       "FROM snapshot ";
         TSqliteStatement q = db_->Prepare(columns + "WHERE converter_id = ?1 ORDER BY taken DESC, id DESC");
         q.Bind(1, converter);
-        if (!words && param) q.Bind(2, std::int64_t{*param});
+        if (!words && param)
+            q.Bind(2, std::int64_t{*param}).Bind(3, std::int64_t{texts.first}).Bind(4, std::int64_t{texts.second});
         std::vector<THistorySnapshot> out;
         while (q.Step()) out.push_back(SnapshotOfRow(q));
         return out;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx {
@@ -158,11 +159,12 @@ public:
     std::vector<THistoryConverter> Converters();
     // Newest first.
     std::vector<THistoryOutsideChange> OutsideChanges(std::int64_t converter);
-    // Newest first; `since` (milliseconds) leaves out older ones. `words` false
-    // leaves the sets' words out (a timeline needs only when and why); `param`
-    // keeps the word of that parameter alone, as Params[0].
+    // Newest first. `words` false leaves the sets' words out (a timeline needs only
+    // when and why); `param` keeps the word of that parameter alone, as Params[0],
+    // and `texts` (first, count) the text words a text parameter holds, as Texts.
     std::vector<THistorySnapshot> Snapshots(std::int64_t converter, bool words = true,
-                                            std::optional<std::uint16_t> param = std::nullopt);
+                                            std::optional<std::uint16_t> param = std::nullopt,
+                                            std::pair<std::uint16_t, std::uint16_t> texts = {0, 0});
     std::vector<THistoryWrite> Writes(std::int64_t converter, std::optional<std::int64_t> since = std::nullopt);
 
 private:

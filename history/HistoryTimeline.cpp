@@ -1,5 +1,6 @@
 #include "history/HistoryTimeline.h"
 
+#include "base/TextTrim.h"
 #include "model/PreparedSet.h"
 
 #include <algorithm>
@@ -21,16 +22,14 @@ std::vector<THistoryEvent> Sorted(std::vector<THistoryEvent> events) {
     return events;
 }
 
-} // namespace
-
-std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter,
-                                           const std::optional<std::string>& menuNumber) {
+std::vector<THistoryEvent> Timeline(THistoryStore& store, std::int64_t converter,
+                                    const std::optional<std::string>& menuNumber, std::optional<std::uint16_t> param,
+                                    std::pair<std::uint16_t, std::uint16_t> texts) {
     std::vector<THistoryEvent> events;
-    std::optional<std::uint16_t> param;
     const auto wanted = [&](const std::string& number) { return !menuNumber || number == *menuNumber; };
     for (const THistoryWrite& w : store.Writes(converter)) {
         if (!wanted(w.Intent.MenuNumber)) continue;
-        param = w.Intent.Param;
+        if (!param) param = w.Intent.Param;
         THistoryEvent e;
         e.Time = w.Queued;
         e.Kind = THistoryEventKind::Write;
@@ -42,6 +41,7 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
         e.Ending = w.Ending;
         e.Reason = w.Reason;
         e.Program = w.Program + " " + w.ProgramVersion;
+        e.Software = w.Software;
         events.push_back(std::move(e));
     }
     for (const THistoryOutsideChange& c : store.OutsideChanges(converter)) {
@@ -53,7 +53,7 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
         if (!c.SoftwareChanged) {
             e.MenuNumber = c.Change.MenuNumber;
             e.Param = c.Change.Param;
-            param = c.Change.Param;
+            if (!param) param = c.Change.Param;
             e.Then = c.Change.Then;
             e.Now = c.Change.Now;
         }
@@ -61,23 +61,36 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
     }
     // The sets' words stay in the file but for the one parameter asked for.
     if (menuNumber && !param) return Sorted(std::move(events));
-    for (const THistorySnapshot& s : store.Snapshots(converter, false, menuNumber ? param : std::nullopt)) {
+    for (const THistorySnapshot& s : store.Snapshots(converter, false, menuNumber ? param : std::nullopt, texts)) {
         THistoryEvent e;
         e.Time = s.Taken;
         e.Kind = THistoryEventKind::Snapshot;
         e.Id = s.Id;
         e.Cause = s.Cause;
         e.Program = s.Program + " " + s.ProgramVersion;
+        e.Software = s.Software;
         if (menuNumber) {
             // With the parameter's value; a set too short to hold it is left out.
             if (s.Params.empty()) continue;
             e.MenuNumber = *menuNumber;
             e.Param = param;
             e.Now = {s.Params[0]};
+            e.Now.insert(e.Now.end(), s.Texts.begin(), s.Texts.end());
         }
         events.push_back(std::move(e));
     }
     return Sorted(std::move(events));
+}
+
+} // namespace
+
+std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter,
+                                           const std::optional<std::string>& menuNumber) {
+    return Timeline(store, converter, menuNumber, std::nullopt, {0, 0});
+}
+
+std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter, const THistoryParam& param) {
+    return Timeline(store, converter, param.MenuNumber, param.Param, param.Texts);
 }
 
 std::string HistoryEventText(const THistoryEvent& e) {
@@ -137,6 +150,14 @@ std::string SnapshotSet(const THistorySnapshot& snapshot, const TWords& identity
     for (std::size_t t = 0; t < work.TextVariables.size(); ++t) work.TextVariables[t].Value = snapshot.Texts[t];
     model = std::move(work);
     return {};
+}
+
+std::vector<std::size_t> RestoreLines(const TFrequencyConverter& set) {
+    std::vector<std::size_t> lines;
+    for (std::size_t m = 0; m < set.LineCount(); ++m)
+        if (!set.MenuTable[m].Has(TMenuFlag::Heading) && Trim(set.MenuNumberText(m, true)).rfind("1-", 0) != 0)
+            lines.push_back(m);
+    return lines;
 }
 
 std::string HistoryTypeText(const TWords& identity) {
