@@ -22,14 +22,17 @@ std::string RawWords(const TWords& words) {
     return text;
 }
 
-// Letters, digits, dot and dash stay; anything a file system might mind becomes '_'.
+// Letters, digits, dot and dash stay; a run of anything else (blanks, brackets,
+// what a file system might mind) becomes one '_'.
 std::string FileNamePiece(const std::string& text) {
     std::string piece;
-    for (const char ch : Trim(text)) {
+    for (const char ch : text) {
         const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
                            ch == '.' || ch == '-';
-        piece += plain ? ch : '_';
+        if (plain) piece += ch;
+        else if (!piece.empty() && piece.back() != '_') piece += '_';
     }
+    while (!piece.empty() && piece.back() == '_') piece.pop_back();
     return piece;
 }
 
@@ -67,6 +70,18 @@ const THistoryConverter* THistoryBrowse::Chosen() const {
     for (const THistoryConverter& c : converters_)
         if (c.Id == *chosen_) return &c;
     return nullptr;
+}
+
+bool THistoryBrowse::IsChosen(const TKArray& identity) const {
+    const THistoryConverter* unit = Chosen();
+    if (!unit) return false;
+    TKArray kept;
+    kept.Words = unit->Identity;
+    try {
+        return ConverterKeyOf(identity) == ConverterKeyOf(kept);
+    } catch (const TRangeError&) {
+        return false; // no identity read yet
+    }
 }
 
 bool THistoryBrowse::Choose(std::int64_t converter) {

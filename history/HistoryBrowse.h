@@ -41,6 +41,8 @@ public:
     // One converter's whole timeline; false when it is not among the converters.
     bool Choose(std::int64_t converter);
     const THistoryConverter* Chosen() const;
+    // Whether `identity` (a connected converter's) names the converter chosen.
+    bool IsChosen(const TKArray& identity) const;
     // Its newest kept set's tables: the texts, the values and the search of a
     // parameter. Null when the table cache lacks them; TablesProblem says why.
     const TFrequencyConverter* Tables() const { return tables_ ? &*tables_ : nullptr; }

@@ -2,6 +2,7 @@
 // The windows the frame holds, shared by the pieces that make, show and redraw
 // them: the ones that live as long as the frame, and the ones made on demand
 // (null while closed).
+#include "history/ui/Form_History.h"
 #include "logs/ui/Form_Log.h"
 #include "params/ui/Form_ParamMemory.h"
 #include "trend/ui/Form_Trend.h"
@@ -39,6 +40,7 @@ struct TChildWindows {
     TForm_ParamPrint* print = nullptr;
     QPointer<TForm_ParamMemory> memory;
     QPointer<TForm_Trend> trend;
+    QPointer<TForm_History> history;
     QPointer<TForm_Log> eventLog;
     QPointer<TForm_Log> errorLog;
 

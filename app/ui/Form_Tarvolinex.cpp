@@ -78,6 +78,7 @@ TForm_Tarvolinex::~TForm_Tarvolinex() {
     session.SetTransferView(nullptr);
     session.Journal().SetView(nullptr);
     delete windows_.trend;
+    delete windows_.history;
     delete windows_.memory;
     delete windows_.terminal;
     delete windows_.parameters;
@@ -130,6 +131,8 @@ void TForm_Tarvolinex::WireMenus() {
     on(menus_.hideEntries, &TForm_Tarvolinex::Menu_HideEntriesClick);
     on(menus_.showTrend, &TForm_Tarvolinex::Menu_ShowTrendClick);
     on(menus_.hideTrend, &TForm_Tarvolinex::Menu_HideTrendClick);
+    on(menus_.showHistory, &TForm_Tarvolinex::Menu_ShowHistoryClick);
+    on(menus_.hideHistory, &TForm_Tarvolinex::Menu_HideHistoryClick);
     on(menus_.findPorts, &TForm_Tarvolinex::Menu_FindAvailablePortsClick);
     on(menus_.findConverter, &TForm_Tarvolinex::Menu_FindFrequencyConverterClick);
     on(menus_.helpTopics, &TForm_Tarvolinex::Menu_OpenHelpClick);
@@ -297,6 +300,15 @@ void TForm_Tarvolinex::SetParamFileNameSource(TDocumentWindows::TParamFileNameSo
 
 void TForm_Tarvolinex::SetNewSetChooser(TDocumentWindows::TNewSetChooser chooser) {
     documents_->SetNewSetChooser(std::move(chooser));
+}
+
+TForm_History& TForm_Tarvolinex::ShowHistoryWindow() {
+    return commands_->ShowHistory();
+}
+
+void TForm_Tarvolinex::Menu_ShowHistoryClick() { commands_->ShowHistory(); }
+void TForm_Tarvolinex::Menu_HideHistoryClick() {
+    if (windows_.history) windows_.history->close();
 }
 
 TForm_Trend& TForm_Tarvolinex::ShowTrendWindow() {

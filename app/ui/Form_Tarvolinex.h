@@ -69,6 +69,8 @@ public:
     // The trend window while it is open, else null; Show opens it (or brings it forward).
     TForm_Trend* TrendWindow() const { return windows_.trend; }
     TForm_Trend& ShowTrendWindow();
+    TForm_History* HistoryWindow() const { return windows_.history; }
+    TForm_History& ShowHistoryWindow();
     // The parameter memory window while it exists, else null.
     TForm_ParamMemory* ParamMemoryWindow() const { return windows_.memory; }
     // The converter's event (2) and error (3) log windows; null while closed.
@@ -103,6 +105,8 @@ public slots:
     void Menu_HideEntriesClick();
     void Menu_ShowTrendClick();
     void Menu_HideTrendClick();
+    void Menu_ShowHistoryClick();
+    void Menu_HideHistoryClick();
     void Menu_ShowParametersClick();
     void Menu_HideParametersClick();
     void Menu_ShowParamMemoryClick();

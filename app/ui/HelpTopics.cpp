@@ -9,7 +9,7 @@ namespace tvx {
 
 namespace {
 
-constexpr std::array<THelpPage, 20> kPages{{
+constexpr std::array<THelpPage, 21> kPages{{
     {"index.html", "Témakörök"},
     {"foablak.html", "A főablak"},
     {"uzenetek.html", "Üzenetek ablak"},
@@ -25,6 +25,7 @@ constexpr std::array<THelpPage, 20> kPages{{
     {"elokeszites.html", "Paraméterkészlet előkészítése frekvenciaváltó nélkül"},
     {"naplok.html", "Eseménynapló és hibanapló"},
     {"trend.html", "Trend ablak"},
+    {"elozmenyek.html", "Előzmények ablak"},
     {"exportalas.html", "Exportálás"},
     {"nyomtatas.html", "Nyomtatás"},
     {"uzenetablak.html", "Üzenet ablakok"},
@@ -33,7 +34,7 @@ constexpr std::array<THelpPage, 20> kPages{{
 }};
 
 // Every window and dialog of the program; several windows share a page.
-constexpr std::array<THelpTopic, 22> kTopics{{
+constexpr std::array<THelpTopic, 23> kTopics{{
     {"Form_Tarvolinex", "foablak.html"},
     {"Form_Entries", "uzenetek.html"},
     {"Form_Terminal", "terminal.html"},
@@ -51,6 +52,7 @@ constexpr std::array<THelpTopic, 22> kTopics{{
     {"Form_ErrorLog", "naplok.html"},
     {"Form_LogFile", "naplok.html"},
     {"Form_Trend", "trend.html"},
+    {"Form_History", "elozmenyek.html"},
     {"Form_ParamExport", "exportalas.html"},
     {"Form_ParamPrint", "nyomtatas.html"},
     {"Form_MessageDialog", "uzenetablak.html"},

@@ -93,6 +93,9 @@ TMainMenus BuildMainMenus(QMenuBar& bar, QObject& owner) {
     QMenu* trend = Submenu(more, "Menu_Trend", "Trend");
     m.showTrend = Item(trend, "Menu_ShowTrend", "Trend ablak mutatása");
     m.hideTrend = Item(trend, "Menu_HideTrend", "Trend ablak elrejtése", false);
+    QMenu* history = Submenu(more, "Menu_History", "Előzmények");
+    m.showHistory = Item(history, "Menu_ShowHistory", "Előzmények ablak mutatása");
+    m.hideHistory = Item(history, "Menu_HideHistory", "Előzmények ablak elrejtése", false);
 
     QMenu* settings = Menu(bar, "Menu_Settings", "Beállítások");
     m.port = Submenu(settings, "Menu_PortHandling", "Port kezelés");

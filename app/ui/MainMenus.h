@@ -47,6 +47,8 @@ struct TMainMenus {
     QAction* hideEntries = nullptr;
     QAction* showTrend = nullptr;
     QAction* hideTrend = nullptr;
+    QAction* showHistory = nullptr;
+    QAction* hideHistory = nullptr;
 
     QMenu* port = nullptr;
     QAction* findPorts = nullptr;

@@ -30,8 +30,13 @@ TSessionViews::~TSessionViews() {
     session_.Unsubscribe(*this);
 }
 
-void TSessionViews::LineBusyChanged(bool) {
+void TSessionViews::LineBusyChanged(bool busy) {
     windows_.parameters->LineBusyChanged();
+    // A job's end may have kept a set or writes: the history shows them.
+    if (windows_.history) {
+        if (busy) windows_.history->LineBusyChanged();
+        else windows_.history->Refresh();
+    }
     if (windows_.memory) windows_.memory->LineBusyChanged();
     for (TForm_Log* window : {windows_.eventLog.data(), windows_.errorLog.data()})
         if (window) window->LineBusyChanged();
@@ -49,6 +54,12 @@ void TSessionViews::TablesChanged(TTablesChange change) {
     parameters.Grid()->setEnabled(in);
     // A model built anew: the memories read before are another converter's.
     if (windows_.memory && change == TTablesChange::Built) windows_.memory->TablesRebuilt();
+    // The set read with the tables is kept, and the converter may be another one.
+    if (windows_.history) windows_.history->Refresh();
+}
+
+void TSessionViews::OutsideChanges(const TOutsideChangeReport&) {
+    if (windows_.history) windows_.history->Refresh();
 }
 
 void TSessionViews::ParameterChanged(std::uint16_t menuIndex) {

@@ -28,6 +28,7 @@ public:
     void LogRead(TReadoutMode mode, const TWords& words) override;
     void ReadoutClosed(TReadoutMode mode) override;
     void TerminalWanted() override;
+    void OutsideChanges(const TOutsideChangeReport& report) override;
 
 private:
     TSession& session_;

@@ -3,6 +3,7 @@
 #include "app/core/DesktopSession.h"
 #include "app/ui/DocumentWindows.h"
 #include "app/ui/Form_MessageDialog.h"
+#include "app/ui/SessionHistoryHost.h"
 #include "app/ui/SessionTrendControl.h"
 #include "files/ui/Form_ParamSave.h"
 #include "line/LineBusy.h"
@@ -186,6 +187,22 @@ TForm_Trend& TWindowCommands::ShowTrend() {
     windows_.trend->showNormal();
     windows_.BringForward(windows_.trend);
     return *windows_.trend;
+}
+
+TForm_History& TWindowCommands::ShowHistory() {
+    if (!windows_.history) {
+        auto* window =
+            new TForm_History(MakeSessionHistoryHost(Session(), *this, windows_), *windows_.messages, windows_.area);
+        windows_.history = window;
+        connect(window, &TForm_History::Closed, this, [this] { menus_.hideHistory->setEnabled(false); });
+        menus_.hideHistory->setEnabled(true);
+        const QSize area = windows_.area->viewport()->size();
+        window->setGeometry(0, 0, std::min(window->width(), area.width()), std::min(window->height(), area.height()));
+        window->show();
+    }
+    windows_.history->showNormal();
+    windows_.BringForward(windows_.history);
+    return *windows_.history;
 }
 
 } // namespace tvx

@@ -48,6 +48,8 @@ public:
     void ShowParamMemory();
     // Opens the trend window (one; an open one comes forward) and returns it.
     TForm_Trend& ShowTrend();
+    // Opens the history window (one; an open one comes forward) and returns it.
+    TForm_History& ShowHistory();
 
 private:
     TSession& Session() const;
