@@ -180,7 +180,7 @@ std::string THistoryBrowse::ValueText(const THistoryEvent& event, const TWords& 
     }
     std::string text;
     try {
-        text = Trim(scratch_->ValueText(m, TValueSlot::Value, true));
+        text = HistoryValueText(*scratch_, m);
     } catch (const TRangeError&) {
         text = RawWords(words);
     }

@@ -78,8 +78,8 @@ void FindChanges(const TFrequencyConverter& converter, const THistorySnapshot& l
         change.MenuNumber = Trim(converter.MenuNumberText(m, true));
         change.Text = Trim(converter.MenuText(m, true));
         change.Param = p;
-        change.ValueThen = Trim(then->ValueText(m, TValueSlot::Value, true));
-        change.ValueNow = Trim(now->ValueText(m, TValueSlot::Value, true));
+        change.ValueThen = HistoryValueText(*then, m);
+        change.ValueNow = HistoryValueText(*now, m);
         kept.push_back({change.MenuNumber, p, std::move(before), std::move(after)});
         changes.push_back(std::move(change));
     }
@@ -112,6 +112,17 @@ TWords SetTextWords(const TFrequencyConverter& converter) {
 std::string TOutsideChangeReport::Summary() const {
     if (Software) return historytext::SoftwareChanged(Software->first, Software->second);
     return historytext::ChangedSince(Changes.size());
+}
+
+std::string HistoryValueText(const TFrequencyConverter& converter, std::size_t m) {
+    std::string text = Trim(converter.ValueText(m, TValueSlot::Value, true));
+    const std::uint16_t p = converter.MenuTable[m].ParamIndex();
+    // Only a number has a unit: not an option's text, a text, or "N" (unset).
+    if (p >= converter.ParamTable.size() || !valueformat::IsNumber(converter.ParamTable[p].Format()) ||
+        text.empty() || text == valueformat::kUnsetZeroText)
+        return text;
+    if (const std::string unit = Trim(converter.UnitText(m, true)); !unit.empty()) text += " " + unit;
+    return text;
 }
 
 std::string HistoryTimeText(std::int64_t ms) {

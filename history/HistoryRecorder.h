@@ -48,6 +48,9 @@ struct TOutsideChangeReport {
     std::vector<std::string> Lines() const;
 };
 
+// Menu line m's value as the history shows it: the value's text and its unit ("50,0 Hz").
+std::string HistoryValueText(const TFrequencyConverter& converter, std::size_t m);
+
 // A time kept in the history (milliseconds since the epoch), in local time:
 // "2026.12.14 15:20:11".
 std::string HistoryTimeText(std::int64_t ms);

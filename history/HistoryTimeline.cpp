@@ -15,9 +15,23 @@ TFrequencyConverter Named(const TWords& identity) {
     return named;
 }
 
+// What one readout keeps shares its time: the set first, then what the comparison
+// with the one before found, in menu order.
+int Rank(THistoryEventKind kind) {
+    switch (kind) {
+    case THistoryEventKind::Snapshot: return 0;
+    case THistoryEventKind::SoftwareChange: return 1;
+    case THistoryEventKind::OutsideChange: return 2;
+    case THistoryEventKind::Write: return 3;
+    }
+    return 4;
+}
+
 std::vector<THistoryEvent> Sorted(std::vector<THistoryEvent> events) {
     std::stable_sort(events.begin(), events.end(), [](const THistoryEvent& a, const THistoryEvent& b) {
-        return a.Time != b.Time ? a.Time > b.Time : a.Id > b.Id;
+        if (a.Time != b.Time) return a.Time > b.Time;
+        if (a.Kind != b.Kind) return Rank(a.Kind) < Rank(b.Kind);
+        return a.Kind == THistoryEventKind::OutsideChange ? a.Id < b.Id : a.Id > b.Id;
     });
     return events;
 }

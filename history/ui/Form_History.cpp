@@ -205,8 +205,8 @@ TForm_History::TForm_History(std::unique_ptr<IHistoryHost> host, IMessageDialog&
     timeline_->setWordWrap(false);
     // Widths by the texts the columns hold, not by reading every row.
     const char* typical[] = {"2026.12.14 15:20:11", "Paraméterkészlet (letöltés után)", "11-18-3",
-                             "Automatikus újraindítás", "Automatikus", "Automatikus",
-                             "visszaolvasva: nem íródott be"};
+                             "Automatikus újraindítás", "1500 1/min", "1500 1/min",
+                             "visszaolvasva: nem íródott be", "tarvolinex-cli 1.0.0"};
     for (int c = 0; c < static_cast<int>(std::size(typical)); ++c)
         timeline_->setColumnWidth(
             c, std::max(metrics.horizontalAdvance(QString::fromUtf8(typical[c])),
@@ -238,7 +238,9 @@ TForm_History::TForm_History(std::unique_ptr<IHistoryHost> host, IMessageDialog&
 
     setWidget(client);
     if (area) area->addSubWindow(this);
-    resize(std::max(860, timeWidth * 5), 560);
+    int columns = 0;
+    for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) columns += timeline_->columnWidth(c);
+    resize(std::max(860, columns + 60), 560);
     Refresh();
 }
 

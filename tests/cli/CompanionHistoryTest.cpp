@@ -52,7 +52,7 @@ TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWrite
     ASSERT_TRUE(inList) << read.err;
     ASSERT_EQ(reported.size(), 2u) << read.err;
     EXPECT_EQ(reported[0].rfind("A legutóbbi mentett állapot: ", 0), 0u) << reported[0];
-    EXPECT_EQ(reported[1], "2-2-3 S-görbe: N → 7,0");
+    EXPECT_EQ(reported[1], "2-2-3 S-görbe: N → 7,0 s");
 
     // Read once more: nothing new to report.
     const TRun again = Companion({"read", "--port", Link(), "-o", (dir_ / "set.par").string()});

@@ -117,7 +117,7 @@ TEST_F(HistoryRecorder, WritesAndTheirEndingsThenWhatChangedAtTheConverterSince)
     const TOutsideChange& change = report.Changes[0];
     EXPECT_EQ(change.Param, atKeypad);
     EXPECT_EQ(change.MenuLine, MenuOf(c, atKeypad));
-    EXPECT_EQ(change.ValueNow, Trim(c.ValueText(change.MenuLine, TValueSlot::Value, true)));
+    EXPECT_EQ(change.ValueNow, HistoryValueText(c, change.MenuLine));
     EXPECT_NE(change.ValueThen, change.ValueNow);
     EXPECT_EQ(report.SnapshotTaken, afterDownload->Taken);
     EXPECT_EQ(report.Summary(), "A legutóbbi kapcsolat óta 1 paraméter megváltozott a frekvenciaváltón");

@@ -167,15 +167,14 @@ TEST_F(HistoryWindow, ListsTheConverterAndItsTimelineInTheConvertersWordsAndOneP
         const std::size_t line = converter_.MenuIndexOfNumber(CellText(row, 2).toStdString());
         ASSERT_LT(line, converter_.LineCount());
         EXPECT_EQ(CellText(row, 3).toStdString(), testing::Trimmed(converter_.MenuText(line, true)));
-        EXPECT_EQ(CellText(row, 5).toStdString(),
-                  testing::Trimmed(converter_.ValueText(line, TValueSlot::Value, true)));
+        EXPECT_EQ(CellText(row, 5).toStdString(), HistoryValueText(converter_, line));
         EXPECT_NE(CellText(row, 4), CellText(row, 5));
     }
 
     // One parameter by its menu number, then by a piece of its text: its change, the
     // write and its value in both sets, now and then.
     const std::string number = testing::Trimmed(converter_.MenuNumberText(changed_[0], true));
-    const std::string now = testing::Trimmed(converter_.ValueText(changed_[0], TValueSlot::Value, true));
+    const std::string now = HistoryValueText(converter_, changed_[0]);
     const std::string text = testing::Trimmed(converter_.MenuText(changed_[0], true));
     for (const std::string& typed : {number, text}) {
         SCOPED_TRACE(typed);
