@@ -9,7 +9,7 @@ const std::vector<TCommand>& Commands() {
         {"ports", "ports", "a port menü bejegyzései soronként (elválasztó: -)", {}, RunPorts},
         {"read", "read --port PORT -o KIMENET.par", "a frekvenciaváltó tábláinak és paramétereinek kiolvasása paraméter fájlba (haladás a hibakimeneten)",
          {"port", "o"}, RunRead},
-        {"identify", "identify --port PORT", "a frekvenciaváltó azonosítása (PORT: port név, eszköz útvonal vagy SIM)",
+        {"identify", "identify --port PORT", "a frekvenciaváltó azonosítása (PORT: port név, eszköz útvonal vagy SIM); ha az előzmények ismerik, a paraméterkészletét is kiolvassa, és a legutóbb mentett óta a frekvenciaváltón megváltozott paramétereket a hibakimenetre írja",
          {"port"}, RunIdentify},
         {"get", "get --port PORT MENÜSZÁM", "egy paraméter kiolvasása a frekvenciaváltóból (MENÜSZÁM, ahogy a Paraméterek ablak mutatja, pl. 2-1-3): érték, tabulátor, mértékegység",
          {"port"}, RunGet},

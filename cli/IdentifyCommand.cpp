@@ -26,6 +26,16 @@ int RunIdentify(const TArgs& args, TIo& io) {
            << "Gyártási idő: " << c.ManufacturingTimeText() << '\n'
            << "Szoftver verzió: " << c.SoftwareVersionText(true) << '\n'
            << "Opció: " << c.OptionText() << '\n';
+    // A converter the history knows: its set is read and compared with the one kept,
+    // and what changed at the converter since goes to stderr, as `read` says it.
+    THistoryStore* history = session.History();
+    bool known = false;
+    try {
+        known = history && history->FindConverter(c.Identity);
+    } catch (const TRangeError&) {
+        known = false; // an identity too short to name a converter
+    }
+    if (known && !cli.ReadTables()) return kExitFailed;
     return kExitOk;
 }
 

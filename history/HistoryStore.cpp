@@ -222,6 +222,16 @@ std::optional<std::int64_t> THistoryStore::ConverterSeen(const TKArray& identity
     });
 }
 
+std::optional<std::int64_t> THistoryStore::FindConverter(const TKArray& identity) {
+    const TConverterKey key = ConverterKeyOf(identity);
+    return Guarded([&]() -> std::optional<std::int64_t> {
+        TSqliteStatement q = db_->Prepare("SELECT id FROM converter WHERE type_key = ?1 AND serial_key = ?2");
+        q.Bind(1, key.TypeWords).Bind(2, key.SerialWords);
+        if (!q.Step()) return std::nullopt;
+        return q.Integer(0);
+    });
+}
+
 std::optional<std::int64_t> THistoryStore::StoreSnapshot(std::int64_t converter, TSnapshotCause cause,
                                                          const TKArray& identity, const TWords& params,
                                                          const TWords& texts,

@@ -138,6 +138,8 @@ public:
 
     // The converter by its identity: its record, made when first seen, last seen now.
     std::optional<std::int64_t> ConverterSeen(const TKArray& identity);
+    // The converter's record, when it was seen before; nothing is written.
+    std::optional<std::int64_t> FindConverter(const TKArray& identity);
     // Stores the set unless it equals the converter's last snapshot (nothing then);
     // the parameters in `running` (values the converter measures) may differ.
     std::optional<std::int64_t> StoreSnapshot(std::int64_t converter, TSnapshotCause cause, const TKArray& identity,

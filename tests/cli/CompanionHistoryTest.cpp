@@ -122,5 +122,30 @@ TEST_F(CompanionHistory, AChangeAtTheConverterIsReportedAndTheCompanionsOwnWrite
     EXPECT_EQ(Companion({"history", "--snapshot", afterDownload}).code, kExitUsage);
 }
 
+// `identify` of a converter the history knows reads its set as well, and says on
+// stderr what changed at the converter since; its own output stays the identity.
+TEST_F(CompanionHistory, IdentifyOfAKnownConverterSaysWhatChangedSince) {
+    {
+        TSimProcess sim(Link());
+        ASSERT_TRUE(sim.Serving());
+        const TRun read = Companion({"read", "--port", Link(), "-o", (dir_ / "set.par").string()});
+        ASSERT_EQ(read.code, kExitOk) << read.err;
+    }
+    TSimProcess sim(Link(), {"--change", "25=70@0"});
+    ASSERT_TRUE(sim.Serving());
+    const TRun identify = Companion({"identify", "--port", Link()});
+    ASSERT_EQ(identify.code, kExitOk) << identify.err;
+    EXPECT_EQ(Lines(identify.out).at(0), "Típus: ZYM-T075 7,5 (400V)");
+    EXPECT_EQ(identify.out.find("megváltozott"), std::string::npos) << "stdout stays the identity";
+    const std::vector<std::string> err = Lines(identify.err);
+    const auto summary = std::find(err.begin(), err.end(), historytext::ChangedSince(1));
+    ASSERT_NE(summary, err.end()) << identify.err;
+    EXPECT_NE(std::find(err.begin(), err.end(), "  2-2-3 S-görbe: N → 7,0 s"), err.end()) << identify.err;
+
+    const TRun again = Companion({"identify", "--port", Link()});
+    ASSERT_EQ(again.code, kExitOk) << again.err;
+    EXPECT_EQ(again.err.find("megváltozott"), std::string::npos) << again.err;
+}
+
 } // namespace
 } // namespace tvx::cli
