@@ -13,6 +13,7 @@
 #include "files/ParamFile.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTimeline.h"
+#include "history/ui/Form_History.h"
 #include "line/TrendSampler.h"
 #include "model/FrequencyConverter.h"
 #include "params/ParamGrid.h"
@@ -26,6 +27,10 @@
 #include "sim/SimImage.h"
 #include "sim/model/SimModel.h"
 #include "trend/TrendSeries.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTableView>
 
 #include <algorithm>
 #include <atomic>
@@ -423,6 +428,10 @@ struct TLineFigures {
     TFigure coldLineRatio, warmLineRatio; // against every byte the converter sent, display frames included
     TFigure downloadRate;
     std::size_t downloadCount = 0;
+    // The PC's turns during a download with the history kept, and in the same
+    // download by a session without it.
+    std::vector<double> historyOnTurns, historyOffTurns;
+    TFigure historyOnRate, historyOffRate;
     TFigure trendRatio;     // samples against the turns the status poll leaves
     TFigure trendPerSecond; // samples a second
     std::size_t trendSeries = 0;
@@ -545,15 +554,42 @@ void RunLineCases(const fs::path& dir, int runs, std::size_t minTurns, TLineFigu
             if (warm) {
                 relay.SetPhase("download " + std::to_string(run + 1));
                 out.downloadCount = ChangeWholeSet(session.Session().Converter());
+                const std::size_t from = relay.Turnarounds().size();
                 const auto t0 = Clock::now();
                 const bool clean = session.RunTransfer(TSelectionCode::FullChanged, true, 0);
                 const double s = Seconds(Clock::now() - t0);
                 if (!clean) std::cerr << quiet.str() << "bench: the download logged problems\n";
                 out.downloadRate.runs.push_back(static_cast<double>(out.downloadCount) / s);
+                out.historyOnRate.runs.push_back(static_cast<double>(out.downloadCount) / s);
+                const auto turns = relay.Turnarounds();
+                out.historyOnTurns.insert(out.historyOnTurns.end(), turns.begin() + static_cast<std::ptrdiff_t>(from),
+                                          turns.end());
                 relay.SetPhase("trend " + std::to_string(run + 1));
                 RunTrendCase(session, relay, 15, out);
             }
             session.Session().Port().Close();
+            relay.SetConnected(false);
+        }
+        // The same download by a session that keeps no history: the line must not tell them apart.
+        if (out.ok) {
+            cli::TCliSession plain(io, false);
+            relay.SetPhase("download without history " + std::to_string(run + 1));
+            relay.SetConnected(true);
+            if (!plain.Open(relay.Path()) || !plain.ReadTables()) {
+                std::cerr << quiet.str() << "bench: readout failed\n";
+                out.ok = false;
+            } else {
+                const std::size_t count = ChangeWholeSet(plain.Session().Converter());
+                const std::size_t from = relay.Turnarounds().size();
+                const auto t0 = Clock::now();
+                if (!plain.RunTransfer(TSelectionCode::FullChanged, true, 0))
+                    std::cerr << quiet.str() << "bench: the download logged problems\n";
+                out.historyOffRate.runs.push_back(static_cast<double>(count) / Seconds(Clock::now() - t0));
+                const auto turns = relay.Turnarounds();
+                out.historyOffTurns.insert(out.historyOffTurns.end(),
+                                           turns.begin() + static_cast<std::ptrdiff_t>(from), turns.end());
+            }
+            plain.Session().Port().Close();
             relay.SetConnected(false);
         }
     }
@@ -795,9 +831,36 @@ void RunOfflineCases(const fs::path& dir, int runs, TOfflineFigures& out) {
 struct THistoryFigures {
     TFigure snapshot, write;
     TFigure timeline; // the converters and one's timeline, over a large history
+    TFigure window;   // the history window opened over it and drawn once
     std::size_t events = 0;
     double bytesPerSnapshot = 0;
     bool ok = true;
+};
+
+// The history window's host in the program: the store open, no converter on the line.
+class TBenchHistoryHost final : public IHistoryHost, IMainCommands {
+public:
+    TBenchHistoryHost(THistoryStore& store, const fs::path& dir) : store_(store), folders_(TCacheFolders::Under(dir)) {}
+    THistoryStore* Store() override { return &store_; }
+    TCacheFolders Folders() const override { return folders_; }
+    TFrequencyConverter& Converter() override { return converter_; }
+    IMainCommands& Commands() override { return *this; }
+    void ShowCompare(TFrequencyConverter&, const std::string&, TFrequencyConverter&, const std::string&, bool) override {}
+    void WorkingSetLoaded() override {}
+    bool CommandEnabled(TMainCommand) const override { return false; }
+    void RunCommand(TMainCommand) override {}
+    bool TablesReading() const override { return false; }
+    bool LineBusy() const override { return false; }
+    bool TablesIn() const override { return false; }
+    void SetSendHoldoff(int) override {}
+    void StartTransfer(TSelectionCode, bool, std::uint16_t) override {}
+    void ShowExport(TFrequencyConverter&) override {}
+    void ShowPrint(TFrequencyConverter&) override {}
+
+private:
+    THistoryStore& store_;
+    TCacheFolders folders_;
+    TFrequencyConverter converter_;
 };
 
 // A converter of 1024 parameters and 400 text words: sets kept one after another,
@@ -876,6 +939,24 @@ void RunHistoryCases(const fs::path& dir, int runs, THistoryFigures& out) {
         const auto converters = opened.Converters();
         if (converters.empty()) out.ok = false;
         else out.events = HistoryTimeline(opened, converters.front().Id).size();
+    });
+    // The window over the history the program opened at its start: made, shown, drawn once.
+    THistoryStore opened({"bench", "0"});
+    if (!opened.Open(dir / "large.sqlite")) {
+        out.ok = false;
+        return;
+    }
+    int argc = 1;
+    char name[] = "bench_suite";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    TScriptedMessageDialog dialog;
+    out.window = Time(std::max(runs, 3), [&] {
+        TForm_History window(std::make_unique<TBenchHistoryHost>(opened, dir), dialog);
+        window.show();
+        const QPixmap drawn = window.grab();
+        if (drawn.isNull() || static_cast<std::size_t>(window.Timeline()->model()->rowCount()) != out.events)
+            out.ok = false;
     });
 }
 
@@ -1118,6 +1199,23 @@ int main(int argc, char** argv) {
                         Fmt("%.2f", Percentile(t, 0.99) / 0.002), "<= 1 (p99 <= 2 ms)"});
         rows.push_back({"PC turnaround max", "1", Fmt("%.3f", p.Max() * ms) + " ms", "", "12 ms",
                         Fmt("%.2f", p.Max() / 0.012), "(design 12 ms)"});
+        // The history keeps a download's intents before it starts and its endings after each
+        // chunk, outside the PC's turn: the turns must not tell the two sessions apart.
+        const auto& on = line.historyOnTurns;
+        const auto& off = line.historyOffTurns;
+        if (!on.empty() && !off.empty()) {
+            rows.push_back({"download with history: PC turnaround p50 / p99 (" + std::to_string(on.size()) + " turns)",
+                            std::to_string(line.historyOnRate.runs.size()),
+                            Fmt("%.3f", Percentile(on, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(on, 0.99) * ms) +
+                                " ms",
+                            "", "without: " + Fmt("%.3f", Percentile(off, 0.5) * ms) + " / " +
+                                    Fmt("%.3f", Percentile(off, 0.99) * ms) + " ms",
+                            Fmt("%.2f", Percentile(on, 0.99) / Percentile(off, 0.99)), "<= 1.2 (p99, with/without)"});
+            rows.push_back({"  download with history: parameters a second, with/without", "",
+                            Fmt("%.1f", line.historyOnRate.Median()) + " / " + Fmt("%.1f", line.historyOffRate.Median()),
+                            "", "", Fmt("%.3f", line.historyOnRate.Median() / line.historyOffRate.Median()),
+                            ">= 0.95"});
+        }
         const auto& a = line.answerTurnarounds;
         rows.push_back({"  after an answer frame, p50 / p99 (" + std::to_string(a.size()) + ")", "1",
                         Fmt("%.3f", Percentile(a, 0.5) * ms) + " / " + Fmt("%.3f", Percentile(a, 0.99) * ms) + " ms",
@@ -1157,6 +1255,8 @@ int main(int argc, char** argv) {
         rows.push_back(LowerIsBetter("history: open it, list the converters and one's timeline (" +
                                          std::to_string(history.events) + " events)",
                                      history.timeline, 0.300, "ms", ms, "%.1f", "<= 1"));
+        rows.push_back(LowerIsBetter("history: open its window over that history, drawn once", history.window, 0.300,
+                                     "ms", ms, "%.1f", "<= 1"));
     }
     if (offline.ok) {
         rows.push_back(LowerIsBetter("model build + rows, " + std::to_string(offline.params) + " params (" +

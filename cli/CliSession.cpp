@@ -53,11 +53,11 @@ void TCliTransferView::SetCommErrorPanel(bool visible) {
     if (visible) err_ << transfertext::ConnectionLost << '\n';
 }
 
-TCliSession::TCliSession(TIo& io) : io_(io), dialog_(io.err), transferView_(io.err) {
+TCliSession::TCliSession(TIo& io, bool keepHistory) : io_(io), dialog_(io.err), transferView_(io.err) {
     session_ = std::make_unique<TSession>(dialog_, gate_, status_, AppPaths().DataFolder());
     session_->Subscribe(static_cast<ISessionObserver&>(*this));
     // Without its history the companion still does what it was asked: it says so once.
-    if (!session_->OpenHistory({"tarvolinex-cli", TVX_VERSION}))
+    if (keepHistory && !session_->OpenHistory({"tarvolinex-cli", TVX_VERSION}))
         if (const auto problem = session_->TakeHistoryProblem()) io_.err << *problem << '\n';
     session_->SetPacing(this);
     session_->SetTransferView(&transferView_);

@@ -63,7 +63,8 @@ private:
 
 class TCliSession final : private ISessionObserver, private IReadoutPacing {
 public:
-    explicit TCliSession(TIo& io);
+    // `keepHistory` false runs without the converters' history (for a benchmark's comparison).
+    explicit TCliSession(TIo& io, bool keepHistory = true);
     ~TCliSession();
 
     TSession& Session() { return *session_; }

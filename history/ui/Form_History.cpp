@@ -339,7 +339,8 @@ void TForm_History::ApplyFilter(const QString& typed) {
     std::string status = browse_->Tables() ? std::string() : historyview::NoTables;
     const std::string wanted = typed_.toStdString();
     if (wanted.empty()) {
-        browse_->ClearFilter();
+        // A converter just chosen has its whole timeline already: it is read once.
+        if (browse_->Filter()) browse_->ClearFilter();
     } else if (const TFrequencyConverter* tables = browse_->Tables()) {
         // The line of that exact number first, else the first line the search finds.
         std::optional<std::size_t> line;
