@@ -70,6 +70,9 @@ void ForEachKey(TSettings& s, TVisitor& v) {
 
     v.Section("Folders");
     v.Folders(s.Folders);
+
+    v.Section("OtherPorts");
+    v.List(s.OtherPorts);
 }
 
 // A whole decimal integer with an optional sign and nothing else.
@@ -113,6 +116,18 @@ public:
 
     void Selection(const char*, int& field) { field = 0; }
 
+    void List(std::vector<std::string>& list) {
+        // Keys 1, 2, ... in their order; a value the rewrite could not keep is dropped.
+        std::vector<std::pair<long long, std::string>> numbered;
+        for (auto& [key, value] : doc_.Entries(section_))
+            if (const auto n = ParseInteger(key); n && !value.empty() && value.find('\r') == std::string::npos)
+                numbered.emplace_back(*n, std::move(value));
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        list.clear();
+        for (auto& [n, value] : numbered) list.push_back(std::move(value));
+    }
+
     void Folders(TFolderSettings& folders) {
         // A carriage return inside a name would not survive the rewrite.
         for (auto& [kind, folder] : doc_.Entries(section_))
@@ -145,6 +160,9 @@ public:
         Put(key, std::to_string(field));
     }
     void Selection(const char* key, int& field) { Put(key, std::to_string(field)); }
+    void List(std::vector<std::string>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) doc_.SetValue(section_, std::to_string(i + 1), list[i]);
+    }
     void Folders(TFolderSettings& folders) {
         for (const auto& [kind, folder] : folders.ByKind)
             doc_.SetValue(section_, kind, folder);

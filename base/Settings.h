@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tvx {
@@ -116,6 +117,8 @@ struct TSettings {
     TExportSettings Export;
     TPrintSettings Print;
     TFolderSettings Folders;
+    // The device paths opened by "Egyéb port...", the latest first.
+    std::vector<std::string> OtherPorts;
 
     bool operator==(const TSettings&) const = default;
 };

@@ -3,6 +3,9 @@
 #include "link/PortList.h"
 #include "link/PortThread.h"
 #include "base/Journal.h"
+#include "base/TextTrim.h"
+
+#include <algorithm>
 
 namespace tvx {
 
@@ -25,13 +28,55 @@ void TPortMenu::SetChecked(std::optional<std::size_t> index) {
     Notify(TPortMenuChange::Check);
 }
 
-void TPortMenu::Rebuild() {
+void TPortMenu::FillItems() {
     items_.clear();
     checked_.reset();
     for (auto& name : listPorts_ ? listPorts_() : std::vector<std::string>{})
         items_.push_back(TPortItem{name == kPortSeparator ? std::string{} : std::move(name)});
-    scanIndex_ = 0;
+    bool separated = items_.empty();
+    for (const std::string& path : otherPorts_) {
+        const bool listed = std::any_of(items_.begin(), items_.end(), [&](const TPortItem& i) { return i.name == path; });
+        if (listed) continue;
+        if (!separated) items_.push_back(TPortItem{});
+        separated = true;
+        items_.push_back(TPortItem{path, true});
+    }
     Notify(TPortMenuChange::Items);
+}
+
+void TPortMenu::SetOtherPorts(std::vector<std::string> paths) {
+    otherPorts_.clear();
+    for (std::string& path : paths) {
+        path = Trim(path);
+        if (!path.empty() && path != kPortSeparator && otherPorts_.size() < kMaxOtherPorts &&
+            std::find(otherPorts_.begin(), otherPorts_.end(), path) == otherPorts_.end())
+            otherPorts_.push_back(std::move(path));
+    }
+}
+
+bool TPortMenu::OpenOtherPort(const std::string& typed) {
+    const std::string path = Trim(typed);
+    if (path.empty() || path == kPortSeparator) return false;
+    // A port the system lists is its own item; one of the user's comes to the front.
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].IsSeparator() && !items_[i].other && items_[i].name == path) {
+            ChoosePort(i);
+            return thread_.IsOpen();
+        }
+    OpenNamed(path, std::nullopt);
+    if (!thread_.IsOpen()) return false;
+    otherPorts_.erase(std::remove(otherPorts_.begin(), otherPorts_.end(), path), otherPorts_.end());
+    otherPorts_.insert(otherPorts_.begin(), path);
+    if (otherPorts_.size() > kMaxOtherPorts) otherPorts_.resize(kMaxOtherPorts);
+    FillItems();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].name == path) SetChecked(i);
+    return true;
+}
+
+void TPortMenu::Rebuild() {
+    FillItems();
+    scanIndex_ = 0;
     if (thread_.IsOpen() && !currentPort_.empty()) {
         for (std::size_t i = 0; i < items_.size(); ++i) {
             if (items_[i].name == currentPort_) {
@@ -103,8 +148,9 @@ void TPortMenu::ScanStep() {
         ++scanTries_;
         scanIndex_ = (scanIndex_ + 1) % count;
         currentPort_ = items_[scanIndex_].name;
-        // The simulator is never a converter on a real line: only chosen by hand.
-        if (currentPort_.empty() || currentPort_ == kSimPortName) {
+        // The simulator is never a converter on a real line, and a path the user
+        // added may be any device: both are only chosen by hand.
+        if (currentPort_.empty() || currentPort_ == kSimPortName || items_[scanIndex_].other) {
             currentPort_.clear();
             continue;
         }

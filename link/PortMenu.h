@@ -17,6 +17,7 @@ class TPortThread;
 
 struct TPortItem {
     std::string name; // empty for a separator
+    bool other = false; // a device path the user opened by hand ("Egyéb port...")
     bool IsSeparator() const { return name.empty(); }
 };
 
@@ -52,6 +53,16 @@ public:
     // The same, and a name the menu does not list (a device path) is opened as it
     // is, with no item checked.
     void ChooseDevice(const std::string& name);
+    // "Egyéb port...": the device paths the user opened by hand, the latest first.
+    // They are listed after the system's ports and never tried by the search,
+    // which writes to every port it tries.
+    static constexpr std::size_t kMaxOtherPorts = 8;
+    // The remembered paths (from the settings, before the first Rebuild).
+    void SetOtherPorts(std::vector<std::string> paths);
+    const std::vector<std::string>& OtherPorts() const { return otherPorts_; }
+    // Opens `path` (blanks around it ignored); once it opened it is remembered and
+    // listed, checked. False when it did not open: the open has said why.
+    bool OpenOtherPort(const std::string& path);
     // "Frekvenciaváltó keresése".
     void ToggleSearch();
     void SetSearchEnabled(bool enabled);
@@ -74,6 +85,8 @@ public:
     std::size_t ScanTries() const { return scanTries_; }
 
 private:
+    // The system's ports, then the user's paths it does not list.
+    void FillItems();
     void OpenNamed(const std::string& name, std::optional<std::size_t> item);
     void SetChecked(std::optional<std::size_t> index);
     void ProcessMessages();
@@ -87,6 +100,7 @@ private:
     std::function<void(TPortMenuChange)> onChange_;
 
     std::vector<TPortItem> items_;
+    std::vector<std::string> otherPorts_;
     std::optional<std::size_t> checked_;
     std::string currentPort_;
     std::size_t scanIndex_ = 0;

@@ -35,6 +35,7 @@ const std::string& TDesktopSession::Start() {
         }
     }
     auto& ports = session_->Ports();
+    ports.SetOtherPorts(settings_.OtherPorts);
     ports.Rebuild();
     ports.SetSearchEnabled(settings_.Tarvolinex.FindFreq);
     startPort_ = firstStart_ ? std::string(kFirstStartPort) : settings_.Tarvolinex.Port;
@@ -48,6 +49,7 @@ void TDesktopSession::OpenStartPort() {
 
 bool TDesktopSession::Finish() {
     settings_.Tarvolinex.FindFreq = session_->Ports().SearchEnabled();
+    settings_.OtherPorts = session_->Ports().OtherPorts();
     bool ok = SaveSettings(settingsPath_, settings_, session_->Ports().CurrentPortName(), dialog_);
     ok = memoryFile_->SaveMemoryFile({}) && ok;
     if (session_->Port().IsOpen()) session_->Port().Close();

@@ -29,10 +29,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace tvx {
 
@@ -135,6 +139,7 @@ void TForm_Tarvolinex::WireMenus() {
     on(menus_.hideHistory, &TForm_Tarvolinex::Menu_HideHistoryClick);
     on(menus_.findPorts, &TForm_Tarvolinex::Menu_FindAvailablePortsClick);
     on(menus_.findConverter, &TForm_Tarvolinex::Menu_FindFrequencyConverterClick);
+    on(menus_.otherPort, &TForm_Tarvolinex::Menu_OtherPortClick);
     on(menus_.helpTopics, &TForm_Tarvolinex::Menu_OpenHelpClick);
     on(menus_.about, &TForm_Tarvolinex::Menu_AboutClick);
 }
@@ -356,6 +361,34 @@ void TForm_Tarvolinex::Menu_OpenParameterFileClick() { documents_->Open(TOpenFil
 void TForm_Tarvolinex::Menu_NewParameterFileClick() { documents_->NewParamFile(); }
 void TForm_Tarvolinex::Menu_FindAvailablePortsClick() { Session().Ports().Rebuild(); }
 void TForm_Tarvolinex::Menu_FindFrequencyConverterClick() { Session().Ports().ToggleSearch(); }
+
+void TForm_Tarvolinex::Menu_OtherPortClick() {
+    // The paths opened before, then the adapters the system names by their identity.
+    std::vector<std::string> suggestions = Session().Ports().OtherPorts();
+    std::error_code ec;
+    std::vector<std::string> byId;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/serial/by-id", ec))
+        byId.push_back(entry.path().string());
+    std::sort(byId.begin(), byId.end());
+    for (std::string& path : byId)
+        if (std::find(suggestions.begin(), suggestions.end(), path) == suggestions.end())
+            suggestions.push_back(std::move(path));
+    if (!otherPortAsker_)
+        otherPortAsker_ = [this](const std::vector<std::string>& offered) -> std::optional<std::string> {
+            QStringList items;
+            for (const std::string& path : offered) items << QString::fromStdString(path);
+            bool ok = false;
+            const QString path = QInputDialog::getItem(
+                this, QString::fromUtf8("Egyéb port"),
+                QString::fromUtf8("Az eszköz útvonala (például /dev/serial/by-id/... vagy egy /dev/pts/N):"), items, 0,
+                true, &ok);
+            if (!ok || path.trimmed().isEmpty()) return std::nullopt;
+            return path.trimmed().toStdString();
+        };
+    const auto path = otherPortAsker_(suggestions);
+    // A path that does not open has said why; one that opened is remembered.
+    if (path) Session().Ports().OpenOtherPort(*path);
+}
 void TForm_Tarvolinex::Menu_OpenHelpClick() { ShowHelp(QString::fromUtf8(kHelpContentsPage)); }
 void TForm_Tarvolinex::Menu_AboutClick() { aboutBox_->ShowModalCentred(); }
 void TForm_Tarvolinex::Menu_ExitClick() { close(); }

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class TWindowCommands;
 class TForm_Tarvolinex : public QMainWindow, public IStatusBar {
     Q_OBJECT
 public:
+    // The path the user typed or picked for "Egyéb port..."; nothing when cancelled.
+    // The default asks in a dialog.
+    using TOtherPortAsker = std::function<std::optional<std::string>(const std::vector<std::string>& suggestions)>;
+    void SetOtherPortAsker(TOtherPortAsker asker) { otherPortAsker_ = std::move(asker); }
+
     static constexpr int kStatusPanels = 6;
 
     // Reads the settings from `settingsPath` at once; writes them there at close.
@@ -113,6 +119,8 @@ public slots:
     void Menu_HideParamMemoryClick();
     void Menu_FindAvailablePortsClick();
     void Menu_FindFrequencyConverterClick();
+    // "Egyéb port...": asks for a device path and opens it.
+    void Menu_OtherPortClick();
     void Menu_ShowEventLogClick();
     void Menu_HideEventLogClick();
     void Menu_ShowErrorLogClick();
@@ -148,6 +156,7 @@ private:
     TWindowCommands* commands_ = nullptr;
     std::unique_ptr<TSessionViews> views_;
     bool closing_ = false;
+    TOtherPortAsker otherPortAsker_;
 };
 
 } // namespace tvx

@@ -102,6 +102,7 @@ TMainMenus BuildMainMenus(QMenuBar& bar, QObject& owner) {
     m.findPorts = Item(m.port, "Menu_FindAvailablePorts", "Elérhető portok keresése");
     m.findConverter = Item(m.port, "Menu_FindFrequencyConverter", "Frekvenciaváltó keresése");
     m.findConverter->setCheckable(true);
+    m.otherPort = Item(m.port, "Menu_OtherPort", "Egyéb port...");
     m.port->addSeparator();
     settings->addSeparator();
     // Not part of the program yet.

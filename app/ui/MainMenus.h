@@ -53,6 +53,7 @@ struct TMainMenus {
     QMenu* port = nullptr;
     QAction* findPorts = nullptr;
     QAction* findConverter = nullptr;
+    QAction* otherPort = nullptr;
 
     QAction* helpTopics = nullptr;
     QAction* about = nullptr;

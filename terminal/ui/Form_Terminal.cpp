@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <utility>
+
 namespace tvx {
 
 // The window's client area: holds both panels and takes the keyboard.
@@ -105,7 +107,12 @@ TForm_Terminal::TForm_Terminal(TTerminalState& state, const TTerminalSettings& s
 }
 
 TForm_Terminal::~TForm_Terminal() {
+    // The keyboard goes with the window: no key stays held. The client is deleted
+    // while this window is whole, so that the focus it loses on the way reaches no
+    // half-destroyed window.
+    ReleaseHeldKeys();
     state_.SetView(nullptr);
+    delete std::exchange(client_, nullptr);
 }
 
 QSize TForm_Terminal::ClientSizeOf(bool big) {

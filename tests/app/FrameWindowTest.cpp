@@ -158,6 +158,7 @@ TEST(FrameWindow, MenusAndStatusBarAtStart) {
         {"Menu_ShowEntries", "Üzenetek ablak mutatása", true},
         {"Menu_FindAvailablePorts", "Elérhető portok keresése", true},
         {"Menu_FindFrequencyConverter", "Frekvenciaváltó keresése", true},
+        {"Menu_OtherPort", "Egyéb port...", true},
         {"Menu_ProgramSettings", "Program beállítások...", false},
         {"Menu_OpenHelp", "Témakörök", true},
         {"Menu_About", "Névjegy", true},

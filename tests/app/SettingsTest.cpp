@@ -135,6 +135,8 @@ TEST(Settings, RoundTripThroughTheFile) {
     TSettings written = Changed();
     written.Export.Selection = 2;
     written.Print.Selection = 1;
+    written.OtherPorts = {"/dev/serial/by-id/usb-FTDI_A=B", "/tmp/zym", "/dev/pts/3", "a", "b", "c", "d", "e", "f",
+                          "g"};
     ASSERT_TRUE(SaveSettings(file, written, "ttyUSB0", messages));
     EXPECT_TRUE(messages.Shown().empty());
 
@@ -143,6 +145,9 @@ TEST(Settings, RoundTripThroughTheFile) {
     expected.Print.Selection = 0;
     EXPECT_EQ(LoadSettings(file), expected);
     EXPECT_NE(TTempFolder::Read(file).find("[Export]\nSelection=2\n"), std::string::npos);
+    // The paths in their order, 10 after 9.
+    EXPECT_NE(TTempFolder::Read(file).find("[OtherPorts]\n1=/dev/serial/by-id/usb-FTDI_A=B\n2=/tmp/zym\n"),
+              std::string::npos);
     EXPECT_NE(TTempFolder::Read(file).find("[Print]\nMarginLeft=5\nMarginTop=6\nMarginRight=7\nMarginBottom=8\n"
                                            "Selection=1\n"),
               std::string::npos);

@@ -3,6 +3,7 @@
 #include "link/PortList.h"
 #include "link/PortMenu.h"
 #include "link/PortThread.h"
+#include "link/posix/PosixSerialLink.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,11 @@ using Names = std::vector<std::string>;
 // otherwise; `pulled` (when given) says its device has gone while open.
 class TBenchLink final : public ISerialLink {
 public:
-    explicit TBenchLink(bool present, const std::atomic<bool>* pulled = nullptr) : present_(present), pulled_(pulled) {}
+    explicit TBenchLink(bool present, const std::atomic<bool>* pulled = nullptr, int refusal = ENOENT)
+        : present_(present), pulled_(pulled), refusal_(refusal) {}
     TLinkKind Kind() const override { return TLinkKind::Serial; }
     TLinkOpenResult Open(const TLineSettings&, const TLinkTimeouts&, const TLinkQueueSizes&) override {
-        if (!present_) return {false, ENOENT, "Nincs ilyen soros port"};
+        if (!present_) return SerialOpenFailure(refusal_);
         open_ = true;
         return {true, 0, {}};
     }
@@ -54,6 +56,7 @@ private:
     TLinkWaiter waiter_;
     bool present_;
     const std::atomic<bool>* pulled_;
+    int refusal_;
     bool open_ = false;
 };
 
@@ -88,6 +91,7 @@ struct PortMenu : ::testing::Test {
     TJournalRecorder journal;
     Names list;
     std::set<std::string> present;
+    std::map<std::string, int> refusals; // why a name that is not present fails; ENOENT unless said
     Names attempts; // every open, in order
     int processed = 0;
     std::vector<TPortMenuChange> changes;
@@ -98,7 +102,9 @@ struct PortMenu : ::testing::Test {
     void SetUp() override {
         thread.SetLinkFactory([this](const std::string& name) {
             attempts.push_back(name);
-            return std::make_unique<TBenchLink>(present.count(name) > 0, &pulled);
+            const auto refusal = refusals.find(name);
+            return std::make_unique<TBenchLink>(present.count(name) > 0, &pulled,
+                                                refusal == refusals.end() ? ENOENT : refusal->second);
         });
         menu.SetChangeHandler([this](TPortMenuChange c) { changes.push_back(c); });
     }
@@ -359,6 +365,71 @@ TEST_F(PortMenu, ALostPortIsForgottenWhenTheUserChoosesAnother) {
     EXPECT_TRUE(thread.IsOpen());
     thread.Close();
     EXPECT_FALSE(menu.ReopenPending()) << "a port chosen by hand replaces the one waited for";
+}
+
+// "Egyéb port...": a path the list does not show is opened; once it opened it is
+// remembered, listed after the system's ports and checked; one that fails says why
+// and is not remembered; the search never tries such a path.
+TEST_F(PortMenu, AnOtherPortIsRememberedListedAfterTheSystemsAndNeverSearched) {
+    list = {"ttyS0", "-", "SIM"};
+    present = {"/tmp/zym", "/dev/pts/7"};
+    refusals = {{"/dev/ttyUSB9", EACCES}, {"/dev/ttyACM0", EBUSY}};
+    menu.Rebuild();
+    menu.MarkStartupFinished();
+
+    EXPECT_TRUE(menu.OpenOtherPort("  /tmp/zym "));
+    EXPECT_EQ(thread.PortName(), "/tmp/zym");
+    EXPECT_EQ(menu.OtherPorts(), Names{"/tmp/zym"});
+    EXPECT_EQ(ItemNames(), (Names{"ttyS0", "-", "SIM", "-", "/tmp/zym"}));
+    EXPECT_TRUE(menu.Items()[4].other);
+    EXPECT_EQ(menu.CheckedIndex(), 4u);
+    EXPECT_EQ(journal.entries.at(0).text, "/tmp/zym port megnyitva");
+
+    // Refused, each with its reason, and nothing remembered.
+    struct TCase {
+        const char* path;
+        Names lines;
+    } cases[] = {
+        {"/tmp/missing", {"Nincs ilyen soros port"}},
+        {"/dev/ttyACM0", {"Más eszköz használja a soros portot"}},
+        {"/dev/ttyUSB9", {}},
+    };
+    Names denied{"Az eszköz nem nyitható meg"};
+    for (const std::string& line : AccessDeniedLines(TLinkKind::Serial)) denied.push_back(line);
+    cases[2].lines = denied;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        dialog.Clear();
+        EXPECT_FALSE(menu.OpenOtherPort(c.path));
+        ASSERT_EQ(dialog.Shown().size(), 1u);
+        EXPECT_EQ(dialog.Shown()[0].lines, c.lines);
+        EXPECT_EQ(menu.OtherPorts(), Names{"/tmp/zym"});
+        EXPECT_EQ(menu.CheckedIndex(), std::nullopt);
+    }
+    EXPECT_NE(std::find(denied.begin(), denied.end(), "sudo usermod -aG dialout $USER"), denied.end());
+
+    // The latest first; one opened again moves to the front; a listed port stays the system's.
+    EXPECT_TRUE(menu.OpenOtherPort("/dev/pts/7"));
+    EXPECT_TRUE(menu.OpenOtherPort("/tmp/zym"));
+    EXPECT_EQ(menu.OtherPorts(), (Names{"/tmp/zym", "/dev/pts/7"}));
+    present.insert("ttyS0");
+    EXPECT_TRUE(menu.OpenOtherPort("ttyS0"));
+    EXPECT_EQ(menu.CheckedIndex(), 0u);
+    EXPECT_EQ(menu.OtherPorts(), (Names{"/tmp/zym", "/dev/pts/7"}));
+
+    // The search passes them by, though they would open.
+    present.erase("ttyS0");
+    attempts.clear();
+    menu.Rebuild();
+    EXPECT_EQ(ItemNames(), (Names{"ttyS0", "-", "SIM", "-", "/tmp/zym", "/dev/pts/7"}));
+    attempts.clear();
+    menu.ScanStep();
+    EXPECT_EQ(attempts, Names{"ttyS0"});
+    EXPECT_FALSE(thread.IsOpen());
+
+    // Remembered paths from the settings: blanks, doubles and separators left out, eight at most.
+    menu.SetOtherPorts({" /a ", "/a", "-", "", "/b", "/c", "/d", "/e", "/f", "/g", "/h", "/i"});
+    EXPECT_EQ(menu.OtherPorts(), (Names{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
 }
 
 } // namespace
