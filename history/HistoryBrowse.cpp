@@ -4,11 +4,11 @@
 #include "base/FileWrite.h"
 #include "base/TextTrim.h"
 #include "history/HistoryRecorder.h"
+#include "model/ConverterFileName.h"
 #include "protocol/TextCodec.h"
 #include "protocol/ValueFormat.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace tvx {
 
@@ -20,20 +20,6 @@ std::string RawWords(const TWords& words) {
     std::string text;
     for (const std::uint16_t w : words) text += (text.empty() ? "" : " ") + std::to_string(w);
     return text;
-}
-
-// Letters, digits, dot and dash stay; a run of anything else (blanks, brackets,
-// what a file system might mind) becomes one '_'.
-std::string FileNamePiece(const std::string& text) {
-    std::string piece;
-    for (const char ch : text) {
-        const bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                           ch == '.' || ch == '-';
-        if (plain) piece += ch;
-        else if (!piece.empty() && piece.back() != '_') piece += '_';
-    }
-    while (!piece.empty() && piece.back() == '_') piece.pop_back();
-    return piece;
 }
 
 } // namespace
@@ -236,14 +222,8 @@ std::string THistoryBrowse::SnapshotModel(std::int64_t id, TFrequencyConverter& 
 
 std::string THistoryBrowse::ProposedName(std::int64_t taken) const {
     const THistoryConverter* unit = Chosen();
-    const std::time_t seconds = static_cast<std::time_t>(taken / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    if (!unit) return stamp;
-    return FileNamePiece(HistoryTypeText(unit->Identity)) + "_" + FileNamePiece(HistorySerialText(unit->Identity)) +
-           "_" + stamp;
+    if (!unit) return ConverterFileStem({}, {}, taken);
+    return ConverterFileStem(HistoryTypeText(unit->Identity), HistorySerialText(unit->Identity), taken);
 }
 
 } // namespace tvx

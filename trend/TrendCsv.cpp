@@ -10,7 +10,8 @@
 namespace tvx {
 namespace {
 
-// hh:mm:ss.zzz of a system-clock time, in local time.
+// yyyy.mm.dd hh:mm:ss.zzz of a system-clock time, in local time: a recording may
+// run past midnight, and a file read a week later must still say which day it is.
 std::string ClockText(std::int64_t wallMs) {
     std::int64_t seconds = wallMs / 1000;
     std::int64_t millis = wallMs % 1000;
@@ -21,9 +22,9 @@ std::string ClockText(std::int64_t wallMs) {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&time, &local)) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
     return text;
 }
 

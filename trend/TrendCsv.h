@@ -20,7 +20,8 @@ struct TTrendCsvResult {
 
 // The file's text before encoding: a header line "ms;Idő;" and one title per
 // series ("1-1-1 Kimenő frekv. [Hz]"), then one line per row: the milliseconds
-// since the first row, the clock time of the row (hh:mm:ss.zzz, local time) and
+// since the first row, the date and clock time of the row (yyyy.mm.dd hh:mm:ss.zzz,
+// local time) and
 // each series' value written with `decimalSeparator`; a cell is empty where the
 // row holds no value of its series, and every value cell of a gap row is. Lines
 // end in CR LF; cells are quoted by CsvCell.

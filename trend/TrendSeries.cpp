@@ -124,4 +124,14 @@ std::vector<TTrendSeries> DefaultTrendSeries(const TFrequencyConverter& model) {
     return series;
 }
 
+double RoundTimeStep(double spanSeconds, int most) {
+    if (!(spanSeconds > 0) || most < 1) return 1;
+    const double least = spanSeconds / most;
+    double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (;; decade *= 10)
+        for (const double m : {1.0, 2.0, 5.0})
+            // A hair of slack: 60 s in 6 steps is 10 s, not 20 s for a rounding error.
+            if (m * decade >= least * (1 - 1e-9)) return m * decade;
+}
+
 } // namespace tvx

@@ -21,6 +21,10 @@ inline constexpr const char* TooMany = "Legfeljebb 8 érték rajzolható!";
 inline constexpr const char* NotNumber = "Ez a paraméter nem számérték!";
 } // namespace trendmsg
 
+// The time axis' step for `spanSeconds` shown: 1, 2 or 5 times a power of ten
+// seconds, the smallest that leaves at most `most` steps across the span.
+double RoundTimeStep(double spanSeconds, int most = 8);
+
 // A number a word stands for, kept exactly: Scaled / 10^Decimals.
 struct TTrendNumber {
     std::int64_t Scaled = 0;

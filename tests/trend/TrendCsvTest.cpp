@@ -94,10 +94,10 @@ TEST_F(TrendCsvTest, ColumnsOfTimeAndValuesWithTheLocalesSeparatorInTheExportsEn
         "ms;Id\xF5;1-1-1 Kimen\xF5 frekv. [Hz];1-1-8 H\xFBt\xF5"
         "borda h\xF5m. [\xB0"
         "C];1-2-2 Energia [MWh]",
-        "0;22:13:20.123;50,3;-5;327,7",
-        "25;22:13:20.148;0,5;;",
-        "3000;22:13:23.123;;;",
-        "3600000;23:13:20.123;;42;327,67",
+        "0;2023.11.14 22:13:20.123;50,3;-5;327,7",
+        "25;2023.11.14 22:13:20.148;0,5;;",
+        "3000;2023.11.14 22:13:23.123;;;",
+        "3600000;2023.11.14 23:13:20.123;;42;327,67",
         "",
     };
     const std::vector<std::string> lines = Split(ReadBytes(path), "\r\n");
@@ -116,7 +116,7 @@ TEST_F(TrendCsvTest, APointSeparatorAndQuotedHeaderCells) {
     const std::string text = TrendCsvText(record, ".");
     EXPECT_EQ(text,
               "ms;Idő;\"1-1-1 Kimenő; \"\"f\"\" [Hz]\";1-1-8 Hűtőborda hőm. [°C];1-2-2 Energia [MWh]\r\n"
-              "0;22:13:20.123;123.4;;\r\n");
+              "0;2023.11.14 22:13:20.123;123.4;;\r\n");
 }
 
 TEST_F(TrendCsvTest, AFailedWriteKeepsThePreviousFileAndSaysWhy) {

@@ -159,5 +159,20 @@ TEST(TrendNumber, AWordIsTheNumberItsFormatWrites) {
     EXPECT_FALSE(selector.Number(1));
 }
 
+// The time axis steps on round seconds: the smallest 1, 2 or 5 times ten to a power
+// that leaves at most eight steps, never an odd 8 s.
+TEST(TrendTimeAxis, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
+    const struct {
+        double span;
+        double step;
+    } cases[] = {
+        {60, 10}, {64, 10}, {81, 20}, {30, 5}, {8, 1}, {9, 2}, {3, 0.5}, {0.5, 0.1}, {600, 100}, {3600, 500},
+        {7200, 1000}, {1e-6, 2e-7},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(RoundTimeStep(c.span), c.step) << c.span;
+    EXPECT_EQ(RoundTimeStep(0), 1.0);
+    EXPECT_EQ(RoundTimeStep(-5), 1.0);
+}
+
 } // namespace
 } // namespace tvx

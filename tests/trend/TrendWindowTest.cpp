@@ -88,8 +88,9 @@ protected:
         frame.setCentralWidget(area);
         frame.resize(1000, 760);
         window = new TForm_Trend(std::move(hand), dialog, area);
-        window->SetFileNameSource([this](bool image) -> std::optional<QString> {
+        window->SetFileNameSource([this](bool image, const QString& proposed) -> std::optional<QString> {
             asked.push_back(image);
+            proposals.push_back(proposed.toStdString());
             return fileName;
         });
         frame.show();
@@ -120,6 +121,7 @@ protected:
     TForm_Trend* window = nullptr;
     std::optional<QString> fileName;
     std::vector<bool> asked;
+    std::vector<std::string> proposals;
     TTempFolder folder;
 };
 
@@ -154,6 +156,12 @@ TEST_F(TrendWindow, TheTimeAxisFollowsTheNewestRowsUntilHeld) {
     window->Refresh();
     EXPECT_TRUE(window->Following());
     EXPECT_EQ(window->TimeRange(), std::make_pair(std::int64_t{10000}, std::int64_t{70000}));
+    // Ticks on round seconds from the record's start: 10, 20, ... for a minute.
+    const auto* time = qobject_cast<QValueAxis*>(window->Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(time->tickAnchor(), 0.0);
+    EXPECT_EQ(time->tickInterval(), 10.0);
 
     // "Szünet": the view stands while the record grows.
     window->Button("Bt_Pause")->click();
@@ -284,6 +292,11 @@ TEST_F(TrendWindow, SaveWritesTheRecordAndTheImageAndShowsWhatFailed) {
     fileName = QString::fromStdString((folder / "trend.csv").string());
     window->Button("Bt_Save")->click();
     EXPECT_EQ(asked, std::vector<bool>{false});
+    // Offered a name of the converter's type, serial number and the time.
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_NE(proposals[0].find("_" + model.ManufacturerNumberText() + "_"), std::string::npos) << proposals[0];
+    EXPECT_EQ(proposals[0].substr(proposals[0].size() - 4), ".csv");
+    EXPECT_EQ(proposals[0].find_first_of(" ()/"), std::string::npos) << proposals[0];
     ASSERT_TRUE(dialog.Shown().empty());
     const std::string written = TTempFolder::Read(folder / "trend.csv");
     EXPECT_EQ(written, Utf8ToCp1250(TrendCsvText(recorder->Record(), ",")));
@@ -302,6 +315,7 @@ TEST_F(TrendWindow, SaveWritesTheRecordAndTheImageAndShowsWhatFailed) {
     fileName = QString::fromStdString((folder / "trend.png").string());
     window->Button("Bt_SaveImage")->click();
     EXPECT_EQ(asked.back(), true);
+    EXPECT_EQ(proposals.back().substr(proposals.back().size() - 4), ".png");
     const QImage image(fileName.value());
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 300);

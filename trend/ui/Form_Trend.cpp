@@ -1,6 +1,7 @@
 #include "trend/ui/Form_Trend.h"
 
 #include "base/FileWrite.h"
+#include "model/ConverterFileName.h"
 #include "trend/TrendCsv.h"
 
 #include <QBuffer>
@@ -137,6 +138,9 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     timeAxis_ = new QValueAxis(chart_);
     timeAxis_->setTitleText("s");
     timeAxis_->setLabelFormat("%.0f");
+    // Ticks on round seconds (1, 2, 5 times ten to a power), counted from the record's start.
+    timeAxis_->setTickType(QValueAxis::TicksDynamic);
+    timeAxis_->setTickAnchor(0);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     unitAxis_ = new QValueAxis(chart_);
     unitAxis_->setRange(0, 1);
@@ -315,6 +319,9 @@ void TForm_Trend::Refresh() {
         normalised == drawnNormalised_ && width == drawnWidth_)
         return;
     timeAxis_->setRange(static_cast<double>(fromMs_) / 1000.0, static_cast<double>(toMs_) / 1000.0);
+    const double step = RoundTimeStep(static_cast<double>(toMs_ - fromMs_) / 1000.0);
+    timeAxis_->setTickInterval(step);
+    timeAxis_->setLabelFormat(step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f");
 
     if (normalised != drawnNormalised_) {
         for (TDrawn& d : drawn_)
@@ -510,11 +517,25 @@ void TForm_Trend::Bt_RemoveClick() {
     Refresh();
 }
 
+QString TForm_Trend::ProposedName(bool image) const {
+    const TFrequencyConverter& model = control_->Model();
+    std::string type, serial;
+    try {
+        type = model.TypeText();
+        serial = model.ManufacturerNumberText();
+    } catch (const TRangeError&) {
+        // No converter identified: the time alone names the file.
+    }
+    const auto now = QDateTime::currentMSecsSinceEpoch();
+    return QString::fromStdString(ConverterFileStem(type, serial, now)) + (image ? ".png" : ".csv");
+}
+
 std::optional<QString> TForm_Trend::AskFileName(bool image) {
     const std::string folder = folders_ ? folders_->StartFolder(folderkind::Export) : std::string();
     std::optional<QString> chosen;
+    const QString proposed = ProposedName(image);
     if (fileName_) {
-        chosen = fileName_(image);
+        chosen = fileName_(image, proposed);
     } else {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -524,6 +545,7 @@ std::optional<QString> TForm_Trend::AskFileName(bool image) {
              QString::fromUtf8("Minden fájl (*)")});
         dialog.setDefaultSuffix(image ? "png" : "csv");
         if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+        dialog.selectFile(proposed);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         chosen = dialog.selectedFiles().front();
     }

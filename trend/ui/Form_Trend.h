@@ -85,8 +85,11 @@ public:
     TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog& dialog, QMdiArea* area = nullptr);
     ~TForm_Trend() override;
 
-    // The file dialogs' answers (image: the picture's); the default shows the dialog.
-    using TFileNameSource = std::function<std::optional<QString>(bool image)>;
+    // The file dialogs' answers (image: the picture's), offered `proposed`; the
+    // default shows the dialog.
+    using TFileNameSource = std::function<std::optional<QString>(bool image, const QString& proposed)>;
+    // The name a save proposes: the converter's type and serial number and the time.
+    QString ProposedName(bool image) const;
     void SetFileNameSource(TFileNameSource source) { fileName_ = std::move(source); }
     void SetFolders(TFolderSettings* folders) { folders_ = folders; }
 
