@@ -1,5 +1,6 @@
 #include "params/ui/Form_ParamModify.h"
 
+#include "base/TextTrim.h"
 #include "line/LineBusy.h"
 
 #include "params/ParamSelection.h"
@@ -273,7 +274,51 @@ void TForm_ParamModify::SetDownloadOffered(bool offered) {
 }
 
 void TForm_ParamModify::ModelRebuilt() {
-    if (isVisible()) done(kCancelled);
+    if (!isVisible()) return;
+    const std::size_t line = edit_.EditMenuIndex;
+    const std::string number = Trim(TFrequencyConverter::MenuCodeText(edit_.EditMenuEntry.Code));
+    std::string why;
+    if (model_.Identity.Words != editIdentity_) {
+        why = modifytext::OtherConverter;
+    } else if (line >= model_.LineCount() || model_.MenuTable[line].Code != edit_.EditMenuEntry.Code ||
+               model_.MenuTable[line].Has(TMenuFlag::Heading) ||
+               model_.MenuTable[line].ParamIndex() >= model_.ParamTable.size() ||
+               model_.ParamTable[model_.MenuTable[line].ParamIndex()].Format() != edit_.EditParam.Format()) {
+        why = modifytext::OtherParameter(number);
+    }
+    std::optional<TParamEdit> fresh;
+    if (why.empty()) {
+        try {
+            fresh = model_.BeginEdit(line, TValueSlot::Value);
+        } catch (const TRangeError&) {
+            why = modifytext::OtherParameter(number);
+        }
+    }
+    if (!fresh) {
+        done(kCancelled);
+        messages_.QueueLine(why);
+        messages_.Show(TIconKind::Warning, modifytext::Caption, modifytext::Closed, btn::Ok);
+        return;
+    }
+    // What the user had typed or chosen, over the converter's limits and options as they are now.
+    const QString typed = editParameter_->text();
+    const QVariant option = comboSelect_->currentIndex() >= 0 ? comboSelect_->currentData() : QVariant();
+    edit_ = *fresh;
+    FormShow();
+    switch (view_.Entry.Kind) {
+    case TParamEntryKind::Number:
+    case TParamEntryKind::Text:
+        editParameter_->setText(typed);
+        lastAccepted_ = typed.toStdString();
+        editParameter_->selectAll();
+        break;
+    case TParamEntryKind::Selector:
+        if (const int at = option.isValid() ? comboSelect_->findData(option) : -1; at >= 0)
+            comboSelect_->setCurrentIndex(at);
+        break;
+    case TParamEntryKind::MenuReference:
+    case TParamEntryKind::None: break;
+    }
 }
 
 void TForm_ParamModify::Bt_OKDownloadClick() {

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <array>
+#include <string>
 
 class QComboBox;
 class QFrame;
@@ -22,6 +23,16 @@ class QLineEdit;
 class QPushButton;
 
 namespace tvx {
+
+// What the dialog says when a readout took the edited line from under it.
+namespace modifytext {
+inline constexpr const char* Caption = "Figyelem!";
+inline constexpr const char* Closed = "A paraméter módosítása megszakadt: a táblák újra beolvasásra kerültek.";
+inline constexpr const char* OtherConverter = "Közben egy másik frekvenciaváltó csatlakozott.";
+inline std::string OtherParameter(const std::string& number) {
+    return "A(z) " + number + " sor már nem ugyanaz a paraméter.";
+}
+} // namespace modifytext
 
 class TForm_ParamModify : public QDialog {
     Q_OBJECT
@@ -37,16 +48,22 @@ public:
 
     TForm_ParamModify(TFrequencyConverter& model, IMessageDialog& messages, QWidget* parent = nullptr);
 
-    // The edit the next showing starts from.
-    void SetEdit(const TParamEdit& edit) { edit_ = edit; }
+    // The edit the next showing starts from, of the converter the model holds now.
+    void SetEdit(const TParamEdit& edit) {
+        edit_ = edit;
+        editIdentity_ = model_.Identity.Words;
+    }
     // Where "Letöltés" starts the transfer; may be null (then nothing is sent).
     void SetCommands(IMainCommands* commands);
     // While a readout or a transfer owns the line (the commands say so) "Letöltés" is off.
     void LineBusyChanged();
     // A set with no converter behind it (a parameter file's) has no "Letöltés".
     void SetDownloadOffered(bool offered);
-    // The tables were read anew: the edited line may be another one now, so an open
-    // dialog closes (as cancelled) rather than commit into it.
+    // The tables were read anew. An open dialog stays when the converter is the same
+    // one and the edited line is still the same parameter (menu number and format):
+    // what was typed stays, and the limits, the default and the options are the
+    // converter's as they are now. Otherwise the line may be another one: the dialog
+    // closes (as cancelled) rather than commit into it, and says why.
     void ModelRebuilt();
 
     // ---- what the showing decided ----
@@ -94,6 +111,7 @@ private:
 
     TFrequencyConverter& model_;
     TParamEdit edit_;
+    TWords editIdentity_; // the converter's identity when the edit began
     IMessageDialog& messages_;
     bool LineBusy() const;
     IMainCommands* commands_ = nullptr;

@@ -524,5 +524,64 @@ TEST_F(ModifyDialog, OptionsSharingATextAreChosenByTheirPlaceInTheList) {
     }
 }
 
+// A readout that ends while the dialog is open: the same converter and the same
+// parameter keep the dialog, what was typed, and the limits as they are now;
+// another converter or another parameter on the line closes it with the reason.
+TEST_F(ModifyDialog, AReadoutKeepsTheDialogForTheSameParameterAndOtherwiseSaysWhyItClosed) {
+    Open("2-1-3");
+    QTest::keyClicks(dialog_.EditParameter(), "12,5");
+    Param("2-1-3").Max = 400; // read anew: the converter has another upper limit now
+    dialog_.ModelRebuilt();
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(dialog_.EditParameter()->text(), "12,5");
+    EXPECT_EQ(dialog_.LabelMaxValue()->text(), "40,0");
+    EXPECT_TRUE(messages_.Shown().empty());
+    dialog_.ButtonOK()->click();
+    EXPECT_EQ(Param("2-1-3").Value, 125) << "the typed value lands on its own parameter";
+
+    // A selector keeps the option chosen.
+    Param("2-3-2").Value = 2;
+    Open("2-3-2");
+    dialog_.ComboSelect()->setCurrentIndex(3);
+    dialog_.ModelRebuilt();
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(dialog_.ComboSelect()->currentText(), "Busz");
+    dialog_.reject();
+
+    const struct {
+        const char* name;
+        std::function<void(ModifyDialog&)> change;
+        std::string reason;
+    } cases[] = {
+        {"another converter",
+         [](ModifyDialog& t) { t.model_.Identity.Words[t.model_.Identity.Words.size() - kIdentificationWords + 5] += 1; },
+         modifytext::OtherConverter},
+        {"another format on the line",
+         [](ModifyDialog& t) { t.Param("2-1-3").TypeWord ^= static_cast<std::uint16_t>(1u << 7); },
+         modifytext::OtherParameter("2-1-3")},
+        {"another menu number on the line",
+         [](ModifyDialog& t) { t.model_.MenuTable[LineOf(t.model_, "2-1-3")].Code += 1; },
+         modifytext::OtherParameter("2-1-3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrequencyConverter saved = model_;
+        messages_.Clear();
+        Open("2-1-3");
+        QTest::keyClicks(dialog_.EditParameter(), "33");
+        TParamEntry& edited = Param("2-1-3");
+        const std::uint16_t before = edited.Value;
+        c.change(*this);
+        dialog_.ModelRebuilt();
+        EXPECT_FALSE(dialog_.isVisible());
+        EXPECT_EQ(dialog_.result(), TForm_ParamModify::kCancelled);
+        ASSERT_EQ(messages_.Shown().size(), 1u);
+        EXPECT_EQ(messages_.Shown()[0].title, modifytext::Closed);
+        EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{c.reason});
+        EXPECT_EQ(edited.Value, before) << "nothing committed";
+        model_ = saved;
+    }
+}
+
 } // namespace
 } // namespace tvx

@@ -424,26 +424,42 @@ TEST_F(ParametersWindow, ABusyLineTurnsOffTheTransferButtonsAndTheDialogsDownloa
     EXPECT_EQ(Enabled(), free);
 }
 
-TEST_F(ParametersWindow, AModifyDialogOpenAcrossARebuildClosesWithoutCommitting) {
+// The tables read anew while the modify dialog is open: the same converter's same
+// parameter keeps the dialog and what was typed; another converter closes it with
+// the reason and commits nothing.
+TEST_F(ParametersWindow, AModifyDialogOpenAcrossARebuildStaysForTheSameParameterOnly) {
     Readout();
     const int row = RowOf("2-1-3");
     const std::size_t line = form_->Core().Row(static_cast<std::size_t>(row)).MenuIndex;
     const std::uint16_t param = model_.ParamIndexOf(line, true);
     const std::uint16_t before = model_.ParamTable[param].Value;
-    form_->Grid()->SetCurrentRow(row);
-    bool closedByRebuild = false;
-    QTimer::singleShot(0, modify_, [&] {
-        QTest::keyClicks(modify_->EditParameter(), "12");
-        // The tables are read anew while the dialog is open: another model sits under it.
-        form_->TablesRebuilt();
-        closedByRebuild = !modify_->isVisible();
-        if (modify_->isVisible()) modify_->ButtonOK()->click();
-        if (modify_->isVisible()) modify_->reject();
-    });
-    form_->Button("Bt_Modify")->click();
-    EXPECT_TRUE(closedByRebuild);
-    EXPECT_EQ(model_.ParamTable[param].Value, before);
-    EXPECT_FALSE(model_.MenuTable[line].Has(TMenuFlag::Modified));
+    for (const bool otherConverter : {true, false}) {
+        SCOPED_TRACE(otherConverter ? "another converter" : "the same converter");
+        const TWords identity = model_.Identity.Words;
+        form_->Grid()->SetCurrentRow(row);
+        bool openAfterRebuild = false;
+        messages_.Clear();
+        QTimer::singleShot(0, modify_, [&] {
+            QTest::keyClicks(modify_->EditParameter(), "12");
+            if (otherConverter) model_.Identity.Words[model_.Identity.Words.size() - kIdentificationWords + 5] += 1;
+            form_->TablesRebuilt();
+            openAfterRebuild = modify_->isVisible();
+            if (modify_->isVisible()) modify_->ButtonOK()->click();
+            if (modify_->isVisible()) modify_->reject();
+        });
+        form_->Button("Bt_Modify")->click();
+        model_.Identity.Words = identity;
+        EXPECT_EQ(openAfterRebuild, !otherConverter);
+        if (otherConverter) {
+            EXPECT_EQ(model_.ParamTable[param].Value, before);
+            EXPECT_FALSE(model_.MenuTable[line].Has(TMenuFlag::Modified));
+            ASSERT_EQ(messages_.Shown().size(), 1u);
+            EXPECT_EQ(messages_.Shown()[0].lines, std::vector<std::string>{modifytext::OtherConverter});
+        } else {
+            EXPECT_NE(model_.ParamTable[param].Value, before);
+            EXPECT_TRUE(model_.MenuTable[line].Has(TMenuFlag::Modified));
+        }
+    }
     EXPECT_TRUE(commands_.transfers.empty());
 }
 
