@@ -52,6 +52,12 @@ void ForEachKey(TSettings& s, TVisitor& v) {
     v.Int("Height", s.Entries.Height, 180, kNoLimit);
     v.Bool("Visible", s.Entries.Visible);
 
+    v.Section("Trend");
+    v.Int("Left", s.Trend.Left, 0, kNoLimit);
+    v.Int("Top", s.Trend.Top, 0, s.Tarvolinex.Height - kTopMarginBelow);
+    v.Int("Width", s.Trend.Width, 0, kNoLimit);
+    v.Int("Height", s.Trend.Height, 0, kNoLimit);
+
     v.Section("Export");
     v.Selection("Selection", s.Export.Selection);
     v.Bool("SelectAll", s.Export.SelectAll);

@@ -56,6 +56,17 @@ struct TEntriesSettings {
     bool operator==(const TEntriesSettings&) const = default;
 };
 
+// The trend window's place and size in the main window's area; a width of 0:
+// never placed by the user, the program places it beside the terminal.
+struct TTrendSettings {
+    std::int16_t Left = 0;
+    std::int16_t Top = 0;
+    std::int16_t Width = 0;
+    std::int16_t Height = 0;
+
+    bool operator==(const TTrendSettings&) const = default;
+};
+
 struct TExportSettings {
     int Selection = 0; // the last choice within a run; saved, but every run starts at 0
     bool SelectAll = true;
@@ -114,6 +125,7 @@ struct TSettings {
     TTerminalSettings Terminal;
     TParametersSettings Parameters;
     TEntriesSettings Entries;
+    TTrendSettings Trend;
     TExportSettings Export;
     TPrintSettings Print;
     TFolderSettings Folders;

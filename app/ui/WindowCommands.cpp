@@ -13,8 +13,10 @@
 #include "reports/ui/Form_ParamExport.h"
 #include "reports/ui/Form_ParamPrint.h"
 #include "session/Session.h"
+#include "terminal/ui/Form_Terminal.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenuBar>
 #include <algorithm>
 
@@ -179,14 +181,52 @@ TForm_Trend& TWindowCommands::ShowTrend() {
         window->SetFolders(&desktop_.Settings().Folders);
         connect(window, &TForm_Trend::Closed, this, [this] { menus_.hideTrend->setEnabled(false); });
         menus_.hideTrend->setEnabled(true);
-        // The area has no scroll bars: a window larger than it would hide its buttons.
-        const QSize area = windows_.area->viewport()->size();
-        window->setGeometry(0, 0, std::min(window->width(), area.width()), std::min(window->height(), area.height()));
+        window->setGeometry(TrendPlace(window->size()));
+        // Its place and size, as the user leaves them, are the next opening's.
+        window->installEventFilter(this);
         window->show();
     }
     windows_.trend->showNormal();
     windows_.BringForward(windows_.trend);
     return *windows_.trend;
+}
+
+QRect TWindowCommands::TrendPlace(QSize wanted) const {
+    const QSize area = windows_.area->viewport()->size();
+    const TTrendSettings& kept = desktop_.Settings().Trend;
+    QRect place;
+    if (kept.Width > 0 && kept.Height > 0) {
+        place = QRect(kept.Left, kept.Top, kept.Width, kept.Height);
+    } else {
+        // Beside the terminal, whose keys start the motor the trend is watched for.
+        const int left = windows_.terminal && windows_.terminal->isVisible()
+                             ? windows_.terminal->geometry().right() + 1 + kTrendGap
+                             : 0;
+        place = QRect(left, 0, wanted.width(), wanted.height());
+        if (place.right() >= area.width()) place.setWidth(area.width() - left);
+        // No room beside it: at the right edge, as wide as it must be.
+        if (place.width() < kTrendNarrowest)
+            place = QRect(std::max(0, area.width() - kTrendNarrowest), 0, kTrendNarrowest, wanted.height());
+    }
+    // The area has no scroll bars: a window larger than it, or outside it, would hide its buttons.
+    place.setWidth(std::min(place.width(), area.width()));
+    place.setHeight(std::min(place.height(), area.height()));
+    place.moveLeft(std::clamp(place.left(), 0, std::max(0, area.width() - place.width())));
+    place.moveTop(std::clamp(place.top(), 0, std::max(0, area.height() - place.height())));
+    return place;
+}
+
+bool TWindowCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windows_.trend.data() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QMdiSubWindow* window = windows_.trend.data();
+        if (window->isVisible() && !window->isMinimized() && !window->isMaximized()) {
+            const QRect g = window->geometry();
+            TTrendSettings& kept = desktop_.Settings().Trend;
+            const auto fit = [](int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 32767)); };
+            kept = {fit(g.left()), fit(g.top()), fit(g.width()), fit(g.height())};
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TForm_History& TWindowCommands::ShowHistory() {

@@ -10,6 +10,8 @@
 #include "params/MainCommands.h"
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 
 class QMenuBar;
 
@@ -46,12 +48,20 @@ public:
     // Show-or-create of the parameter memory window (a new one reads the memories);
     // refused while the line is busy.
     void ShowParamMemory();
-    // Opens the trend window (one; an open one comes forward) and returns it.
+    // Opens the trend window (one; an open one comes forward) and returns it: where
+    // the user left it last, else beside the terminal.
     TForm_Trend& ShowTrend();
+    // Where a trend window of `wanted` size opens, inside the area.
+    QRect TrendPlace(QSize wanted) const;
     // Opens the history window (one; an open one comes forward) and returns it.
     TForm_History& ShowHistory();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static constexpr int kTrendGap = 4;
+    static constexpr int kTrendNarrowest = 560;
     TSession& Session() const;
 
     TDesktopSession& desktop_;

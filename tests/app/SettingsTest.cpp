@@ -25,6 +25,8 @@ constexpr const char* kDefaultText = "[Tarvolinex]\n"
                                      "SelectAllDownload=0\nSelectAllReadout=0\nSelectAllLoad=0\n"
                                      "\n[Entries]\n"
                                      "Left=10\nTop=400\nWidth=300\nHeight=180\nVisible=1\n"
+                                     "\n[Trend]\n"
+                                     "Left=0\nTop=0\nWidth=0\nHeight=0\n"
                                      "\n[Export]\n"
                                      "Selection=0\nSelectAll=1\nValue=1\nDefault=1\nMenuPoints=1\n"
                                      "\n[Print]\n"
@@ -38,6 +40,7 @@ TSettings Changed() {
     s.Terminal = {true, 400, 300, false};
     s.Parameters = {20, 30, 400, false, true, true, true};
     s.Entries = {500, 200, 410, 260, false};
+    s.Trend = {300, 40, 900, 500};
     s.Export = {0, false, false, false, false};
     s.Print = {5, 6, 7, 8, 0, false, false};
     return s;

@@ -5,6 +5,7 @@
 #include "app/ui/Form_MessageDialog.h"
 #include "app/ui/Form_Tarvolinex.h"
 #include "params/ui/Form_Parameters.h"
+#include "terminal/ui/Form_Terminal.h"
 #include "tests/support/TestFolders.h"
 #include "trend/ui/Form_Trend.h"
 
@@ -88,6 +89,45 @@ TEST(TrendFrame, TheMenuOpensOneWindowAndTheTrendLivesAsLongAsIt) {
     EXPECT_NE(frame.TrendWindow(), nullptr);
     EXPECT_NE(frame.Session().Trend(), nullptr);
     frame.close();
+}
+
+// The trend is watched while the motor is started from the terminal: the window
+// opens beside it, and where the user leaves it is where it opens next time, in
+// this run and the next.
+TEST(TrendFrame, OpensBesideTheTerminalAndWhereTheUserLeftIt) {
+    TTempFolder dir;
+    const auto ini = dir / "tarvolinex.ini";
+    TTempFolder::Write(ini, "[Tarvolinex]\nFindFreq=0\nPort=\nWidth=1280\nHeight=800\n");
+    QRect moved;
+    {
+        TForm_Tarvolinex frame(ini.string());
+        frame.show();
+        QApplication::processEvents();
+        const QRect terminal = frame.TerminalWindow().geometry();
+        ASSERT_TRUE(frame.TerminalWindow().isVisible());
+        TForm_Trend& window = frame.ShowTrendWindow();
+        QApplication::processEvents();
+        EXPECT_FALSE(window.geometry().intersects(terminal))
+            << "terminal " << terminal.x() << "," << terminal.width() << " trend " << window.x() << ","
+            << window.width();
+        EXPECT_TRUE(frame.MdiArea()->viewport()->rect().contains(window.geometry()));
+
+        moved = QRect(120, 60, 700, 420);
+        window.setGeometry(moved);
+        QApplication::processEvents();
+        frame.findChild<QAction*>("Menu_HideTrend")->trigger();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frame.ShowTrendWindow().geometry(), moved) << "where it was left";
+        frame.close();
+    }
+    EXPECT_NE(TTempFolder::Read(ini).find("[Trend]\nLeft=120\nTop=60\nWidth=700\nHeight=420\n"), std::string::npos)
+        << TTempFolder::Read(ini);
+    TForm_Tarvolinex again(ini.string());
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.ShowTrendWindow().geometry(), moved) << "and in the next run";
+    again.close();
 }
 
 } // namespace
