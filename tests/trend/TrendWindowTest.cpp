@@ -142,6 +142,11 @@ TEST_F(TrendWindow, OneLinePerValueWithItsNumberTextAndUnitInTheLegend) {
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(window->Chart()->legend()->markers().size(), 3 + 2 + 1)
         << "two lines after the break, the cursor";
+    // Every value's scale in sight, in its line's colour, alternately left and right.
+    std::vector<Qt::Alignment> sides;
+    for (QAbstractAxis* axis : window->Chart()->axes(Qt::Vertical))
+        if (axis->isVisible()) sides.push_back(axis->alignment());
+    EXPECT_EQ(sides, (std::vector<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft}));
     // The list beside the plot names them too, and the choice offers numeric lines only.
     ASSERT_EQ(window->ValueList()->topLevelItemCount(), 3);
     EXPECT_EQ(window->ValueList()->topLevelItem(0)->text(0), expected[0]);
@@ -316,6 +321,12 @@ TEST_F(TrendWindow, SaveWritesTheRecordAndTheImageAndShowsWhatFailed) {
     window->Button("Bt_SaveImage")->click();
     EXPECT_EQ(asked.back(), true);
     EXPECT_EQ(proposals.back().substr(proposals.back().size() - 4), ".png");
+    // Whose trend and when: type, serial number and the clock times the plot spans.
+    const QString title = window->ImageTitle();
+    EXPECT_TRUE(title.startsWith(QString::fromStdString(model.TypeText()))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QString::fromStdString(model.ManufacturerNumberText()))) << title.toStdString();
+    EXPECT_EQ(title.count(':'), 4) << title.toStdString();
+    EXPECT_TRUE(window->Chart()->title().isEmpty()) << "the window itself shows no title";
     const QImage image(fileName.value());
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 300);

@@ -173,7 +173,7 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     values_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     values_->setMaximumHeight(130);
     connect(values_, &QTreeWidget::currentItemChanged, this, [this] {
-        drawnRevision_ = UINT64_MAX; // another series' axis is shown
+        drawnRevision_ = UINT64_MAX; // the chosen value's cells are drawn anew
         Refresh();
     });
     layout->addWidget(values_);
@@ -276,7 +276,10 @@ void TForm_Trend::BuildSeries() {
         d.axis->setLinePenColor(kColours[k]);
         d.axis->setLabelsColor(kColours[k]);
         d.axis->setTitleText(Text(drawnSeries_[k].Unit));
-        chart_->addAxis(d.axis, Qt::AlignLeft);
+        d.axis->setTitleBrush(kColours[k]);
+        // Every value keeps its scale in sight, in its line's colour: eight axes, four
+        // a side, read better than eight strips an eighth of the plot high each.
+        chart_->addAxis(d.axis, k % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
         auto* first = new QLineSeries();
         first->setName(Text(drawnSeries_[k].Title()));
         // A cosmetic pen of one pixel takes the painter's fast path for long polylines.
@@ -331,10 +334,9 @@ void TForm_Trend::Refresh() {
                 s->attachAxis(normalised ? unitAxis_ : d.axis);
             }
     }
-    const int shown = values_->currentIndex().isValid() ? values_->currentIndex().row() : 0;
     unitAxis_->setVisible(normalised || drawn_.empty());
     for (std::size_t k = 0; k < drawn_.size(); ++k)
-        drawn_[k].axis->setVisible(!normalised && int(k) == shown);
+        drawn_[k].axis->setVisible(!normalised);
 
     if (record) {
         // One row either side, so the line runs to the plot's edges.
@@ -569,14 +571,38 @@ void TForm_Trend::Bt_SaveClick() {
     if (!result.Ok) ShowError(result.Error, path->toStdString());
 }
 
+QString TForm_Trend::ImageTitle() const {
+    const TFrequencyConverter& model = control_->Model();
+    QString title;
+    try {
+        title = Text(model.TypeText()) + QString::fromUtf8(", gyári szám ") + Text(model.ManufacturerNumberText());
+    } catch (const TRangeError&) {
+        title = QString::fromUtf8(trendui::Title);
+    }
+    const TTrendRecord* record = control_->Record();
+    if (!record || record->size() == 0) return title;
+    // The record's times from its first row's clock time.
+    const std::int64_t start = record->Row(0).WallMs - record->Row(0).TimeMs;
+    const auto clock = [&](std::int64_t ms) {
+        return QDateTime::fromMSecsSinceEpoch(start + ms).toString("yyyy.MM.dd hh:mm:ss");
+    };
+    return title + QString::fromUtf8(" — ") + clock(fromMs_) + QString::fromUtf8(" – ") +
+           clock(toMs_).section(' ', 1);
+}
+
 void TForm_Trend::Bt_SaveImageClick() {
     const auto path = AskFileName(true);
     if (!path) return;
+    // The picture says whose trend it is and when: the plot carries the title while it is taken.
+    const QString shownTitle = chart_->title();
+    chart_->setTitle(ImageTitle());
+    const QPixmap picture = view_->grab();
+    chart_->setTitle(shownTitle);
     // Encoded first, then written as every kept file is: a failed write leaves the
     // picture that was there before.
     QByteArray png;
     QBuffer buffer(&png);
-    bool ok = buffer.open(QIODevice::WriteOnly) && view_->grab().save(&buffer, "PNG");
+    bool ok = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
     if (ok) {
         const std::string_view pieces[] = {
             std::string_view(png.constData(), static_cast<std::size_t>(png.size()))};

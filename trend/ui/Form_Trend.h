@@ -90,6 +90,9 @@ public:
     using TFileNameSource = std::function<std::optional<QString>(bool image, const QString& proposed)>;
     // The name a save proposes: the converter's type and serial number and the time.
     QString ProposedName(bool image) const;
+    // The saved picture's title: the converter's type and serial number, and the
+    // clock times the plot spans.
+    QString ImageTitle() const;
     void SetFileNameSource(TFileNameSource source) { fileName_ = std::move(source); }
     void SetFolders(TFolderSettings* folders) { folders_ = folders; }
 
