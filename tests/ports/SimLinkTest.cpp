@@ -170,8 +170,8 @@ TEST_F(ManualBench, AStalledReaderLosesTheOldestBytesNotTheNewest) {
 }
 
 // On the steady clock: the wait's limit is far beyond the test's deadline, so it
-// can only end by the converter's bytes, a wake or a close.
-TEST(SimBench, WaitEndsWhenTheConverterSendsOrOnWakeAndClose) {
+// can only end by the converter's bytes.
+TEST(SimBench, WaitEndsWhenTheConverterSends) {
     constexpr std::chrono::minutes kLong{10};
     std::string error;
     auto bench = TSimBench::Create(SampleConverterDescription(), error);
@@ -188,6 +188,19 @@ TEST(SimBench, WaitEndsWhenTheConverterSendsOrOnWakeAndClose) {
         EXPECT_FALSE(out.empty()) << "the wait ended with bytes waiting";
         all.insert(all.end(), out.begin(), out.end());
     }
+}
+
+// On a clock that stands, nothing the converter sends can end a wait: only a wake
+// or a close does, whether the waiter is already waiting or comes a moment later.
+// (On the steady clock a frame falling due between the two would end it first.)
+TEST_F(ManualBench, AWaitEndsOnAWakeAndOnACloseFromAnotherThread) {
+    constexpr std::chrono::minutes kLong{10};
+    TSimLink link(bench);
+    ASSERT_TRUE(link.Open({}, {}, {}).ok);
+    now += std::chrono::seconds(1);
+    TBytes out;
+    ASSERT_TRUE(link.ReadWaiting(out));
+    ASSERT_FALSE(out.empty());
     link.WakeWaiter();
     EXPECT_FALSE(link.WaitForData(kLong));
     std::atomic<int> result{-1};
