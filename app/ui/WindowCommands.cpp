@@ -217,9 +217,10 @@ QRect TWindowCommands::TrendPlace(QSize wanted) const {
 }
 
 bool TWindowCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windows_.trend.data() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        const QMdiSubWindow* window = windows_.trend.data();
-        if (window->isVisible() && !window->isMinimized() && !window->isMaximized()) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        // A window on its way out is only a QWidget by now: the cast finds no trend window in it.
+        const auto* window = qobject_cast<const TForm_Trend*>(watched);
+        if (window && window->isVisible() && !window->isMinimized() && !window->isMaximized()) {
             const QRect g = window->geometry();
             TTrendSettings& kept = desktop_.Settings().Trend;
             const auto fit = [](int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 32767)); };
