@@ -7,20 +7,6 @@
 #include <ostream>
 
 namespace tvx::cli {
-namespace {
-
-// Working values that were loaded but are still waiting for a download: a batch
-// skips lines that may only be written by themselves.
-std::size_t WaitingLines(const TFrequencyConverter& c) {
-    std::size_t waiting = 0;
-    for (std::size_t i = 0; i < c.LineCount(); ++i) {
-        const TMenuEntry& e = c.MenuTable[i];
-        if (e.Has(TMenuFlag::Modified) && e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading)) ++waiting;
-    }
-    return waiting;
-}
-
-} // namespace
 
 int RunDownload(const TArgs& args, TIo& io) {
     const auto port = args.Option("port");
@@ -53,10 +39,10 @@ int RunDownload(const TArgs& args, TIo& io) {
     if (summary.Unreadable > 0) io.err << summary.Unreadable << " paraméter olvashatatlan, kihagyva.\n";
 
     bool downloaded = true;
-    if (all || WaitingLines(converter) > 0)
+    if (all || WaitingDownloadLines(converter) > 0)
         downloaded = cli.RunTransfer(all ? TSelectionCode::FullAll : TSelectionCode::FullChanged, true, 0);
     else io.err << "Nincs letöltendő paraméter: a frekvenciaváltó értékei megegyeznek a fájléval.\n";
-    if (const std::size_t waiting = WaitingLines(converter); waiting > 0) {
+    if (const std::size_t waiting = WaitingDownloadLines(converter); waiting > 0) {
         io.err << waiting << " betöltött paraméter nem került letöltésre.\n";
         downloaded = false;
     }

@@ -13,12 +13,6 @@ namespace tvx::cli {
 
 namespace {
 
-std::string WordsText(const TWords& words) {
-    std::string text;
-    for (const std::uint16_t w : words) text += (text.empty() ? "" : " ") + std::to_string(w);
-    return text;
-}
-
 std::optional<std::uint16_t> SerialWord(const TWords& identity) {
     if (identity.size() < kIdentificationWords) return std::nullopt;
     return identity[identity.size() - kIdentificationWords + 5];
@@ -92,7 +86,7 @@ int RunHistory(const TArgs& args, TIo& io) {
         const THistoryEvent& e = r.event;
         io.out << HistoryTimeText(e.Time) << '\t' << HistoryTypeText(r.converter->Identity) << '\t'
                << HistorySerialText(r.converter->Identity) << '\t' << HistoryEventText(e) << '\t' << e.MenuNumber
-               << '\t' << WordsText(e.Then) << '\t' << WordsText(e.Now) << '\t'
+               << '\t' << HistoryWordsText(e.Then) << '\t' << HistoryWordsText(e.Now) << '\t'
                << (e.Kind == THistoryEventKind::Write ? WriteEndingText(e.Ending, e.Reason) : "") << '\t' << e.Program
                << '\t' << (e.Kind == THistoryEventKind::Snapshot ? std::to_string(e.Id) : std::string()) << '\n';
     }

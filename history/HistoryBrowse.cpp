@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 
-std::string RawWords(const TWords& words) {
-    std::string text;
-    for (const std::uint16_t w : words) text += (text.empty() ? "" : " ") + std::to_string(w);
-    return text;
-}
-
 } // namespace
 
 THistoryBrowse::THistoryBrowse(THistoryStore& store, TCacheFolders folders)
@@ -151,14 +145,14 @@ bool THistoryBrowse::TablesFit(const THistoryEvent& event) const {
 
 std::string THistoryBrowse::ValueText(const THistoryEvent& event, const TWords& words) const {
     if (words.empty()) return {};
-    if (!TablesFit(event)) return RawWords(words);
+    if (!TablesFit(event)) return HistoryWordsText(words);
     if (!scratch_) scratch_ = *tables_;
     const std::uint16_t p = *event.Param;
     const std::size_t m = lineOfParam_[p];
     TParamEntry& entry = scratch_->ParamTable[p];
     const std::size_t textWords = valueformat::TextWords(entry.Format());
     // A text parameter's value is its text words: without them the raw word is all there is.
-    if (textWords > 0 && words.size() < 1 + textWords) return RawWords(words);
+    if (textWords > 0 && words.size() < 1 + textWords) return HistoryWordsText(words);
     entry.Value = words[0];
     for (std::size_t k = 0; k < textWords; ++k) {
         const std::size_t t = std::size_t{entry.Max} + k;
@@ -168,7 +162,7 @@ std::string THistoryBrowse::ValueText(const THistoryEvent& event, const TWords& 
     try {
         text = HistoryValueText(*scratch_, m);
     } catch (const TRangeError&) {
-        text = RawWords(words);
+        text = HistoryWordsText(words);
     }
     return text;
 }

@@ -107,6 +107,12 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
     return Timeline(store, converter, param.MenuNumber, param.Param, param.Texts);
 }
 
+std::string HistoryWordsText(const TWords& words) {
+    std::string text;
+    for (const std::uint16_t w : words) text += (text.empty() ? "" : " ") + std::to_string(w);
+    return text;
+}
+
 std::string HistoryEventText(const THistoryEvent& e) {
     switch (e.Kind) {
     case THistoryEventKind::Snapshot:

@@ -46,6 +46,9 @@ std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t co
 // That parameter's events, with its value in every set kept.
 std::vector<THistoryEvent> HistoryTimeline(THistoryStore& store, std::int64_t converter, const THistoryParam& param);
 
+// Raw words as the history shows them without tables: decimal, blank-separated.
+std::string HistoryWordsText(const TWords& words);
+
 // The words an event's kind, and a write's ending, are shown with.
 std::string HistoryEventText(const THistoryEvent& event);
 std::string WriteEndingText(const std::optional<TWriteEnding>& ending, std::uint8_t reason);

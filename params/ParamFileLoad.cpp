@@ -49,6 +49,15 @@ std::string filetext::MenuNumbersDiffer(const std::string& inFile, const std::st
     return "A paraméter menüszáma a fájlban " + inFile + ", a frekvenciaváltóban " + inConverter + ".";
 }
 
+std::size_t WaitingDownloadLines(const TFrequencyConverter& connected) {
+    std::size_t waiting = 0;
+    for (std::size_t m = 0; m < connected.LineCount(); ++m) {
+        const TMenuEntry& e = connected.MenuTable[m];
+        if (e.Has(TMenuFlag::Modified) && e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading)) ++waiting;
+    }
+    return waiting;
+}
+
 std::optional<std::size_t> ConnectedLineOf(const TFrequencyConverter& file, std::size_t j,
                                            const TFrequencyConverter& connected) {
     if (j >= file.MenuTable.size() || file.MenuTable[j].Has(TMenuFlag::Heading)) return std::nullopt;

@@ -95,6 +95,10 @@ struct TFileLoadAnswers {
     bool operator==(const TFileLoadAnswers&) const = default;
 };
 
+// Working values that were loaded but still wait for a download (modified lines
+// that go over the line): a batch skips lines that may only be written by themselves.
+std::size_t WaitingDownloadLines(const TFrequencyConverter& connected);
+
 // The converter's line that a file's line `j` loads into: the line that shows the
 // same parameter (by parameter index, as stored files are written). Nothing when
 // the file's line is a heading or outside the file, or the converter has no such

@@ -151,6 +151,16 @@ bool LineMatches(const TFrequencyConverter& model, std::size_t m, const TSearchQ
     }
 }
 
+std::optional<std::size_t> FindLineByQuery(const TFrequencyConverter& model, std::string_view typed) {
+    const std::size_t exact = model.MenuIndexOfNumber(typed);
+    if (exact < model.LineCount() && !model.MenuTable[exact].Has(TMenuFlag::Heading)) return exact;
+    const TSearchQuery query = ParseQuery(typed);
+    if (query.Text.empty()) return std::nullopt;
+    for (std::size_t m = 0; m < model.LineCount(); ++m)
+        if (!model.MenuTable[m].Has(TMenuFlag::Heading) && LineMatches(model, m, query)) return m;
+    return std::nullopt;
+}
+
 TSearchHit FindNext(TParamGrid& grid, std::string_view typed, std::optional<std::size_t> after) {
     const TSearchQuery query = ParseQuery(typed);
     if (query.Text.empty()) return {};

@@ -30,6 +30,10 @@ TSearchQuery ParseQuery(std::string_view typed);
 // matched by its menu number alone.
 bool LineMatches(const TFrequencyConverter& model, std::size_t m, const TSearchQuery& query);
 
+// The parameter line (no heading) a typed query names: the line of exactly that
+// menu number, else the first line that answers it; nothing when none does.
+std::optional<std::size_t> FindLineByQuery(const TFrequencyConverter& model, std::string_view typed);
+
 enum class TSearchOutcome {
     Empty, // nothing typed: nothing searched
     Found,

@@ -72,15 +72,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::size_t WaitingLines(const TFrequencyConverter& c) {
-    std::size_t waiting = 0;
-    for (std::size_t m = 0; m < c.LineCount(); ++m) {
-        const TMenuEntry& e = c.MenuTable[m];
-        if (e.Has(TMenuFlag::Modified) && e.Has(TMenuFlag::Transferable) && !e.Has(TMenuFlag::Heading)) ++waiting;
-    }
-    return waiting;
-}
-
 } // namespace
 
 // The timeline's rows, made into text only for the rows on the screen: a history
@@ -342,13 +333,7 @@ void TForm_History::ApplyFilter(const QString& typed) {
         // A converter just chosen has its whole timeline already: it is read once.
         if (browse_->Filter()) browse_->ClearFilter();
     } else if (const TFrequencyConverter* tables = browse_->Tables()) {
-        // The line of that exact number first, else the first line the search finds.
-        std::optional<std::size_t> line;
-        const std::size_t exact = tables->MenuIndexOfNumber(wanted);
-        if (exact < tables->LineCount() && !tables->MenuTable[exact].Has(TMenuFlag::Heading)) line = exact;
-        const TSearchQuery query = ParseQuery(wanted);
-        for (std::size_t m = 0; !line && m < tables->LineCount(); ++m)
-            if (!tables->MenuTable[m].Has(TMenuFlag::Heading) && LineMatches(*tables, m, query)) line = m;
+        const std::optional<std::size_t> line = FindLineByQuery(*tables, wanted);
         if (line && browse_->FilterByLine(*line))
             status = historyui::Showing(browse_->Filter()->MenuNumber, Trim(tables->MenuText(*line, true)));
         else {
@@ -385,6 +370,13 @@ std::optional<std::int64_t> TForm_History::SelectedSet(bool say) {
     return std::nullopt;
 }
 
+bool TForm_History::KeptSet(std::int64_t id, TFrequencyConverter& set) {
+    const std::string failure = browse_->SnapshotModel(id, set);
+    if (failure.empty()) return true;
+    messages_.Show(TIconKind::Error, historyui::ErrorCaption, failure, btn::Ok);
+    return false;
+}
+
 bool TForm_History::ChosenConnected() const {
     IMainCommands& commands = host_.Commands();
     return browse_ && commands.TablesIn() && !commands.TablesReading() &&
@@ -407,10 +399,7 @@ void TForm_History::Bt_CompareClick() {
     const auto id = SelectedSet(true);
     if (!id) return;
     TFrequencyConverter set;
-    if (const std::string failure = browse_->SnapshotModel(*id, set); !failure.empty()) {
-        messages_.Show(TIconKind::Error, historyui::ErrorCaption, failure, btn::Ok);
-        return;
-    }
+    if (!KeptSet(*id, set)) return;
     std::string name;
     std::vector<QString> choices;
     std::vector<std::int64_t> others; // the kept set of each choice; 0 for the converter's
@@ -451,10 +440,7 @@ void TForm_History::Bt_CompareClick() {
         return;
     }
     TFrequencyConverter otherSet;
-    if (const std::string failure = browse_->SnapshotModel(other, otherSet); !failure.empty()) {
-        messages_.Show(TIconKind::Error, historyui::ErrorCaption, failure, btn::Ok);
-        return;
-    }
+    if (!KeptSet(other, otherSet)) return;
     host_.ShowCompare(set, name, otherSet, choices[static_cast<std::size_t>(chosen)].toStdString(), false);
 }
 
@@ -462,10 +448,7 @@ void TForm_History::Bt_SaveFileClick() {
     const auto id = SelectedSet(true);
     if (!id) return;
     TFrequencyConverter set;
-    if (const std::string failure = browse_->SnapshotModel(*id, set); !failure.empty()) {
-        messages_.Show(TIconKind::Error, historyui::ErrorCaption, failure, btn::Ok);
-        return;
-    }
+    if (!KeptSet(*id, set)) return;
     const auto snapshot = store_->Snapshot(*id);
     const auto path = fileAsker_(true, Text(browse_->ProposedName(snapshot ? snapshot->Taken : NowMs()) + ".par"));
     if (!path) return;
@@ -487,10 +470,7 @@ void TForm_History::Bt_LoadClick() {
         return;
     }
     TFrequencyConverter set;
-    if (const std::string failure = browse_->SnapshotModel(*id, set); !failure.empty()) {
-        messages_.Show(TIconKind::Error, historyui::ErrorCaption, failure, btn::Ok);
-        return;
-    }
+    if (!KeptSet(*id, set)) return;
     // Another unit's set is its owner's settings, not this one's: loaded only when the user says so.
     if (!browse_->IsChosen(connected.Identity)) {
         const TWords& unit = browse_->Chosen()->Identity;
@@ -502,7 +482,7 @@ void TForm_History::Bt_LoadClick() {
     TParamFileLoad load(set, connected);
     load.LoadLines(RestoreLines(set), messages_);
     host_.WorkingSetLoaded();
-    messages_.Show(TIconKind::Information, historyui::InfoCaption, historyui::Loaded(WaitingLines(connected)),
+    messages_.Show(TIconKind::Information, historyui::InfoCaption, historyui::Loaded(WaitingDownloadLines(connected)),
                    btn::Ok);
 }
 

@@ -129,6 +129,8 @@ private:
     // The kept set of the selected row: its id, or nothing (and why, when asked to say it).
     std::optional<std::int64_t> SelectedSet(bool say);
     bool ChosenConnected() const;
+    // Kept set `id` as a parameter set; false when it cannot be made (said).
+    bool KeptSet(std::int64_t id, TFrequencyConverter& set);
     void FillConverters();
     void Reset();
     void UpdateButtons();
