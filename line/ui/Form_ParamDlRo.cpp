@@ -1,5 +1,7 @@
 #include "line/ui/Form_ParamDlRo.h"
 
+#include "base/ui/FitText.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -34,7 +36,9 @@ TForm_ParamDlRo::TForm_ParamDlRo(QWidget* parent) : QDialog(parent) {
     log_->setObjectName("RichEdit_Log");
     log_->setGeometry(10, 60, 301, 126);
     log_->setReadOnly(true);
-    log_->setLineWrapMode(QTextEdit::NoWrap);
+    // Lines wrap at the log's edge: a long parameter name is read whole, not scrolled to.
+    log_->setLineWrapMode(QTextEdit::WidgetWidth);
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     panel_ = new QLabel(QString::fromUtf8(transfertext::ConnectionLost), this);
     panel_->setObjectName("Panel_CommError");
@@ -53,6 +57,7 @@ TForm_ParamDlRo::TForm_ParamDlRo(QWidget* parent) : QDialog(parent) {
     ok_->hide();
     connect(cancel_, &QPushButton::clicked, this, &TForm_ParamDlRo::Bt_CancelClick);
     connect(ok_, &QPushButton::clicked, this, &TForm_ParamDlRo::Bt_OKClick);
+    FitToText(this);
 }
 
 void TForm_ParamDlRo::RunModal() {

@@ -1,5 +1,7 @@
 #include "line/ui/Form_Readout.h"
 
+#include "base/ui/FitText.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,7 @@ TForm_Readout::TForm_Readout(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     lostPanel_->setFont(bold);
     lostPanel_->hide();
+    FitToText(this);
 }
 
 void TForm_Readout::OpenSteps(const std::vector<std::string>& names) {
@@ -86,6 +89,7 @@ void TForm_Readout::OpenSteps(const std::vector<std::string>& names) {
     }
     progress_->setRange(0, 1);
     progress_->setValue(0);
+    FitToText(this);
     show();
 }
 

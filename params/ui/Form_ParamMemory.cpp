@@ -1,5 +1,7 @@
 #include "params/ui/Form_ParamMemory.h"
 
+#include "base/ui/FitText.h"
+
 #include "line/LineBusy.h"
 #include "line/Readout.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -165,7 +167,16 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
     SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
+    // Drawn widths first; FitWidths widens them where a text needs it.
+    grid_->resize(kGridWidth, grid_->height());
     LayoutClient(kClientHeight);
+    connect(grid_, &TMenuGrid::WidthNeeded, this, &TForm_ParamMemory::FitWidths);
+    FitWidths();
+}
+
+void TForm_ParamMemory::FitWidths() {
+    FitToText(client_, {{grid_, grid_->WidthFor(kGridWidth)}});
+    FitSubWindowWidth(*this);
 }
 
 TForm_ParamMemory::~TForm_ParamMemory() = default;
@@ -176,13 +187,16 @@ void TForm_ParamMemory::DrawLegend() {
 }
 
 void TForm_ParamMemory::LayoutClient(int clientHeight) {
-    grid_->setGeometry(0, kGridTop, kGridWidth, clientHeight - kGridBottomBand);
-    legendLine_->setGeometry(0, clientHeight - 76, kClientWidth, 2);
+    // The widths are the texts' (FitWidths); only the heights follow the window.
+    const int clientWidth = client_->width();
+    grid_->setGeometry(0, kGridTop, grid_->width(), clientHeight - kGridBottomBand);
+    legendLine_->setGeometry(0, clientHeight - 76, clientWidth, 2);
     legendImage_->setGeometry(kLegendImageLeft, clientHeight - 72, 16, 46);
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
+        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i],
+                                      std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, clientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
@@ -190,7 +204,10 @@ bool TForm_ParamMemory::eventFilter(QObject* watched, QEvent* event) {
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-void TForm_ParamMemory::FillStatusBar() { statusBar_->Fill(core_.Model()); }
+void TForm_ParamMemory::FillStatusBar() {
+    statusBar_->Fill(core_.Model());
+    if (widget()) FitWidths(); // a longer type name widens the window (the constructor fits at its end)
+}
 
 std::string TForm_ParamMemory::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 

@@ -104,6 +104,7 @@ protected:
 private:
     void LayoutClient(int clientHeight);
     void DrawLegend();
+    void FitWidths(); // the drawn arrangement, widened to the texts and the grid's columns
     void FillStatusBar();
     void SetButtons(bool read, bool load);
 

@@ -1,5 +1,7 @@
 #include "params/ui/Form_ParamModify.h"
 
+#include "base/ui/FitText.h"
+
 #include "base/TextTrim.h"
 #include "line/LineBusy.h"
 
@@ -194,6 +196,8 @@ void TForm_ParamModify::FormShow() {
         editParameter_->setEnabled(false);
         break;
     }
+    // The captions, limits and unit of this line, in the desktop's font.
+    FitToText(this);
     FocusEntry();
     const TParamEntryKind kind = view_.Entry.Kind;
     if (kind == TParamEntryKind::Number || kind == TParamEntryKind::Text) editParameter_->selectAll();

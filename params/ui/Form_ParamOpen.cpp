@@ -1,5 +1,7 @@
 #include "params/ui/Form_ParamOpen.h"
 
+#include "base/ui/FitText.h"
+
 #include "files/ParamFile.h"
 #include "line/LineBusy.h"
 #include "line/LinkEngine.h"
@@ -156,7 +158,13 @@ TForm_ParamOpen::TForm_ParamOpen(TFrequencyConverter& connected, IMessageDialog&
     client_->installEventFilter(this);
     if (area) area->addSubWindow(this);
     SizeClient(*this, *client_, QSize(kClientWidth, kClientHeight), kMinHeight);
+    // Drawn widths first; FitWidths widens them where a text needs it.
+    gridView_->resize(kGridWidth, gridView_->height());
+    search_->resize(kGridWidth, TSearchField::kHeight);
+    gridLine_->resize(kGridWidth, 2);
     LayoutClient(kClientHeight);
+    connect(gridView_, &TMenuGrid::WidthNeeded, this, &TForm_ParamOpen::FitWidths);
+    FitWidths();
     LineBusyChanged();
 }
 
@@ -344,16 +352,25 @@ void TForm_ParamOpen::DrawLegend() {
     legendImage_->setPixmap(LegendSquares(fills, palette().color(QPalette::Window)));
 }
 
+void TForm_ParamOpen::FitWidths() {
+    FitToText(client_, {{gridView_, gridView_->WidthFor(kGridWidth)}});
+    FitSubWindowWidth(*this);
+}
+
 void TForm_ParamOpen::LayoutClient(int clientHeight) {
-    search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
-    gridView_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kGridBottomBand - TSearchField::kGridTop);
-    gridLine_->setGeometry(0, clientHeight - kGridBottomBand, kGridWidth, 2);
+    // The widths are the texts' (FitWidths); only the heights follow the window.
+    const int gridWidth = gridView_->width();
+    const int clientWidth = client_->width();
+    search_->setGeometry(0, TSearchField::kTop, gridWidth, TSearchField::kHeight);
+    gridView_->setGeometry(0, TSearchField::kGridTop, gridWidth, clientHeight - kGridBottomBand - TSearchField::kGridTop);
+    gridLine_->setGeometry(0, clientHeight - kGridBottomBand, gridWidth, 2);
     legendImage_->setGeometry(0, clientHeight - kGridBottomBand + 4, 16, 76);
     const int tops[5] = {clientHeight - 100, clientHeight - 85, clientHeight - 70, clientHeight - 55,
                          clientHeight - 40};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
-    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, kClientWidth, TSetStatusBar::kHeight);
+        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i],
+                                      std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
+    statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, clientWidth, TSetStatusBar::kHeight);
 }
 
 bool TForm_ParamOpen::eventFilter(QObject* watched, QEvent* event) {
@@ -367,7 +384,10 @@ void TForm_ParamOpen::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
 }
 
-void TForm_ParamOpen::FillStatusBar() { statusBar_->Fill(*file_); }
+void TForm_ParamOpen::FillStatusBar() {
+    statusBar_->Fill(*file_);
+    if (widget()) FitWidths(); // a longer type name widens the window (the constructor fits at its end)
+}
 
 std::string TForm_ParamOpen::PanelText(int panel) const { return statusBar_->PanelText(panel); }
 

@@ -143,6 +143,7 @@ protected:
 private:
     void LayoutClient(int clientHeight);
     void DrawLegend();
+    void FitWidths(); // the drawn arrangement, widened to the texts and the grid's columns
     void FillStatusBar();
     bool ConverterSetReplaced() const;
     bool SaveTo(const std::string& path);

@@ -1,5 +1,7 @@
 #include "params/ui/Form_ParamSelect.h"
 
+#include "base/ui/FitText.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,12 +11,15 @@ namespace tvx {
 
 namespace {
 
+constexpr int kGroupWidth = 281;
+constexpr int kRadioWidth = 262;
+
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QRadioButton* Radio(QWidget* parent, const char* name, int top, const QString& text = {}) {
     auto* radio = new QRadioButton(text, parent);
     radio->setObjectName(name);
-    radio->setGeometry(12, top, 262, 17);
+    radio->setGeometry(12, top, kRadioWidth, 17);
     return radio;
 }
 
@@ -32,7 +37,7 @@ TForm_ParamSelect::TForm_ParamSelect(IMessageDialog& messages, QWidget* parent)
 
     auto* group = new QGroupBox(QString::fromUtf8(" Paraméter csoport kiválasztása "), this);
     group->setObjectName("Group_Select");
-    group->setGeometry(10, 5, 281, 86);
+    group->setGeometry(10, 5, kGroupWidth, 86);
     radioSelected_ = Radio(group, "Radio_Selected", 20);
     radioMacro_ = Radio(group, "Radio_Macro", 40, QString::fromUtf8("Kiválasztott makróba tartozó paraméterek"));
     radioFull_ = Radio(group, "Radio_Full", 60, QString::fromUtf8("Teljes paraméterkészlet"));
@@ -42,7 +47,7 @@ TForm_ParamSelect::TForm_ParamSelect(IMessageDialog& messages, QWidget* parent)
 
     groupNarrow_ = new QGroupBox(QString::fromUtf8(" Kiválasztott csoport szűkítése "), this);
     groupNarrow_->setObjectName("Group_Narrow");
-    groupNarrow_->setGeometry(10, 95, 281, 66);
+    groupNarrow_->setGeometry(10, 95, kGroupWidth, 66);
     radioModified_ = Radio(groupNarrow_, "Radio_Modified", 20);
     radioAll_ = Radio(groupNarrow_, "Radio_All", 40);
     radioModified_->setChecked(true);
@@ -80,9 +85,14 @@ void TForm_ParamSelect::ShowState() {
     (selection_.AllChecked() ? radioAll_ : radioModified_)->setChecked(true);
     radioModified_->setEnabled(selection_.NarrowingEnabled());
     radioAll_->setEnabled(selection_.NarrowingEnabled());
+    // The texts change with the operation: fit them afresh from the drawn widths.
+    for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) group->resize(kGroupWidth, group->height());
+    for (QRadioButton* radio : {radioSelected_, radioMacro_, radioFull_, radioModified_, radioAll_})
+        radio->resize(kRadioWidth, radio->height());
     btStart_->setGeometry(64, selection_.ButtonTop(), 76, 25);
     btCancel_->setGeometry(149, selection_.ButtonTop(), 76, 25);
     setFixedSize(TParamSelection::kClientWidth, selection_.ClientHeight());
+    FitToText(this);
 }
 
 void TForm_ParamSelect::Radio_GroupClick() {

@@ -1,5 +1,7 @@
 #include "params/ui/Form_Parameters.h"
 
+#include "base/ui/FitText.h"
+
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/MenuGrid.h"
@@ -168,8 +170,19 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
 
     setWidget(client_);
     client_->installEventFilter(this);
+    // Drawn widths first; FitWidths widens them where a text needs it.
+    grid_->resize(kGridWidth, grid_->height());
+    search_->resize(kGridWidth, TSearchField::kHeight);
     LayoutClient(kMinClientHeight);
+    connect(grid_, &TMenuGrid::WidthNeeded, this, &TForm_Parameters::FitWidths);
+    FitWidths();
     if (area) area->addSubWindow(this);
+}
+
+void TForm_Parameters::FitWidths() {
+    // The arrangement as drawn, widened where a text or a grid column needs it.
+    FitToText(client_, {{grid_, grid_->WidthFor(kGridWidth)}});
+    FitSubWindowWidth(*this);
 }
 
 TForm_Parameters::~TForm_Parameters() = default;
@@ -180,13 +193,16 @@ void TForm_Parameters::DrawLegend() {
 }
 
 void TForm_Parameters::LayoutClient(int clientHeight) {
-    search_->setGeometry(0, TSearchField::kTop, kGridWidth, TSearchField::kHeight);
-    grid_->setGeometry(0, TSearchField::kGridTop, kGridWidth, clientHeight - kBottomBand - TSearchField::kGridTop);
-    legendLine_->setGeometry(0, clientHeight - kBottomBand, kClientWidth, 2);
+    // The widths are the texts' (FitWidths); only the heights follow the window.
+    const int gridWidth = grid_->width();
+    const int clientWidth = client_->width();
+    search_->setGeometry(0, TSearchField::kTop, gridWidth, TSearchField::kHeight);
+    grid_->setGeometry(0, TSearchField::kGridTop, gridWidth, clientHeight - kBottomBand - TSearchField::kGridTop);
+    legendLine_->setGeometry(0, clientHeight - kBottomBand, clientWidth, 2);
     legendImage_->setGeometry(kLegendImageLeft, clientHeight - 52, 16, 46);
     const int tops[3] = {clientHeight - 50, clientHeight - 35, clientHeight - 20};
     for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], kClientWidth - kLegendLabelLeft - 4, 14);
+        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
 }
 
 bool TForm_Parameters::eventFilter(QObject* watched, QEvent* event) {
@@ -360,12 +376,13 @@ void TForm_Parameters::ApplySettings(const TParametersSettings& settings) {
     const QMargins margins = contentsMargins();
     const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const int clientHeight = std::max<int>(settings.Height, kMinClientHeight);
-    resize(kClientWidth + frame.width(), clientHeight + frame.height());
+    const int clientWidth = client_->width();
+    resize(clientWidth + frame.width(), clientHeight + frame.height());
     // A hidden child window does not lay itself out: size the client directly too.
-    widget()->resize(kClientWidth, clientHeight);
+    widget()->resize(clientWidth, clientHeight);
     setMinimumHeight(kMinClientHeight + frame.height());
-    setMinimumWidth(kClientWidth + frame.width());
-    setMaximumWidth(kClientWidth + frame.width());
+    setMinimumWidth(clientWidth + frame.width());
+    setMaximumWidth(clientWidth + frame.width());
     if (layout()) layout()->activate();
     move(settings.Left, settings.Top);
     if (!settings.Visible) {

@@ -99,6 +99,7 @@ private:
     void UpdateGuards();
     void RunIfEnabled(TMainCommand command);
     void DrawLegend();
+    void FitWidths();
 
     TFrequencyConverter& model_;
     TParamGrid core_;

@@ -12,7 +12,7 @@ namespace tvx {
 namespace {
 
 constexpr int kGap = 1; // between columns and between rows
-constexpr std::array<int, kColumnCount> kColumnWidths{15, 90, 140, 70, 60};
+constexpr std::array<int, kColumnCount> kColumnWidths{15, 90, 140, 70, 60}; // as drawn; texts may widen them
 constexpr int kRowHeight = 16;     // lines of depth 1-3
 constexpr int kTallRowHeight = 24; // main menus and log link rows
 constexpr int kLinkRowWidth = 380; // a log link row is filled from x 0 to here
@@ -53,9 +53,12 @@ QPixmap LegendSquares(std::span<const std::uint32_t> fills, const QColor& backgr
     return QPixmap::fromImage(image);
 }
 
-TMenuGrid::TMenuGrid(TParamGrid& core, QWidget* parent) : QAbstractScrollArea(parent), core_(core) {
+TMenuGrid::TMenuGrid(TParamGrid& core, QWidget* parent)
+    : QAbstractScrollArea(parent), core_(core), widths_(kColumnWidths) {
     setObjectName("MenuGrid");
     font_ = QFont("Courier New");
+    // Where Courier New is missing, another monospace font, not the desktop's proportional one.
+    font_.setStyleHint(QFont::TypeWriter);
     font_.setPixelSize(13);
     mainMenuFont_ = QFont("Courier New", 11, QFont::Bold);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,17 +74,50 @@ TMenuGrid::TMenuGrid(TParamGrid& core, QWidget* parent) : QAbstractScrollArea(pa
 
 int TMenuGrid::ColumnLeft(int column) const {
     int left = 0;
-    for (int c = 0; c < column && c < kColumnCount; ++c) left += kColumnWidths[static_cast<std::size_t>(c)] + kGap;
+    for (int c = 0; c < column && c < kColumnCount; ++c) left += widths_[static_cast<std::size_t>(c)] + kGap;
     return left;
+}
+
+void TMenuGrid::SetTextFont(const QFont& font) {
+    font_ = font;
+    RowsChanged();
+}
+
+int TMenuGrid::WidthFor(int drawnWidth) const {
+    int grown = 0;
+    for (std::size_t c = 0; c < widths_.size(); ++c) grown += widths_[c] - kColumnWidths[c];
+    return drawnWidth + grown;
+}
+
+bool TMenuGrid::MeasureRow(std::size_t row) {
+    const TParamRowCells& cells = core_.Cells(row);
+    if (cells.Tall) return false; // main menus and link rows span the columns
+    const QFontMetrics metrics(font_);
+    bool grew = false;
+    for (std::size_t c = 1; c < widths_.size(); ++c) {
+        const std::string& text = cells.Text[c];
+        if (text.empty()) continue;
+        const int need = metrics.horizontalAdvance(QString::fromStdString(text)) + 2 * kTextX;
+        if (need > widths_[c]) {
+            widths_[c] = need;
+            grew = true;
+        }
+    }
+    return grew;
 }
 
 void TMenuGrid::RowsChanged() {
     const std::size_t count = core_.RowCount();
     tops_.assign(count + 1, 0);
-    for (std::size_t r = 0; r < count; ++r) tops_[r + 1] = tops_[r] + RowHeight(core_.Cells(r)) + kGap;
+    bool grew = false;
+    for (std::size_t r = 0; r < count; ++r) {
+        tops_[r + 1] = tops_[r] + RowHeight(core_.Cells(r)) + kGap;
+        grew = MeasureRow(r) || grew;
+    }
     if (current_ >= static_cast<int>(count)) current_ = count == 0 ? 0 : static_cast<int>(count) - 1;
     UpdateScrollRange();
     viewport()->update();
+    if (grew) emit WidthNeeded();
 }
 
 void TMenuGrid::UpdateScrollRange() {
@@ -102,7 +138,7 @@ int TMenuGrid::RowTop(int row) const {
 
 QRect TMenuGrid::CellRect(int row, int column) const {
     if (row < 0 || static_cast<std::size_t>(row) >= core_.RowCount()) return {};
-    return QRect(ColumnLeft(column), RowTop(row), kColumnWidths[static_cast<std::size_t>(column)],
+    return QRect(ColumnLeft(column), RowTop(row), widths_[static_cast<std::size_t>(column)],
                  RowHeight(core_.Cells(static_cast<std::size_t>(row))));
 }
 
@@ -136,6 +172,11 @@ void TMenuGrid::EnsureVisible(int row) {
 
 void TMenuGrid::RowChanged(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= core_.RowCount()) return;
+    if (MeasureRow(static_cast<std::size_t>(row))) {
+        viewport()->update();
+        emit WidthNeeded();
+        return;
+    }
     // A cell may paint into the row above (the upper fill of a line both modified
     // and changed at the converter, a separator) and one pixel past its edges.
     const int top = RowTop(row) - kRowHeight / 2;
@@ -158,7 +199,7 @@ void TMenuGrid::PaintRows(QPainter& painter, int scrollY, int height, int fromY)
         if (top + rowHeight < fromY) continue;
         if (top > height) break;
         for (int c = 0; c < kColumnCount; ++c) {
-            const QRect cell(ColumnLeft(c), top, kColumnWidths[static_cast<std::size_t>(c)], rowHeight);
+            const QRect cell(ColumnLeft(c), top, widths_[static_cast<std::size_t>(c)], rowHeight);
             PaintCell(painter, static_cast<int>(r), c, cell);
         }
     }
@@ -172,12 +213,12 @@ void TMenuGrid::PaintCell(QPainter& painter, int row, int column, const QRect& c
     if (look.LinkRow) {
         // The whole row is drawn once, with the first cell.
         if (column == 0) {
-            painter.fillRect(QRect(0, cell.top(), kLinkRowWidth + 1, cell.height()), ToQColor(look.Background));
+            painter.fillRect(QRect(0, cell.top(), WidthFor(kLinkRowWidth) + 1, cell.height()), ToQColor(look.Background));
             painter.setFont(font_);
             painter.setPen(ToQColor(look.TextColour));
             const QString text = QString::fromStdString(look.Text);
             const int width = painter.fontMetrics().horizontalAdvance(text);
-            painter.drawText(QPoint((kLinkTextSpan - width) / 2, cell.top() + kTallTextY + painter.fontMetrics().ascent()), text);
+            painter.drawText(QPoint((WidthFor(kLinkTextSpan) - width) / 2, cell.top() + kTallTextY + painter.fontMetrics().ascent()), text);
         }
         painter.restore();
         return;

@@ -47,6 +47,13 @@ public:
     QRect CellRect(int row, int column) const;
     int RowAt(int y) const; // -1 below the last row
     int ColumnLeft(int column) const;
+    // The grid's width for the width it was drawn with, its columns widened to the
+    // longest text seen in them (they never narrow while the window lives).
+    int WidthFor(int drawnWidth) const;
+    // The lines' font: Courier New at 13 pixels, or the monospace font the desktop
+    // puts in its place; the columns widen to its texts.
+    const QFont& TextFont() const { return font_; }
+    void SetTextFont(const QFont& font);
 
     // Paints every cell of the rows between `fromY` and `height` into `painter` as
     // at scroll position `scrollY` (tests and pictures paint all from 0); the same
@@ -59,6 +66,8 @@ signals:
     void RowActivated(int row);
     // A left press in the expand box of the current row.
     void ExpandBoxPressed(int row);
+    // A text needs a wider column than the grid has: see WidthFor.
+    void WidthNeeded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,12 +79,14 @@ protected:
 private:
     void PaintCell(QPainter& painter, int row, int column, const QRect& cell);
     int RowTop(int row) const;
+    bool MeasureRow(std::size_t row); // true when a column had to widen
     void EnsureVisible(int row);
     void UpdateScrollRange();
 
     TParamGrid& core_;
     QFont font_;
     QFont mainMenuFont_;
+    std::array<int, kColumnCount> widths_;
     std::vector<int> tops_; // top of each row at scroll 0; one more entry: the end
     int current_ = 0;
 };

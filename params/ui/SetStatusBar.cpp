@@ -33,7 +33,16 @@ void TSetStatusBar::Fill(const TFrequencyConverter& model) {
     } catch (const TRangeError&) {
         texts = {"Frekvenciaváltó: -", "-", "-"}; // no identification block
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) panels_[i]->setText(QString::fromStdString(texts[i]));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        panels_[i]->setText(QString::fromStdString(texts[i]));
+        // A panel is as wide as drawn, or as its text where that is wider.
+        panels_[i]->setMinimumWidth(std::max(kPanelWidths[i], panels_[i]->sizeHint().width()));
+    }
+    // The window fits its width to the bar's at once, not after the next layout pass.
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
 }
 
 std::string TSetStatusBar::PanelText(int panel) const {

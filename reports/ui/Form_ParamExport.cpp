@@ -1,5 +1,7 @@
 #include "reports/ui/Form_ParamExport.h"
 
+#include "base/ui/FitText.h"
+
 #include "line/LineBusy.h"
 
 #include <QApplication>
@@ -118,6 +120,7 @@ TForm_ParamExport::TForm_ParamExport(IMessageDialog& messages, QWidget* parent)
     connect(exportButton_, &QPushButton::clicked, this, &TForm_ParamExport::Bt_ExportClick);
     connect(cancelButton_, &QPushButton::clicked, this, &TForm_ParamExport::Bt_CancelClick);
     ShowSettings();
+    FitToText(this);
 }
 
 TForm_ParamExport::~TForm_ParamExport() = default;

@@ -1,5 +1,7 @@
 #include "reports/ui/Form_ParamPrint.h"
 
+#include "base/ui/FitText.h"
+
 #include "base/AppPaths.h"
 #include "base/FileWrite.h"
 #include "line/LineBusy.h"
@@ -201,6 +203,7 @@ TForm_ParamPrint::TForm_ParamPrint(IMessageDialog& messages, QWidget* parent)
     printerCheck_ = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
     ApplySettings(settings_);
     ShowIdle();
+    FitToText(this);
     created_ = true;
     DrawPage();
 }

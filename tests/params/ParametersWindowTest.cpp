@@ -2,9 +2,12 @@
 // cells, expanding and collapsing by mouse and keyboard, button enabling, the
 // modify dialog started from a row, the selection dialog's radios, codes and Escape.
 #include "params/ui/Form_ParamModify.h"
+#include "base/ui/FitText.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/Form_Parameters.h"
 #include "params/ui/MenuGrid.h"
+#include "sim/SampleConverter.h"
+#include "sim/model/SimModel.h"
 #include "params/ui/SearchField.h"
 #include "protocol/ValueConversions.h"
 #include "tests/params/RecordingCommands.h"
@@ -111,6 +114,36 @@ TEST_F(ParametersWindow, FixedWidthChildWithEverythingDisabledBeforeTheReadout) 
     EXPECT_EQ(form_->Core().RowCount(), 1u);
     const QImage image = PaintGrid();
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "nothing painted before the readout";
+}
+
+// In a font wider than the one the grid was drawn for (where Courier New is
+// missing, the desktop gives another), the columns widen to the longest text in
+// them, the grid and the window with them; the buttons move along and nothing
+// overlaps.
+TEST_F(ParametersWindow, ColumnsWidenToTheirLongestTextAndTheWindowWithThem) {
+    Readout();
+    TMenuGrid* grid = form_->Grid();
+    QFont wide("DejaVu Sans");
+    wide.setPixelSize(15);
+    grid->SetTextFont(wide);
+
+    const QFontMetrics metrics(grid->TextFont());
+    for (std::size_t r = 0; r < form_->Core().RowCount(); ++r) {
+        const TParamRowCells& cells = form_->Core().Cells(r);
+        if (cells.Tall) continue;
+        for (int c = 1; c < kColumnCount; ++c) {
+            const QString text = QString::fromStdString(cells.Text[static_cast<std::size_t>(c)]);
+            EXPECT_LE(metrics.horizontalAdvance(text), grid->CellRect(static_cast<int>(r), c).width())
+                << "row " << r << " column " << c << " \"" << text.toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(form_->widget()->width(), TForm_Parameters::kClientWidth);
+    EXPECT_EQ(form_->SearchField()->width(), grid->width());
+    EXPECT_GT(form_->Button("Bt_Modify")->x(), grid->geometry().right());
+    EXPECT_GT(form_->MacroRadio(0)->parentWidget()->x(), grid->geometry().right());
+    const QRect client = form_->widget()->geometry();
+    EXPECT_EQ(form_->width() - 1 - client.right(), client.left()) << "the window is as wide as its client";
+    EXPECT_EQ(TextsCutOff(form_).join('\n').toStdString(), "");
 }
 
 // A line found through the search field is selected like a clicked row: the
@@ -511,14 +544,17 @@ TEST_F(SelectDialog, LayoutAndWording) {
     dialog.Configure("Paraméterek kiolvasása", "kiolvasása", true);
     dialog.Layout(true, true);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Paraméterek kiolvasása"));
-    EXPECT_EQ(dialog.size(), QSize(300, 205));
+    // As drawn, widened only as far as the option texts need in the test's font.
+    EXPECT_EQ(dialog.height(), 205);
+    EXPECT_GE(dialog.width(), 300);
+    EXPECT_EQ(TextsCutOff(&dialog).join('\n').toStdString(), "");
     EXPECT_EQ(dialog.StartButton()->geometry(), QRect(64, 170, 76, 25));
     EXPECT_EQ(dialog.CancelButton()->geometry(), QRect(149, 170, 76, 25));
     EXPECT_EQ(dialog.RadioAll()->text(), QString::fromUtf8("Minden paraméter kiolvasása"));
     EXPECT_EQ(dialog.RadioSelected()->text(), QString::fromUtf8("Kijelölt paraméter"));
     EXPECT_TRUE(dialog.RadioAll()->isChecked());
     dialog.Layout(false, false);
-    EXPECT_EQ(dialog.size(), QSize(300, 135));
+    EXPECT_EQ(dialog.height(), 135);
     EXPECT_EQ(dialog.StartButton()->geometry(), QRect(64, 100, 76, 25));
     EXPECT_FALSE(dialog.GroupNarrow()->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.RadioModified()->isChecked());

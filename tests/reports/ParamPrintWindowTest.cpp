@@ -92,9 +92,11 @@ TEST_F(ParamPrintWindow, LayoutAndTheOptionsOfTheSettings) {
     dialog_.ApplySettings(settings);
     dialog_.show();
     EXPECT_EQ(dialog_.windowTitle(), QString::fromUtf8("Paraméterkészlet nyomtatása"));
-    EXPECT_EQ(dialog_.size(), QSize(390, 397));
-    EXPECT_EQ(dialog_.BtPrint()->geometry().topLeft(), QPoint(157, 365));
-    EXPECT_EQ(dialog_.BtCancel()->geometry().topLeft(), QPoint(157, 365));
+    // As drawn, widened only as far as the texts need in the test's font.
+    EXPECT_EQ(dialog_.height(), 397);
+    EXPECT_GE(dialog_.width(), 390);
+    EXPECT_EQ(dialog_.BtPrint()->geometry().top(), 365);
+    EXPECT_EQ(dialog_.BtCancel()->geometry().topLeft(), dialog_.BtPrint()->geometry().topLeft());
     EXPECT_TRUE(dialog_.BtPrint()->isVisible());
     EXPECT_FALSE(dialog_.BtCancel()->isVisible());
     EXPECT_EQ(dialog_.BtPreview()->text(), QString::fromUtf8("Nyomtatási kép"));
