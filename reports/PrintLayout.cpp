@@ -94,6 +94,17 @@ TPageFrame ComputePageFrame(const TPrintDevice& d, const TPrintMargins& m) {
     return f;
 }
 
+void WidenColumns(TPageFrame& f, const std::array<int, kPrintColumns>& needed) {
+    int room = std::max(0, f.W - f.TableWidth);
+    for (const int k : {1, 2, 3, 4, 0}) {
+        const int extra = std::min(room, std::max(0, needed[k] - f.Columns[k]));
+        f.Columns[k] += extra;
+        f.TableWidth += extra;
+        room -= extra;
+    }
+    f.X = Pixels((f.W - f.TableWidth) / 2.0);
+}
+
 std::string PageFootText(int pageNumber) { return std::to_string(pageNumber) + ". oldal"; }
 
 TPrintRun LayOutPrint(const TFrequencyConverter& model, const TPageFrame& frame,

@@ -83,6 +83,13 @@ struct TPageFrame {
 
 TPageFrame ComputePageFrame(const TPrintDevice& device, const TPrintMargins& margins);
 
+// Widens the columns to the widths their texts need (device pixels, the text's
+// indent on both sides included) as far as the frame has room beside the table:
+// the menu text first, then the value, default, unit and menu number. The table
+// stays centred. A text that still does not fit is cut at its cell's edge when
+// drawn, never printed over the next column.
+void WidenColumns(TPageFrame& frame, const std::array<int, kPrintColumns>& needed);
+
 enum class TPrintRowKind {
     MainHeading, // a heading of depth 0: 6 mm, silver, bold 11 pt
     Heading,     // a heading of depth 1 to 3: 4.5 mm, light grey

@@ -87,13 +87,34 @@ void Row(QPainter& painter, const TPageFrame& f, const TPrintRow& row) {
     SetFont(painter, main ? 11 : 10, main);
     const int top = row.Top + (main ? f.MainTextTop : f.TextTop);
     left = f.L + f.X;
+    // A text wider than its cell is cut at the cell's edge, not printed into the next one.
+    painter.save();
     for (std::size_t k = 0; k < widths.size(); ++k) {
+        painter.setClipRect(QRect(left, row.Top, widths[k] - f.PenWidth, row.Height));
         TextAt(painter, left + f.TextIndent, top, Text(row.Cells[k]));
         left += widths[k];
     }
+    painter.restore();
 }
 
 } // namespace
+
+std::array<int, kPrintColumns> ColumnsNeeded(QPainter& painter, const TPageFrame& frame,
+                                             const TFrequencyConverter& model) {
+    std::array<int, kPrintColumns> needed{};
+    painter.save();
+    SetFont(painter, 10, false);
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (std::size_t i = 0; i < model.LineCount(); ++i) {
+        const TMenuEntry* line = MenuLineAt(model, i);
+        if (!line || line->Has(TMenuFlag::Heading)) continue; // a heading spans four columns
+        const TParamRowTexts cells = ReadParamRow(model, i);
+        for (std::size_t k = 0; k < needed.size(); ++k)
+            needed[k] = std::max(needed[k], metrics.horizontalAdvance(Text(cells[k])) + 2 * frame.TextIndent);
+    }
+    painter.restore();
+    return needed;
+}
 
 TPrintDevice PrintDeviceOf(const QPagedPaintDevice& device) {
     const QPageLayout layout = device.pageLayout();
@@ -123,7 +144,8 @@ void RenderPage(QPainter& painter, const TPageFrame& frame, const TPrintPage& pa
 
 TPrintRun PrintPages(QPagedPaintDevice& device, QPainter& painter, const TFrequencyConverter& model,
                      const TPrintSettings& options, const bool& cancel, IExportProgress* progress) {
-    const TPageFrame frame = ComputePageFrame(PrintDeviceOf(device), MarginsOf(options));
+    TPageFrame frame = ComputePageFrame(PrintDeviceOf(device), MarginsOf(options));
+    WidenColumns(frame, ColumnsNeeded(painter, frame, model));
     bool first = true;
     return LayOutPrint(model, frame, options, cancel, progress, [&](const TPrintPage& page) {
         if (!first) device.newPage();

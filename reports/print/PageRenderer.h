@@ -14,6 +14,11 @@ namespace tvx {
 // printable area's top left corner.
 TPrintDevice PrintDeviceOf(const QPagedPaintDevice& device);
 
+// What each column's texts need in the printed font on `painter`'s device, their
+// indents included: every parameter line of `model` (see WidenColumns).
+std::array<int, kPrintColumns> ColumnsNeeded(QPainter& painter, const TPageFrame& frame,
+                                             const TFrequencyConverter& model);
+
 // One page: its foot line and "N. oldal", the grey header row and its rows.
 void RenderPage(QPainter& painter, const TPageFrame& frame, const TPrintPage& page);
 

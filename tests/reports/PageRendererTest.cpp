@@ -118,6 +118,41 @@ TEST(PageRenderer, HeaderRowRowsAndPageFootLandWhereTheLayoutPutsThem) {
     EXPECT_EQ(page.Ink(0, lineY + 2, page.image.width(), textTop - 1, 0), 0);
 }
 
+// A menu text longer than its column: the column widens where the page has room
+// beside the table; where it has none the text is cut at its cell's edge. Either
+// way nothing of it is printed into the value's cell.
+TEST(PageRenderer, ALongMenuTextWidensItsColumnOrIsCutAtItsCellsEdge) {
+    test::TTableBuilder b;
+    b.AddUnit("");
+    const auto p = b.AddParam(1, 1, 0, 9, test::TypeOf(0));
+    b.AddLine(test::Code(1), 0, "Alapok");
+    b.AddLine(test::Code(1, 1), p, "Automatikus újraindítás késleltetése");
+    const TFrequencyConverter set = b.Make();
+    for (const int margin : {20, 50}) { // 40 mm of room beside the table; none
+        SCOPED_TRACE(margin);
+        TImagePage page;
+        TPageFrame f = ComputePageFrame(page.device, {margin, 20, margin, 20});
+        const int drawnName = f.Columns[1];
+        TPrintRun run;
+        int nameWidth = 0;
+        {
+            QPainter painter(&page.image);
+            const auto needed = ColumnsNeeded(painter, f, set);
+            nameWidth = needed[1];
+            WidenColumns(f, needed);
+            const bool cancel = false;
+            run = LayOutPrint(set, f, TPrintSettings{}, cancel);
+            RenderPage(painter, f, run.Pages[0]);
+        }
+        ASSERT_GT(nameWidth, drawnName) << "the text is longer than the column as drawn";
+        if (margin == 20) EXPECT_EQ(f.Columns[1], nameWidth);
+        else EXPECT_EQ(f.Columns[1], drawnName);
+        const TPrintRow& row = run.Pages[0].Rows.at(1);
+        const int valueLeft = f.L + f.X + f.Columns[0] + f.Columns[1];
+        EXPECT_EQ(page.Ink(valueLeft + 2, row.Top + 2, valueLeft + f.TextIndent - 1, row.Top + row.Height - 2, 0xFFFFFF), 0);
+    }
+}
+
 // Page objects of a PDF file ("/Type /Page", not "/Type /Pages").
 int PdfPages(const QByteArray& pdf) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));

@@ -113,6 +113,45 @@ TEST(PageFrame, AFrameNarrowerThanTheTableStartsItLeftOfTheFrame) {
     EXPECT_NEAR(wide.X, 20 * wide.Px, 2); // 170 mm of frame: 20 mm each side
 }
 
+// Columns widen to their texts within the frame's room beside the table, the menu
+// text first, and the table stays centred.
+TEST(PageFrame, ColumnsWidenToTheirTextsAsFarAsTheFrameHasRoom) {
+    const TPageFrame drawn = ComputePageFrame(LaserA4(300), {20, 20, 20, 20}); // 40 mm of room
+    const int room = drawn.W - drawn.TableWidth;
+    ASSERT_GT(room, 0);
+    const auto& c = drawn.Columns;
+    const struct {
+        const char* what;
+        std::array<int, kPrintColumns> needed;
+        std::array<int, kPrintColumns> columns;
+    } cases[] = {
+        {"every text fits as drawn", {0, 0, 0, 0, 0}, c},
+        {"a narrower need leaves the column", {c[0] - 5, c[1] - 5, c[2], c[3], c[4]}, c},
+        {"the name and the value widen to their texts", {c[0], c[1] + 100, c[2] + 30, c[3], c[4]},
+         {c[0], c[1] + 100, c[2] + 30, c[3], c[4]}},
+        {"beyond the room, the name takes it first and the value what is left",
+         {c[0], c[1] + room - 10, c[2] + 30, c[3], c[4]}, {c[0], c[1] + room - 10, c[2] + 10, c[3], c[4]}},
+        {"a name wider than all the room takes all of it", {c[0] + 50, c[1] + 2 * room, c[2], c[3], c[4] + 9},
+         {c[0], c[1] + room, c[2], c[3], c[4]}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        TPageFrame f = drawn;
+        WidenColumns(f, t.needed);
+        EXPECT_EQ(f.Columns, t.columns);
+        int sum = 0;
+        for (const int width : f.Columns) sum += width;
+        EXPECT_EQ(f.TableWidth, sum);
+        EXPECT_LE(f.TableWidth, f.W);
+        EXPECT_EQ(f.X, static_cast<int>(std::lround((f.W - f.TableWidth) / 2.0)));
+    }
+    // A frame narrower than the table has no room: nothing widens.
+    TPageFrame narrow = ComputePageFrame(LaserA4(300), {50, 20, 50, 20});
+    const auto columns = narrow.Columns;
+    WidenColumns(narrow, {500, 500, 500, 500, 500});
+    EXPECT_EQ(narrow.Columns, columns);
+}
+
 // A set of `params` parameters under one main menu.
 TEST(PrintLayout, ASetThatFillsExactlyOnePageMakesNoSecondPage) {
     TPageFrame f = ComputePageFrame(LaserA4(300), {20, 20, 20, 20});
