@@ -244,12 +244,46 @@ void TForm_Tarvolinex::CreateWindows() {
     windows_.entries->ApplySettings(Settings().Entries);
     menus_.hideEntries->setEnabled(Settings().Entries.Visible);
     connect(windows_.entries, &TForm_Entries::Hidden, this, [this] { menus_.hideEntries->setEnabled(false); });
+    windows_.area->viewport()->installEventFilter(this);
+    FollowArea();
     auto& journal = Session().Journal();
     journal.SetView(windows_.entries);
     WriteJournalStartLines(journal, PortThread().IsOpen(), PortThread().PortName());
     // From here on port events go to the journal.
     Session().Ports().SetJournal(&journal);
     Session().Ports().MarkStartupFinished();
+}
+
+bool TForm_Tarvolinex::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windows_.area->viewport() && event->type() == QEvent::Resize) FollowArea();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm_Tarvolinex::FollowArea() {
+    TForm_Parameters* parameters = windows_.parameters;
+    TForm_Entries* entries = windows_.entries;
+    if (!parameters || !entries) return;
+    // Grown by as much as the area is larger than at the main window's default size,
+    // so the first start's layout stays as it is drawn.
+    const TMainWindowSettings defaults;
+    const QSize area = windows_.area->viewport()->size();
+    const int extraWidth = area.width() - defaults.Width;
+    const int extraHeight = area.height() - defaults.Height;
+    parameters->FollowArea(extraHeight);
+    // The entries window widens into free room only: up to the parameters window
+    // where that stands beside it, with the gap they are drawn with.
+    const TParametersSettings drawnParameters;
+    const TEntriesSettings drawnEntries;
+    const int gap = drawnParameters.Left - drawnEntries.Left - (entries->width() - entries->widget()->width()) -
+                    std::max<int>(drawnEntries.Width, TForm_Entries::kMinWidth);
+    const int margin = std::max(0, gap);
+    int rightEdge = area.width() - margin;
+    const QRect beside = parameters->geometry();
+    const QRect own = entries->geometry();
+    if (parameters->isVisibleTo(windows_.area) && beside.left() >= own.left() && beside.top() <= own.bottom() &&
+        own.top() <= beside.bottom())
+        rightEdge = std::min(rightEdge, beside.left() - margin);
+    entries->FollowArea(extraWidth, extraHeight, rightEdge);
 }
 
 QSize TForm_Tarvolinex::ClientSize() const {

@@ -129,8 +129,12 @@ public slots:
     void Menu_OpenParameterFileClick();
     void Menu_NewParameterFileClick();
 
+    // The parameters and entries windows the user has not sized follow the area's size.
+    void FollowArea();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateStatusBar();

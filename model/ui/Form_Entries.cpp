@@ -43,8 +43,9 @@ TForm_Entries::TForm_Entries(QMdiArea* area, QWidget* parent) : QMdiSubWindow(pa
     memo_->setObjectName("Memo_Entries");
     memo_->setReadOnly(true);
     memo_->setAcceptRichText(false);
-    memo_->setLineWrapMode(QTextEdit::NoWrap);
-    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines wrap at the window's edge: a message is read whole, however narrow the window.
+    memo_->setLineWrapMode(QTextEdit::WidgetWidth);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo_->installEventFilter(this);
@@ -81,6 +82,12 @@ void TForm_Entries::AppendLine(const TJournalLine& line) {
 }
 
 void TForm_Entries::ApplySettings(const TEntriesSettings& settings) {
+    settings_ = settings;
+    // A size other than the default's (as shown: both go through the least size) is the user's.
+    const TEntriesSettings defaults;
+    const auto shown = [](int width, int height) { return QSize(std::max(width, kMinWidth), std::max(height, kMinHeight)); };
+    if (!sizing_)
+        sizing_ = new TUserSizing(*this, shown(settings.Width, settings.Height) != shown(defaults.Width, defaults.Height));
     // The settings hold the client size: add the frame and title bar, measured
     // from the laid-out window (also before it has ever been shown).
     ensurePolished();
@@ -100,10 +107,23 @@ TEntriesSettings TForm_Entries::CurrentSettings() const {
     };
     s.Left = clamp16(x());
     s.Top = clamp16(y());
-    s.Width = clamp16(widget()->width());
-    s.Height = clamp16(widget()->height());
+    s.Width = UserSized() ? clamp16(widget()->width()) : settings_.Width;
+    s.Height = UserSized() ? clamp16(widget()->height()) : settings_.Height;
     s.Visible = isVisible();
     return s;
+}
+
+bool TForm_Entries::UserSized() const { return sizing_ && sizing_->Sized(); }
+
+void TForm_Entries::FollowArea(int extraWidth, int extraHeight, int rightEdge) {
+    if (UserSized() || isMaximized() || isMinimized() || isHidden()) return;
+    const QMargins margins = contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const int baseWidth = std::max<int>(settings_.Width, kMinWidth);
+    const int baseHeight = std::max<int>(settings_.Height, kMinHeight);
+    const int room = std::max(0, rightEdge - x() - frame.width() - baseWidth);
+    const QSize client(baseWidth + std::min(std::max(0, extraWidth), room), baseHeight + std::max(0, extraHeight));
+    if (client != widget()->size()) resize(client + frame);
 }
 
 void TForm_Entries::closeEvent(QCloseEvent* event) {

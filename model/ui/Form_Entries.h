@@ -3,6 +3,7 @@
 // in a child window of the main frame. Closing it only hides it.
 #include "base/Settings.h"
 #include "base/Journal.h"
+#include "base/ui/UserSizing.h"
 
 #include <QMdiSubWindow>
 
@@ -27,8 +28,16 @@ public:
 
     // Client size and position from the settings; hidden when they say so.
     void ApplySettings(const TEntriesSettings& settings);
-    // Client size, position and visibility as they are now, for the settings file.
+    // Client size, position and visibility as they are now, for the settings file. A
+    // window the user has not sized keeps the size it was given, so that it follows
+    // the main window at the next start too.
     TEntriesSettings CurrentSettings() const;
+
+    // The main window's area is `extraWidth` x `extraHeight` larger than at its
+    // default size: a window the user has not sized grows by as much, its right edge
+    // no further than `rightEdge` (the area's edge, or the window beside it).
+    void FollowArea(int extraWidth, int extraHeight, int rightEdge);
+    bool UserSized() const;
 
     QTextEdit* Memo() const { return memo_; }
     QLineEdit* FocusSink() const { return focusSink_; }
@@ -45,6 +54,8 @@ private:
     QTextEdit* memo_ = nullptr;
     QLineEdit* focusSink_ = nullptr;
     std::size_t lineCount_ = 0;
+    TEntriesSettings settings_;
+    TUserSizing* sizing_ = nullptr;
 };
 
 } // namespace tvx

@@ -367,6 +367,10 @@ void TForm_Parameters::Radio_MacroClick(int macro) {
 
 void TForm_Parameters::ApplySettings(const TParametersSettings& settings) {
     settings_ = settings;
+    // A height other than the default's (as shown, through the least height) is the user's.
+    if (!sizing_)
+        sizing_ = new TUserSizing(*this, std::max<int>(settings.Height, kMinClientHeight) !=
+                                             std::max<int>(TParametersSettings{}.Height, kMinClientHeight));
     // The settings hold the client height; the width is fixed.
     ensurePolished();
     if (layout()) layout()->activate();
@@ -398,9 +402,19 @@ TParametersSettings TForm_Parameters::CurrentSettings() const {
     auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
     s.Left = clamp16(x());
     s.Top = clamp16(y());
-    s.Height = clamp16(widget()->height());
+    s.Height = UserSized() ? clamp16(widget()->height()) : settings_.Height;
     s.Visible = isVisible();
     return s;
+}
+
+bool TForm_Parameters::UserSized() const { return sizing_ && sizing_->Sized(); }
+
+void TForm_Parameters::FollowArea(int extraHeight) {
+    if (UserSized() || isMaximized() || isMinimized() || isHidden()) return;
+    const QMargins margins = contentsMargins();
+    const int frameHeight = margins.top() + margins.bottom();
+    const int clientHeight = std::max<int>(settings_.Height, kMinClientHeight) + std::max(0, extraHeight);
+    if (clientHeight != widget()->height()) resize(width(), clientHeight + frameHeight);
 }
 
 void TForm_Parameters::TrendRowClick(int row) {

@@ -5,6 +5,7 @@
 // What the window decides lives in TParamGrid; this class draws it and wires the
 // buttons.
 #include "base/Settings.h"
+#include "base/ui/UserSizing.h"
 #include "params/MainCommands.h"
 #include "params/ParamGrid.h"
 
@@ -58,6 +59,10 @@ public:
     // ---- settings ----
     void ApplySettings(const TParametersSettings& settings);
     TParametersSettings CurrentSettings() const;
+    // The main window's area is `extraHeight` taller than at its default size: a
+    // window the user has not sized grows by as much (its width is its texts').
+    void FollowArea(int extraHeight);
+    bool UserSized() const;
     // The load from a memory keeps its all-or-changed choice with this window's settings.
     bool SelectAllLoad() const { return settings_.SelectAllLoad; }
     void SetSelectAllLoad(bool all) { settings_.SelectAllLoad = all; }
@@ -108,6 +113,7 @@ private:
     IMainCommands* commands_ = nullptr;
     TSelectionAsker asker_;
     TParametersSettings settings_;
+    TUserSizing* sizing_ = nullptr;
 
     QWidget* client_ = nullptr;
     TMenuGrid* grid_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace tvx {
@@ -38,10 +39,16 @@ TEST_F(EntriesWindow, ChildOfTheFrameWithItsCaptionAndBoxes) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QTextEdit* memo = form->Memo();
     EXPECT_TRUE(memo->isReadOnly());
-    EXPECT_EQ(memo->lineWrapMode(), QTextEdit::NoWrap);
-    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->geometry(), form->widget()->rect()) << "the text fills the window";
+
+    // A line longer than the window wraps at its edge: read whole, never scrolled to.
+    journal.AddEntry(TEntryKind::Message, "Adatok kiolvasása a frekvenciaváltóból befejeződött, minden tábla rendben",
+                     colour::Green);
+    QApplication::processEvents();
+    EXPECT_LE(memo->document()->size().width(), memo->viewport()->width());
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(memo->document()->lastBlock().layout()->lineCount(), 1);
 }
 
 TEST_F(EntriesWindow, LinesAppearInOrderWithTheirColoursAndStyles) {
