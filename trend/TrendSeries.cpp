@@ -3,7 +3,10 @@
 #include "base/TextTrim.h"
 #include "protocol/ValueFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
 namespace tvx {
 namespace {
@@ -132,6 +135,64 @@ double RoundTimeStep(double spanSeconds, int most) {
         for (const double m : {1.0, 2.0, 5.0})
             // A hair of slack: 60 s in 6 steps is 10 s, not 20 s for a rounding error.
             if (m * decade >= least * (1 - 1e-9)) return m * decade;
+}
+
+namespace {
+
+std::string SecondsLabel(double seconds, int decimals, char separator) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
+    std::string label(text);
+    for (char& c : label)
+        if (c == '.') c = separator;
+    return label == "-0" ? "0" : label;
+}
+
+std::string ClockLabel(std::int64_t localMs, bool seconds) {
+    constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+    const std::int64_t ofDay = ((localMs % kDayMs) + kDayMs) % kDayMs / 1000;
+    char text[16];
+    if (seconds)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(ofDay / 3600),
+                      static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60));
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60));
+    return text;
+}
+
+} // namespace
+
+std::vector<TTimeTick> TimeAxisTicks(std::int64_t fromMs, std::int64_t toMs, std::int64_t startLocalMs,
+                                     char decimalSeparator, int most) {
+    std::vector<TTimeTick> ticks;
+    if (toMs <= fromMs || most < 1) return ticks;
+    const std::int64_t span = toMs - fromMs;
+    if (span <= kClockTicksBeyondMs) {
+        const double step = RoundTimeStep(static_cast<double>(span) / 1000.0, most);
+        const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+        // Counted in whole steps, so that 0.1 s steps do not drift by rounding.
+        const auto first = static_cast<std::int64_t>(std::ceil(static_cast<double>(fromMs) / 1000.0 / step - 1e-9));
+        for (std::int64_t k = first;; ++k) {
+            const double seconds = static_cast<double>(k) * step;
+            if (seconds * 1000.0 > static_cast<double>(toMs) + 1e-6) break;
+            ticks.push_back({seconds, SecondsLabel(seconds, decimals, decimalSeparator)});
+        }
+        return ticks;
+    }
+    constexpr std::int64_t kSteps[] = {1,    2,    5,    10,   15,    30,    60,    120,   300,
+                                       600,  900,  1800, 3600, 7200,  10800, 21600, 43200, 86400};
+    std::int64_t step = kSteps[std::size(kSteps) - 1] * 1000;
+    for (const std::int64_t s : kSteps)
+        if (span <= s * 1000 * most) {
+            step = s * 1000;
+            break;
+        }
+    // Whole clock times: from the first multiple of the step at or after the view's start.
+    const std::int64_t from = startLocalMs + fromMs;
+    std::int64_t clock = (from / step + (from % step > 0 ? 1 : 0)) * step;
+    for (; clock <= startLocalMs + toMs; clock += step)
+        ticks.push_back({static_cast<double>(clock - startLocalMs) / 1000.0, ClockLabel(clock, step % 60000 != 0)});
+    return ticks;
 }
 
 } // namespace tvx

@@ -25,6 +25,25 @@ inline constexpr const char* NotNumber = "Ez a paraméter nem számérték!";
 // seconds, the smallest that leaves at most `most` steps across the span.
 double RoundTimeStep(double spanSeconds, int most = 8);
 
+// Beyond this span the time axis reads clock times rather than seconds.
+inline constexpr std::int64_t kClockTicksBeyondMs = 10 * 60 * 1000;
+
+struct TTimeTick {
+    double Seconds = 0; // from the record's start
+    std::string Label;
+
+    bool operator==(const TTimeTick&) const = default;
+};
+
+// The time axis's ticks over fromMs..toMs of the record, at most `most` steps. Up
+// to kClockTicksBeyondMs: round seconds from the record's start (RoundTimeStep),
+// labelled with the number ("10", "2,5": `decimalSeparator`). Beyond it: whole clock
+// times (steps of 1, 2, 5, 10, 15 or 30 seconds or minutes, or 1, 2, 3, 6 or 12
+// hours), labelled "hh:mm", or "hh:mm:ss" when the step is not whole minutes;
+// `startLocalMs` is the record's start as a local time, ms since 1970.
+std::vector<TTimeTick> TimeAxisTicks(std::int64_t fromMs, std::int64_t toMs, std::int64_t startLocalMs,
+                                     char decimalSeparator, int most = 8);
+
 // A number a word stands for, kept exactly: Scaled / 10^Decimals.
 struct TTrendNumber {
     std::int64_t Scaled = 0;

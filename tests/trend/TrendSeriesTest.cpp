@@ -174,5 +174,46 @@ TEST(TrendTimeAxis, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
     EXPECT_EQ(RoundTimeStep(-5), 1.0);
 }
 
+// Up to ten minutes the axis reads seconds from the record's start; beyond, the
+// clock, on whole clock times of a round step.
+TEST(TrendTimeAxis, SecondsForShortSpansClockTimesForLongerOnes) {
+    // The record began at 14:58:47.250 local time.
+    const std::int64_t start = ((14 * 60 + 58) * 60 + 47) * std::int64_t{1000} + 250 + 20000 * std::int64_t{86400000};
+    const auto labels = [](const std::vector<TTimeTick>& ticks) {
+        std::string out;
+        for (const auto& t : ticks) out += (out.empty() ? "" : " ") + t.Label;
+        return out;
+    };
+    const struct {
+        std::int64_t from, to;
+        const char* labels;
+        int most = 8;
+    } cases[] = {
+        {10000, 70000, "10 20 30 40 50 60 70"},
+        {131500, 139400, "132 133 134 135 136 137 138 139"},
+        {1000, 3000, "1,0 1,5 2,0 2,5 3,0"},
+        {0, 600000, "0 100 200 300 400 500 600"},
+        // Beyond ten minutes: 15:00, 15:05, ... on the clock, not 75 s past the start.
+        {0, 30 * 60000, "15:00 15:05 15:10 15:15 15:20 15:25"},
+        {0, 11 * 60000, "15:00 15:02 15:04 15:06 15:08"},
+        {0, 3 * 3600000, "15:00 15:30 16:00 16:30 17:00 17:30"},
+        {0, 601000, "15:00 15:02 15:04 15:06 15:08"},
+        // A step that is not whole minutes (room for more ticks) shows the seconds.
+        {0, 601000, "14:59:00 14:59:30 15:00:00 15:00:30 15:01:00 15:01:30 15:02:00 15:02:30 15:03:00 15:03:30 "
+                    "15:04:00 15:04:30 15:05:00 15:05:30 15:06:00 15:06:30 15:07:00 15:07:30 15:08:00 15:08:30",
+         24},
+        // Across midnight the clock starts again.
+        {8 * 3600000, 11 * 3600000, "23:00 23:30 00:00 00:30 01:00 01:30"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(labels(TimeAxisTicks(c.from, c.to, start, ',', c.most)), c.labels) << c.from << ".." << c.to;
+    // The ticks stand where their labels say, in seconds from the record's start.
+    const auto ticks = TimeAxisTicks(0, 30 * 60000, start, ',');
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_DOUBLE_EQ(ticks[0].Seconds, 72.75); // 15:00:00 is 72.75 s after 14:58:47.25
+    EXPECT_DOUBLE_EQ(ticks[1].Seconds, 372.75);
+    EXPECT_TRUE(TimeAxisTicks(5000, 5000, start, ',').empty());
+}
+
 } // namespace
 } // namespace tvx

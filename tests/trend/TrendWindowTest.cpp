@@ -36,6 +36,8 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 
+#include <QCategoryAxis>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -156,17 +158,39 @@ TEST_F(TrendWindow, OneLinePerValueWithItsNumberTextAndUnitInTheLegend) {
                   TSeriesRefusal::None);
 }
 
+// Zoomed out beyond ten minutes, the axis reads the clock: each label is the
+// local time at its tick, on whole minutes.
+TEST_F(TrendWindow, ALongViewReadsClockTimes) {
+    Fill(0, 20 * 60000);
+    window->Refresh();
+    window->ZoomTime(20, 20 * 60000);
+    window->Refresh();
+    ASSERT_GT(window->TimeRange().second - window->TimeRange().first, 10 * 60000);
+    auto* time = qobject_cast<QCategoryAxis*>(window->Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->titleText(), QString::fromUtf8("Idő"));
+    const QStringList labels = time->categoriesLabels();
+    ASSERT_GE(labels.size(), 4);
+    const std::int64_t start = 1'780'000'000'000; // the wall clock of the record's first row
+    for (const QString& label : labels) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(start + std::llround(time->endValue(label) * 1000));
+        EXPECT_EQ(label, at.toString("hh:mm"));
+        EXPECT_EQ(at.time().second(), 0) << label.toStdString();
+        EXPECT_EQ(at.time().msec(), 0) << label.toStdString();
+    }
+}
+
 TEST_F(TrendWindow, TheTimeAxisFollowsTheNewestRowsUntilHeld) {
     Fill(0, 70000);
     window->Refresh();
     EXPECT_TRUE(window->Following());
     EXPECT_EQ(window->TimeRange(), std::make_pair(std::int64_t{10000}, std::int64_t{70000}));
     // Ticks on round seconds from the record's start: 10, 20, ... for a minute.
-    const auto* time = qobject_cast<QValueAxis*>(window->Chart()->axes(Qt::Horizontal).value(0));
+    auto* time = qobject_cast<QCategoryAxis*>(window->Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(time, nullptr);
-    EXPECT_EQ(time->tickType(), QValueAxis::TicksDynamic);
-    EXPECT_EQ(time->tickAnchor(), 0.0);
-    EXPECT_EQ(time->tickInterval(), 10.0);
+    EXPECT_EQ(time->categoriesLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70"}));
+    EXPECT_EQ(time->endValue("40"), 40.0);
+    EXPECT_EQ(time->titleText(), "s");
 
     // "Szünet": the view stands while the record grows.
     window->Button("Bt_Pause")->click();

@@ -5,6 +5,7 @@
 #include "trend/TrendCsv.h"
 
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -135,12 +136,11 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     // At the side the titles have room to be read whole.
     chart_->legend()->setAlignment(Qt::AlignRight);
     chart_->setMargins(QMargins(4, 4, 4, 4));
-    timeAxis_ = new QValueAxis(chart_);
+    // Ticks on round seconds counted from the record's start, or on whole clock
+    // times for longer spans (TimeAxisTicks): labels the axis puts where they belong.
+    timeAxis_ = new QCategoryAxis(chart_);
     timeAxis_->setTitleText("s");
-    timeAxis_->setLabelFormat("%.0f");
-    // Ticks on round seconds (1, 2, 5 times ten to a power), counted from the record's start.
-    timeAxis_->setTickType(QValueAxis::TicksDynamic);
-    timeAxis_->setTickAnchor(0);
+    timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     unitAxis_ = new QValueAxis(chart_);
     unitAxis_->setRange(0, 1);
@@ -322,9 +322,7 @@ void TForm_Trend::Refresh() {
         normalised == drawnNormalised_ && width == drawnWidth_)
         return;
     timeAxis_->setRange(static_cast<double>(fromMs_) / 1000.0, static_cast<double>(toMs_) / 1000.0);
-    const double step = RoundTimeStep(static_cast<double>(toMs_ - fromMs_) / 1000.0);
-    timeAxis_->setTickInterval(step);
-    timeAxis_->setLabelFormat(step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f");
+    DrawTimeTicks(record);
 
     if (normalised != drawnNormalised_) {
         for (TDrawn& d : drawn_)
@@ -569,6 +567,22 @@ void TForm_Trend::Bt_SaveClick() {
     const TTrendCsvResult result =
         WriteTrendCsv(*record, path->toStdString(), QString(QLocale().decimalPoint()).toStdString());
     if (!result.Ok) ShowError(result.Error, path->toStdString());
+}
+
+void TForm_Trend::DrawTimeTicks(const TTrendRecord* record) {
+    // The record's start as a local clock time, for the clock ticks of a long span.
+    std::int64_t startLocalMs = 0;
+    if (record && record->size() > 0) {
+        const std::int64_t start = record->Row(0).WallMs - record->Row(0).TimeMs;
+        startLocalMs = start + std::int64_t{QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc()} * 1000;
+    }
+    const QString separator = QLocale().decimalPoint();
+    const std::vector<TTimeTick> ticks =
+        TimeAxisTicks(fromMs_, toMs_, startLocalMs, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    for (const QString& label : timeAxis_->categoriesLabels()) timeAxis_->remove(label);
+    timeAxis_->setStartValue(static_cast<double>(fromMs_) / 1000.0);
+    for (const TTimeTick& tick : ticks) timeAxis_->append(Text(tick.Label), tick.Seconds);
+    timeAxis_->setTitleText(toMs_ - fromMs_ > kClockTicksBeyondMs ? QString::fromUtf8(trendui::ClockAxis) : "s");
 }
 
 QString TForm_Trend::ImageTitle() const {

@@ -31,6 +31,7 @@ class QTreeWidget;
 class QChart;
 class QChartView;
 class QLineSeries;
+class QCategoryAxis;
 class QValueAxis;
 
 namespace tvx {
@@ -72,6 +73,7 @@ inline constexpr const char* Held = "A nézet áll, a felvétel folytatódik.";
 inline constexpr const char* ImageFailed = "A kép mentése nem sikerült.";
 inline constexpr const char* ErrorCaption = "Hiba!";
 inline constexpr const char* WarningCaption = "Figyelem!";
+inline constexpr const char* ClockAxis = "Idő";
 } // namespace trendui
 
 class TForm_Trend : public QMdiSubWindow {
@@ -93,6 +95,8 @@ public:
     // The saved picture's title: the converter's type and serial number, and the
     // clock times the plot spans.
     QString ImageTitle() const;
+    // The time axis's ticks and labels over the view's span.
+    void DrawTimeTicks(const TTrendRecord* record);
     void SetFileNameSource(TFileNameSource source) { fileName_ = std::move(source); }
     void SetFolders(TFolderSettings* folders) { folders_ = folders; }
 
@@ -161,7 +165,7 @@ private:
 
     QChart* chart_ = nullptr;
     TTrendChartView* view_ = nullptr;
-    QValueAxis* timeAxis_ = nullptr;
+    QCategoryAxis* timeAxis_ = nullptr;
     QValueAxis* unitAxis_ = nullptr; // 0..1: the normalised values and the cursor line
     QLineSeries* cursorLine_ = nullptr;
     std::vector<TDrawn> drawn_;
