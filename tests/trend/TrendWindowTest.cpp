@@ -354,6 +354,9 @@ TEST_F(TrendWindow, SaveWritesTheRecordAndTheImageAndShowsWhatFailed) {
     const QImage image(fileName.value());
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 300);
+    // The plot has no legend of its own: the picture carries the list of the values under it.
+    EXPECT_FALSE(window->Chart()->legend()->isVisible());
+    EXPECT_EQ(image.height(), window->ChartView()->height() + window->ValueList()->height());
     fileName = QString::fromStdString((folder / "missing" / "trend.png").string());
     window->Bt_SaveImageClick();
     ASSERT_EQ(dialog.Shown().size(), 2u);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QPainter>
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -133,8 +134,11 @@ TForm_Trend::TForm_Trend(std::unique_ptr<ITrendControl> control, IMessageDialog&
     layout->addWidget(status_);
 
     chart_ = new QChart();
-    // At the side the titles have room to be read whole.
-    chart_->legend()->setAlignment(Qt::AlignRight);
+    // No legend in the plot: the value axes share at most 0.4 of the chart's width
+    // (Qt Charts squeezes them beyond it and cuts their labels to "..."), and a legend
+    // beside or below the plot would take that room or cut the values' names. The
+    // list under the plot is the legend: each value in its line's colour, whole.
+    chart_->legend()->hide();
     chart_->setMargins(QMargins(4, 4, 4, 4));
     // Ticks on round seconds counted from the record's start, or on whole clock
     // times for longer spans (TimeAxisTicks): labels the axis puts where they belong.
@@ -275,8 +279,13 @@ void TForm_Trend::BuildSeries() {
         d.axis = new QValueAxis();
         d.axis->setLinePenColor(kColours[k]);
         d.axis->setLabelsColor(kColours[k]);
-        d.axis->setTitleText(Text(drawnSeries_[k].Unit));
-        d.axis->setTitleBrush(kColours[k]);
+        // Eight scales side by side share 0.4 of the plot's width: short labels
+        // ("1.5", "600") a point smaller, and no title, which would take a strip of
+        // its own; the unit is in the value's name in the list, in the same colour.
+        d.axis->setLabelFormat("%g");
+        QFont labels = d.axis->labelsFont();
+        labels.setPointSizeF(std::max(6.0, labels.pointSizeF() - 1));
+        d.axis->setLabelsFont(labels);
         // Every value keeps its scale in sight, in its line's colour: eight axes, four
         // a side, read better than eight strips an eighth of the plot high each.
         chart_->addAxis(d.axis, k % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
@@ -610,8 +619,17 @@ void TForm_Trend::Bt_SaveImageClick() {
     // The picture says whose trend it is and when: the plot carries the title while it is taken.
     const QString shownTitle = chart_->title();
     chart_->setTitle(ImageTitle());
-    const QPixmap picture = view_->grab();
+    const QPixmap plot = view_->grab();
     chart_->setTitle(shownTitle);
+    // The list of the values under the plot, as in the window: it names the lines.
+    const QPixmap names = values_->grab();
+    QPixmap picture(std::max(plot.width(), names.width()), plot.height() + names.height());
+    picture.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, plot);
+        painter.drawPixmap(0, plot.height(), names);
+    }
     // Encoded first, then written as every kept file is: a failed write leaves the
     // picture that was there before.
     QByteArray png;
