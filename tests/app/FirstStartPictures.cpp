@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
     while (!frame.ParametersWindow().Grid()->isEnabled() && !deadline.hasExpired()) QTest::qWait(50);
     QTest::qWait(500);
     frame.grab().save(out + "/main-window.png");
+    // Made larger: the parameters and messages windows follow it.
+    frame.SetClientSize(1260, 720);
+    QTest::qWait(300);
+    frame.grab().save(out + "/main-window-larger.png");
+    frame.SetClientSize(850, 640);
+    QTest::qWait(300);
     Save(frame.TerminalWindow(), out, "terminal");
     Save(frame.ParametersWindow(), out, "parameters");
     Save(frame.EntriesWindow(), out, "messages");
