@@ -1,5 +1,7 @@
 #include "logs/ui/Form_Log.h"
 
+#include "base/ui/FitText.h"
+
 #include "line/LineBusy.h"
 #include "logs/ui/LogGrid.h"
 
@@ -109,6 +111,9 @@ TForm_Log::TForm_Log(int tag, const TFrequencyConverter& converter, TRawLog& sto
     adjustSize();
     client_->setMinimumHeight(kMinClientHeight);
     LayoutClient(client_->height());
+    // The buttons as wide as their captions in the desktop's font, the window with them.
+    FitToText(client_);
+    FitSubWindowWidth(*this);
 }
 
 TForm_Log::~TForm_Log() = default;

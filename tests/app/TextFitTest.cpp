@@ -78,6 +78,21 @@ TEST_P(TextFit, NoTextIsWiderThanItsWidgetInAnyWindowAtFirstStart) {
     EXPECT_EQ(question.toStdString(), "");
 }
 
+// A log window, opened on its own: its read holds the line, so no other window
+// that reads opens beside it.
+TEST_P(TextFit, TheLogWindowFits) {
+    test::TTempFolder dir;
+    test::TTempFolder::Write(dir / "tarvolinex.ini", "[Tarvolinex]\nPort=\n");
+    TForm_Tarvolinex frame((dir / "tarvolinex.ini").string());
+    frame.show();
+    frame.Menu_ShowEventLogClick();
+    auto* log = frame.findChild<QMdiSubWindow*>("Form_EventLog");
+    ASSERT_NE(log, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(TextsCutOff(log).join("\n").toStdString(), "");
+    frame.close();
+}
+
 // The selection dialog's options carry the operation's verb: every operation fits.
 TEST_P(TextFit, TheSelectionDialogFitsEveryOperation) {
     TForm_MessageDialog messages;
