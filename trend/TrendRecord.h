@@ -80,6 +80,12 @@ public:
     // Row `index`, 0 the oldest kept; undefined past size().
     const TTrendRow& Row(std::size_t index) const { return rows_[(start_ + index) % capacity_]; }
     const TTrendRow& Last() const { return Row(size_ - 1); }
+    // The clock time (ms since 1970) of the record's time 0, from its oldest row;
+    // nothing while it has no row.
+    std::optional<std::int64_t> StartWallMs() const {
+        if (size_ == 0) return std::nullopt;
+        return Row(0).WallMs - Row(0).TimeMs;
+    }
 
     // The words of one answer at steady time `steadyMs`. Words of parameters no
     // series draws are ignored; a report without any series' word adds nothing

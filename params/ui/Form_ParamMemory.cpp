@@ -1,7 +1,5 @@
 #include "params/ui/Form_ParamMemory.h"
 
-#include "base/ui/FitText.h"
-
 #include "line/LineBusy.h"
 #include "line/Readout.h"
 #include "params/ui/Form_ParamSelect.h"
@@ -174,10 +172,7 @@ TForm_ParamMemory::TForm_ParamMemory(TFrequencyConverter& model, TReadout& reado
     FitWidths();
 }
 
-void TForm_ParamMemory::FitWidths() {
-    FitToText(client_, {{grid_, grid_->WidthFor(kGridWidth)}});
-    FitSubWindowWidth(*this);
-}
+void TForm_ParamMemory::FitWidths() { FitGridWindow(*this, *client_, *grid_, kGridWidth); }
 
 TForm_ParamMemory::~TForm_ParamMemory() = default;
 
@@ -193,9 +188,7 @@ void TForm_ParamMemory::LayoutClient(int clientHeight) {
     legendLine_->setGeometry(0, clientHeight - 76, clientWidth, 2);
     legendImage_->setGeometry(kLegendImageLeft, clientHeight - 72, 16, 46);
     const int tops[3] = {clientHeight - 70, clientHeight - 55, clientHeight - 40};
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i],
-                                      std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
+    PlaceLegendLabels(legendLabels_, tops, kLegendLabelLeft, clientWidth);
     statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, clientWidth, TSetStatusBar::kHeight);
 }
 

@@ -1,7 +1,5 @@
 #include "params/ui/Form_ParamOpen.h"
 
-#include "base/ui/FitText.h"
-
 #include "files/ParamFile.h"
 #include "line/LineBusy.h"
 #include "line/LinkEngine.h"
@@ -352,10 +350,7 @@ void TForm_ParamOpen::DrawLegend() {
     legendImage_->setPixmap(LegendSquares(fills, palette().color(QPalette::Window)));
 }
 
-void TForm_ParamOpen::FitWidths() {
-    FitToText(client_, {{gridView_, gridView_->WidthFor(kGridWidth)}});
-    FitSubWindowWidth(*this);
-}
+void TForm_ParamOpen::FitWidths() { FitGridWindow(*this, *client_, *gridView_, kGridWidth); }
 
 void TForm_ParamOpen::LayoutClient(int clientHeight) {
     // The widths are the texts' (FitWidths); only the heights follow the window.
@@ -367,9 +362,7 @@ void TForm_ParamOpen::LayoutClient(int clientHeight) {
     legendImage_->setGeometry(0, clientHeight - kGridBottomBand + 4, 16, 76);
     const int tops[5] = {clientHeight - 100, clientHeight - 85, clientHeight - 70, clientHeight - 55,
                          clientHeight - 40};
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i],
-                                      std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
+    PlaceLegendLabels(legendLabels_, tops, kLegendLabelLeft, clientWidth);
     statusBar_->setGeometry(0, clientHeight - TSetStatusBar::kHeight, clientWidth, TSetStatusBar::kHeight);
 }
 

@@ -1,10 +1,9 @@
 #include "params/ui/Form_Parameters.h"
 
-#include "base/ui/FitText.h"
-
 #include "params/ui/Form_ParamModify.h"
 #include "params/ui/Form_ParamSelect.h"
 #include "params/ui/MenuGrid.h"
+#include "params/ui/SetStatusBar.h"
 #include "params/ui/SearchField.h"
 
 #include <QCloseEvent>
@@ -179,11 +178,7 @@ TForm_Parameters::TForm_Parameters(TFrequencyConverter& model, TForm_ParamSelect
     if (area) area->addSubWindow(this);
 }
 
-void TForm_Parameters::FitWidths() {
-    // The arrangement as drawn, widened where a text or a grid column needs it.
-    FitToText(client_, {{grid_, grid_->WidthFor(kGridWidth)}});
-    FitSubWindowWidth(*this);
-}
+void TForm_Parameters::FitWidths() { FitGridWindow(*this, *client_, *grid_, kGridWidth); }
 
 TForm_Parameters::~TForm_Parameters() = default;
 
@@ -201,8 +196,7 @@ void TForm_Parameters::LayoutClient(int clientHeight) {
     legendLine_->setGeometry(0, clientHeight - kBottomBand, clientWidth, 2);
     legendImage_->setGeometry(kLegendImageLeft, clientHeight - 52, 16, 46);
     const int tops[3] = {clientHeight - 50, clientHeight - 35, clientHeight - 20};
-    for (std::size_t i = 0; i < legendLabels_.size(); ++i)
-        legendLabels_[i]->setGeometry(kLegendLabelLeft, tops[i], std::max(legendLabels_[i]->width(), clientWidth - kLegendLabelLeft - 4), 14);
+    PlaceLegendLabels(legendLabels_, tops, kLegendLabelLeft, clientWidth);
 }
 
 bool TForm_Parameters::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #include "params/ui/SetStatusBar.h"
 
+#include "base/ui/FitText.h"
 #include "model/PreparedSet.h"
+#include "params/ui/MenuGrid.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -48,6 +50,16 @@ void TSetStatusBar::Fill(const TFrequencyConverter& model) {
 std::string TSetStatusBar::PanelText(int panel) const {
     if (panel < 0 || panel >= static_cast<int>(panels_.size())) return {};
     return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
+}
+
+void PlaceLegendLabels(std::span<QLabel* const> labels, std::span<const int> tops, int left, int clientWidth) {
+    for (std::size_t i = 0; i < labels.size() && i < tops.size(); ++i)
+        labels[i]->setGeometry(left, tops[i], std::max(labels[i]->width(), clientWidth - left - 4), 14);
+}
+
+void FitGridWindow(QMdiSubWindow& window, QWidget& client, TMenuGrid& grid, int drawnGridWidth) {
+    FitToText(&client, {{&grid, grid.WidthFor(drawnGridWidth)}});
+    FitSubWindowWidth(window);
 }
 
 std::vector<QLabel*> MakeLegendLabels(std::span<const char* const> texts, QWidget* parent) {

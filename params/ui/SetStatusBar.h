@@ -16,6 +16,10 @@ class QLabel;
 class QMdiSubWindow;
 
 namespace tvx {
+class TMenuGrid;
+}
+
+namespace tvx {
 
 class TSetStatusBar : public QStatusBar {
     Q_OBJECT
@@ -32,6 +36,14 @@ public:
 private:
     std::array<QLabel*, 4> panels_{};
 };
+
+// Places the legend labels at `left` and their `tops`, reaching to 4 pixels short of
+// the client's right edge, or wider where a label's text has widened it.
+void PlaceLegendLabels(std::span<QLabel* const> labels, std::span<const int> tops, int left, int clientWidth);
+
+// A window of a menu grid, as drawn (the grid `drawnGridWidth` wide), widened where
+// a text or a grid column needs it (FitToText), the child window with its client.
+void FitGridWindow(QMdiSubWindow& window, QWidget& client, TMenuGrid& grid, int drawnGridWidth);
 
 // The three legend labels beside a legend image, in the small legend font.
 std::vector<QLabel*> MakeLegendLabels(std::span<const char* const> texts, QWidget* parent);

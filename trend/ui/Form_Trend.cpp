@@ -581,17 +581,21 @@ void TForm_Trend::Bt_SaveClick() {
 void TForm_Trend::DrawTimeTicks(const TTrendRecord* record) {
     // The record's start as a local clock time, for the clock ticks of a long span.
     std::int64_t startLocalMs = 0;
-    if (record && record->size() > 0) {
-        const std::int64_t start = record->Row(0).WallMs - record->Row(0).TimeMs;
-        startLocalMs = start + std::int64_t{QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc()} * 1000;
-    }
+    if (const auto start = record ? record->StartWallMs() : std::nullopt)
+        startLocalMs = *start + std::int64_t{QDateTime::fromMSecsSinceEpoch(*start).offsetFromUtc()} * 1000;
     const QString separator = QLocale().decimalPoint();
-    const std::vector<TTimeTick> ticks =
+    std::vector<TTimeTick> ticks =
         TimeAxisTicks(fromMs_, toMs_, startLocalMs, separator.isEmpty() ? '.' : separator.at(0).toLatin1());
+    // A live view moves with every sample, its ticks only now and then: the axis is
+    // rebuilt when they change, or when the view starts before the first category
+    // (whose start would then be drawn inside the plot).
+    const double from = static_cast<double>(fromMs_) / 1000.0;
+    if (ticks == drawnTicks_ && from >= timeAxis_->startValue()) return;
     for (const QString& label : timeAxis_->categoriesLabels()) timeAxis_->remove(label);
-    timeAxis_->setStartValue(static_cast<double>(fromMs_) / 1000.0);
+    timeAxis_->setStartValue(from);
     for (const TTimeTick& tick : ticks) timeAxis_->append(Text(tick.Label), tick.Seconds);
     timeAxis_->setTitleText(toMs_ - fromMs_ > kClockTicksBeyondMs ? QString::fromUtf8(trendui::ClockAxis) : "s");
+    drawnTicks_ = std::move(ticks);
 }
 
 QString TForm_Trend::ImageTitle() const {
@@ -603,11 +607,10 @@ QString TForm_Trend::ImageTitle() const {
         title = QString::fromUtf8(trendui::Title);
     }
     const TTrendRecord* record = control_->Record();
-    if (!record || record->size() == 0) return title;
-    // The record's times from its first row's clock time.
-    const std::int64_t start = record->Row(0).WallMs - record->Row(0).TimeMs;
+    const auto start = record ? record->StartWallMs() : std::nullopt;
+    if (!start) return title;
     const auto clock = [&](std::int64_t ms) {
-        return QDateTime::fromMSecsSinceEpoch(start + ms).toString("yyyy.MM.dd hh:mm:ss");
+        return QDateTime::fromMSecsSinceEpoch(*start + ms).toString("yyyy.MM.dd hh:mm:ss");
     };
     return title + QString::fromUtf8(" — ") + clock(fromMs_) + QString::fromUtf8(" – ") +
            clock(toMs_).section(' ', 1);

@@ -166,6 +166,7 @@ private:
     QChart* chart_ = nullptr;
     TTrendChartView* view_ = nullptr;
     QCategoryAxis* timeAxis_ = nullptr;
+    std::vector<TTimeTick> drawnTicks_; // what the time axis shows now
     QValueAxis* unitAxis_ = nullptr; // 0..1: the normalised values and the cursor line
     QLineSeries* cursorLine_ = nullptr;
     std::vector<TDrawn> drawn_;
